@@ -85,7 +85,8 @@ int ORXTMR_SetTmrUserParam(ORXTMR_Timer* timer, uintptr_t param1, uintptr_t para
 // semaphore cannot be deleted. Never from the timer's own callback.
 int ORXTMR_TimerDelete(ORXTMR_Timer* timer);
 
-// Table timers (ids are slot indices 0..59). Called once by the section-table manager's
+// Table timers (ids are slot indices 0..59). Any task may call them; before ORXTMR_Init
+// every operation but the init answers 7. Called once by the section-table manager's
 // set-up: clears the table and starts "TimerTask" and "SyncTimerTask". 0, or 1 when a task
 // or lock cannot be created. A second call does nothing and answers 0.
 int ORXTMR_Init(void);
