@@ -20,7 +20,12 @@ void ListLockGive() {
     if (semMessageQueueListSemaphore) ORXOS_SemaphoreSignal(semMessageQueueListSemaphore);
 }
 
-u32 BlockAreaSize(u32 msgSize) { return (msgSize + 3u) & ~3u; }
+// Rounded up to the link word's alignment, so that every block's link stays aligned:
+// 4 bytes on the box, 8 in the native build.
+u32 BlockAreaSize(u32 msgSize) {
+    const u32 align = (u32)sizeof(MsgqHal_Block*);
+    return (msgSize + align - 1u) & ~(align - 1u);
+}
 
 void* AreaOf(MsgqHal_Block* b) { return (u8*)b + sizeof(MsgqHal_Block); }
 MsgqHal_Block* BlockOf(void* area) { return (MsgqHal_Block*)((u8*)area - sizeof(MsgqHal_Block)); }
