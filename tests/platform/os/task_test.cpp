@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 #include "os_test_util.h"
 #include "platform/os/memory.h"
@@ -83,15 +84,31 @@ TEST_F(TaskTest, DeleteOfAnEndedTaskFreesEverything) {
 }
 
 TEST_F(TaskTest, FailedCreationLeavesNoThreadAndNoRecord) {
+    // Leave the kernel partition exactly the room for the block, its name, trace buffer and
+    // list node, so that creation fails when it comes to start the thread.
+    ORXOS_Partition* kern = ORXOS_GetKernelPartition();
+    auto blockFor = [](uintptr_t n) { return ORXOS_BLOCK_GRAIN + ((n + ORXOS_BLOCK_GRAIN - 1) & ~(ORXOS_BLOCK_GRAIN - 1)); };
+    uintptr_t room = blockFor(sizeof(ORXOS_TaskCtrlBlock)) + blockFor(2) + blockFor(20) + blockFor(sizeof(ORXOS_ListNode));
+    void* reserve = ORXOS_MemAlloc(kern, (i32)(room - ORXOS_BLOCK_GRAIN));
+    ASSERT_NE(reserve, nullptr);
+    std::vector<void*> fill;
+    for (i32 size : {4096, 256, 1}) {
+        while (void* b = ORXOS_MemAlloc(kern, size)) fill.push_back(b);
+    }
+    ORXOS_MemDeAlloc(kern, reserve);
     ORXOS_PartitionStatus before = {}, after = {};
-    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &before);
+    ORXOS_GetPartitionStatus(kern, &before);
     u32 created = ORXOS_GetTaskCreateCount();
-    std::function<void()> nothing = [] {};
-    // No thread library can give a stack of nearly 4 GiB.
-    EXPECT_EQ(StartTask("TooBig", &nothing, 24, 10, 0xFFF00000u), nullptr);
-    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &after);
+    std::atomic<bool> ran{false};
+    std::function<void()> body = [&] { ran = true; };
+    ORXOS_TaskHandle t = StartTask("X", &body);
+    ORXOS_GetPartitionStatus(kern, &after);
+    for (void* b : fill) ORXOS_MemDeAlloc(kern, b);
+    EXPECT_EQ(t, nullptr);
     EXPECT_EQ(after.ui4Free, before.ui4Free);
     EXPECT_EQ(ORXOS_GetTaskCreateCount(), created);
+    ORXOS_TaskDelayInMS(20);
+    EXPECT_FALSE(ran.load());
     EXPECT_EQ(ORXOS_TaskCreate(nullptr), nullptr);
 }
 
@@ -116,16 +133,17 @@ TEST_F(TaskTest, StatusDumpShowsWhereATaskWaits) {
         ORXOS_TaskMessageReceiveTimeout(nullptr, &v, ORXOS_WAIT_FOREVER);
     };
     ORXOS_TaskHandle t = StartTask("DumpedReceiver", &receiver, 4, 1);
-    for (int i = 0; i < 2500 && (!waiting || t->ui2TraceState != ORXOS_STATE_MSGQ); ++i) ORXOS_TaskDelayInMS(2);
-    ASSERT_EQ(t->ui2TraceState, ORXOS_STATE_MSGQ);
-    ORXOS_Ticks begun = t->ui8WaitStart;
+    auto state = [&] { return __atomic_load_n(&t->ui2TraceState, __ATOMIC_ACQUIRE); };
+    for (int i = 0; i < 2500 && (!waiting || state() != ORXOS_STATE_MSGQ); ++i) ORXOS_TaskDelayInMS(2);
+    ASSERT_EQ(state(), ORXOS_STATE_MSGQ);
+    ORXOS_Ticks begun = __atomic_load_n(&t->ui8WaitStart, __ATOMIC_RELAXED);
     testing::internal::CaptureStdout();
     ORXOS_DisplayAllTaskStatus();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Task:[DumpedReceiver]"), std::string::npos) << out;
     EXPECT_NE(out.find("State:[WaitInMsgQ]"), std::string::npos) << out;
     EXPECT_NE(out.find("ET:[" + std::to_string((u32)begun) + "]"), std::string::npos) << out;
-    EXPECT_NE(t->ui4Caller, 0u);
+    EXPECT_NE(__atomic_load_n(&t->ui4Caller, __ATOMIC_RELAXED), 0u);
     u32 wake = 0;
     ORXOS_TaskMessageSendTimeOut(t, &wake, ORXOS_POLL);
     ORXOS_TaskDelete(t);
