@@ -20,11 +20,10 @@ void ListLockGive() {
     if (semMessageQueueListSemaphore) ORXOS_SemaphoreSignal(semMessageQueueListSemaphore);
 }
 
-// Rounded up to the link word's alignment, so that every block's link stays aligned:
-// 4 bytes on the box, 8 in the native build.
+// Message areas are rounded to the word size (4 bytes on the box) so every link stays aligned.
 u32 BlockAreaSize(u32 msgSize) {
-    const u32 align = (u32)sizeof(MsgqHal_Block*);
-    return (msgSize + align - 1u) & ~(align - 1u);
+    const u32 word = (u32)sizeof(void*);
+    return (msgSize + word - 1) & ~(word - 1);
 }
 
 void* AreaOf(MsgqHal_Block* b) { return (u8*)b + sizeof(MsgqHal_Block); }
