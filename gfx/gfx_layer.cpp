@@ -14,6 +14,7 @@
 #include <directfb.h>
 #pragma GCC diagnostic pop
 
+#include "app/appl_comm.h"
 #include "gfx/dialog.h"
 #include "gfx/text.h"
 #include "platform/chipsim/sandbox.h"
@@ -42,7 +43,7 @@ bool gbFrameShown = false;
 constexpr u32 kUiTaskStack = 61440;
 constexpr u32 kUiTaskPriority = 48;
 constexpr u32 kUiQueueDepth = 50;
-constexpr u32 kUiMessageSize = 24;
+constexpr u32 kUiMessageSize = sizeof(APPLCOM_Msg);   // 24 bytes on the box
 constexpr int kMaxJpegSide = 3000;
 
 IDirectFBSurface* SurfaceOf(const ORXGFX_Vp* area) { return reinterpret_cast<IDirectFBSurface*>(area->pstSurface); }
@@ -192,8 +193,8 @@ IDirectFBDisplayLayer* LayerOfIndex(u32 index) {
 
 int RenderImageFile(IDirectFBImageProvider* provider, ORXGFX_Vp* area) {
     provider->RenderTo(provider, SurfaceOf(area), nullptr);
-    DFBResult r = provider->Release(provider);
-    if (r != DFB_OK) printf("Error: ImageProvider release failed, ret =  %d\n", r);
+    DirectResult r = provider->Release(provider);
+    if (r != DR_OK) printf("Error: ImageProvider release failed, ret =  %d\n", r);
     return 0;
 }
 

@@ -44,7 +44,7 @@ ORX_ASSERT_SIZE32(ORXGFX_BlitDesc, 76);
 
 // The application's user-process callback and the exception callback of the UI task: the
 // message's data0, data1, data2, class and code, then source | aux << 16.
-typedef int (*ORXGFX_ActionCb)(u32 data0, u32 data1, u32 data2, u32 msgClass, u32 code, u32 srcAux);
+typedef int (*ORXGFX_ActionCb)(uintptr_t data0, uintptr_t data1, uintptr_t data2, u32 msgClass, u32 code, u32 srcAux);
 
 #define ORXGFX_SCREEN_WIDTH 720
 #define ORXGFX_SCREEN_HEIGHT 576

@@ -89,6 +89,7 @@ i32 Advance(ORXGFX_Font face) { return static_cast<i32>(face->glyph->advance.x >
 void Measure(ORXGFX_Font face, const Text& t, u16* width, u16* height) {
     u32 w = 0, h = 0;
     for (u32 pos = t.start; pos < t.length; ++pos) {
+        if (CodeAt(t, pos) == '\n') continue;   // a line feed takes no space
         if (!LoadGlyph(face, GetGlyphIndex(face, t, &pos))) continue;
         w += static_cast<u32>(Advance(face));
         if (face->glyph->bitmap.rows > h) h = face->glyph->bitmap.rows;
