@@ -52,16 +52,7 @@ u32 ORXGFX_NotifyHook(ORXGFX_Cntrl* c, uintptr_t param, uintptr_t value, u32 eve
     return dlg->pfHook(dlg->pstOwner, dlg, c->ui2Id, param, value, event);
 }
 
-ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind, bool checkId,
-                                bool shrinkBorder) {
-    if (!ORXGFX_IsDlgOpen(dlg) || !desc) return nullptr;
-    if (checkId) {
-        for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl->pstNext; c; c = c->pstNext)
-            if (c->ui2Id == desc->ui2Id) return nullptr;
-    }
-    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Cntrl)));
-    if (!c) return nullptr;
-    memset(c, 0, sizeof *c);
+void ORXGFX_CopyDescHeader(ORXGFX_Cntrl* c, ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind) {
     c->pstDlg = dlg;
     c->ui4Kind = kind;
     c->stRect = desc->stRect;
@@ -76,6 +67,19 @@ ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u
     c->ui4DrawMode = desc->ui4DrawMode;
     c->ui1BorderWidth = desc->ui1BorderWidth;
     c->pstFont = desc->pstFont;
+}
+
+ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind, bool checkId,
+                                bool shrinkBorder) {
+    if (!ORXGFX_IsDlgOpen(dlg) || !desc) return nullptr;
+    if (checkId) {
+        for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl->pstNext; c; c = c->pstNext)
+            if (c->ui2Id == desc->ui2Id) return nullptr;
+    }
+    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Cntrl)));
+    if (!c) return nullptr;
+    memset(c, 0, sizeof *c);
+    ORXGFX_CopyDescHeader(c, dlg, desc, kind);
     if (shrinkBorder && (c->ui4Style & ORXGFX_STYLE_BORDER)) {
         const i32 b = c->ui1BorderWidth;
         c->stRect = {c->stRect.x + b, c->stRect.y + b, c->stRect.width - 2 * b, c->stRect.height - 2 * b};

@@ -122,6 +122,8 @@ u32 ORXGFX_ImgModeOfStyle(u32 style);
 // Null when memory is short or (with `checkId`) the id is taken. Not yet linked.
 ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind, bool checkId,
                                 bool shrinkBorder);
+// Copies the descriptor's header into a cleared record of `kind` held by `dlg`.
+void ORXGFX_CopyDescHeader(ORXGFX_Cntrl* cntrl, ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind);
 void ORXGFX_LinkControl(ORXGFX_Cntrl* cntrl);
 // Draws a control by its kind with a draw reason, and applies a key to the focused control,
 // giving the value of the hook's key call. Kinds without drawing or keys do nothing (0).

@@ -194,15 +194,7 @@ ORXGFX_Dlg* ORXGFX_CreateDialog(ORXGFX_Vp* owner, const ORXGFX_CntrlDesc* desc, 
     }
     memset(dlg, 0, sizeof *dlg);
     memset(own, 0, sizeof *own);
-    own->pstDlg = dlg;
-    own->stRect = desc->stRect;
-    own->pfDrawCb = desc->pfDrawCb;
-    own->ui4Kind = ORXGFX_KIND_DIALOG;
-    own->ui4Style = desc->ui4Style;
-    own->pstImage = desc->pstImage;
-    own->ui4BgColour = desc->ui4BgColour;
-    own->ui2Id = desc->ui2Id;
-    own->ui4DrawMode = desc->ui4DrawMode;
+    ORXGFX_CopyDescHeader(own, dlg, desc, ORXGFX_KIND_DIALOG);
     dlg->pstOwner = owner;
     dlg->pstOwnCntrl = own;
     dlg->pstLastCntrl = own;

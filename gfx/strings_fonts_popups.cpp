@@ -904,6 +904,17 @@ int ShowPopup(ORXGFX_Vp* area, const ORXGFX_Rect& r, const char* text) {
     return ORXGFX_TextDraw(area, gui4FontHdlEngSize16, t, &r, kPopupBlack, 0, kPopupFlags, ORXGFX_GetTextLength(t));
 }
 
+// The popup of a string id, placed for the open screen; its rectangle is kept in `store`.
+int ShowStringPopup(ORXGFX_Vp* area, ORXGFX_Rect* store, const ORXAPP_GdiPosition* pos, u32 id) {
+    const char* text = ORXAPP_GetStringByID(id);
+    if (!text) return ORX_BAD_PARAM;
+    ORXGFX_Rect r = DefaultPopupRect(text);
+    ApplyPosition(&r, pos);
+    PlaceByScreen(&r, pos, id);
+    *store = r;
+    return ShowPopup(area, r, text);
+}
+
 void RestoreSavedScreen(ORXGFX_Vp* area, const ORXGFX_Rect& r) {
     ORXGFX_PutImage(area, hGDIImageInfo, r.x, r.y);
     ORXGFXAPP_UnLockVp(area, nullptr);
@@ -962,23 +973,11 @@ u32 ORXGFX_ConvertEngStaticText2Unicode(const u8* text, u8* buffer) {
 }
 
 int ORXAPP_GDI_DrawGDIMessage(const ORXAPP_GdiPosition* pos, u32 stringId) {
-    const char* text = ORXAPP_GetStringByID(stringId);
-    if (!text) return ORX_BAD_PARAM;
-    ORXGFX_Rect r = DefaultPopupRect(text);
-    ApplyPosition(&r, pos);
-    PlaceByScreen(&r, pos, stringId);
-    gstGDIRect = r;
-    return ShowPopup(hVpHandle, r, text);
+    return ShowStringPopup(hVpHandle, &gstGDIRect, pos, stringId);
 }
 
 int ORXAPP_GDI_DrawGDIMessage1(const ORXAPP_GdiPosition* pos, u32 stringId, ORXGFX_Vp* area) {
-    const char* text = ORXAPP_GetStringByID(stringId);
-    if (!text) return ORX_BAD_PARAM;
-    ORXGFX_Rect r = DefaultPopupRect(text);
-    ApplyPosition(&r, pos);
-    PlaceByScreen(&r, pos, stringId);
-    gstGDIRect3 = r;
-    return ShowPopup(area, r, text);
+    return ShowStringPopup(area, &gstGDIRect3, pos, stringId);
 }
 
 int ORXAPP_GDI_DrawGDIUserText(const ORXAPP_GdiPosition* pos, const char* text) {
