@@ -49,31 +49,3 @@ std::string OrxSandboxTest::ReadFile(const std::string& hostPath) const {
     ss << in.rdbuf();
     return ss.str();
 }
-// DirectFB's libraries (loaded with liborxmw) use their own mutexes in ways ThreadSanitizer
-// cannot follow from its interceptors, already in their load-time constructors; their reports
-// say nothing about our code.
-#if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libdirect-1.7.so.7\n"
-           "called_from_lib:libdirectfb-1.7.so.7\n"
-           "called_from_lib:libfusion-1.7.so.7\n"
-           "race:libdirect-1.7.so.7\n"
-           "race:libdirectfb-1.7.so.7\n"
-           "race:libfusion-1.7.so.7\n"
-           "race:libdirectfb_dummy.so\n"
-           "race:libdirectfb_x11.so\n"
-           "mutex:libdirectfb_dummy.so\n"
-           "mutex:libdirectfb_x11.so\n"
-           "thread:direct_thread_init\n";
-}
-#endif
-
-// DirectFB lives until the process ends (the box never shuts it down); what its libraries
-// still hold at exit is not a leak of ours.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libdirect-1.7.so.7\n"
-           "leak:libdirectfb-1.7.so.7\n"
-           "leak:libfusion-1.7.so.7\n";
-}
-#endif
