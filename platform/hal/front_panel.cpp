@@ -3,21 +3,23 @@
 #include "platform/chipsim/gpio.h"
 #include "platform/hal/irrx.h"
 
-extern "C" u32 u32OutGpioRed = 43;
-extern "C" u32 u32OutGpioGreen = 44;
+extern "C" {
+u32 u32OutGpioRed = 43;
+u32 u32OutGpioGreen = 44;
 
-extern "C" const ORXFPK_KeyPin g_astFpkKeyPins[ORXFPK_KEY_COUNT] = {
+const ORXFPK_KeyPin g_astFpkKeyPins[ORXFPK_KEY_COUNT] = {
     {45, 0xED12},
     {4, 0xB44B},
     {3, 0xB54A},
 };
 
-extern "C" std::atomic<u8> bIsLoaderMenuActive{0};
-extern "C" std::atomic<u8> bIsServiceMenuActive{0};
-extern "C" std::atomic<ORXOS_Semaphore*> ServiceMenuSemaphore{nullptr};
-extern "C" std::atomic<ORXOS_Semaphore*> LoaderMenuSemaphore{nullptr};
-extern "C" std::atomic<u32> u32CurrentKeyValue{0};
-extern "C" std::atomic<u32> u32LoaderKeyValue{0};
+std::atomic<u8> bIsLoaderMenuActive{0};
+std::atomic<u8> bIsServiceMenuActive{0};
+std::atomic<ORXOS_Semaphore*> ServiceMenuSemaphore{nullptr};
+std::atomic<ORXOS_Semaphore*> LoaderMenuSemaphore{nullptr};
+std::atomic<u32> u32CurrentKeyValue{0};
+std::atomic<u32> u32LoaderKeyValue{0};
+}
 
 namespace {
 
