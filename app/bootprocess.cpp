@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include "platform/hal/av_module.h"
+#include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 
@@ -43,12 +45,22 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     return rc;
 }
 
-u32 BOOTPROCESS_Init_2(void) { return 0; }
+u32 BOOTPROCESS_Init_2(void) {
+    // The AV results are traced by their layers; the step answers for the graphics only.
+    ORXAVIF_Init(0, 0, 0, 0);
+    ORXAVIF_Open(0, &gui4AVInstHandle);
+    return 0;
+}
 
 u32 BOOTPROCESS_Init_3(void) { return 0; }
 
 u32 BOOTPROCESS_Init_4(void) { return 0; }
 
-u32 BOOTPROCESS_Init_5(void) { return 0; }
+u32 BOOTPROCESS_Init_5(void) {
+    u32 rc = 0;
+    // The infrared receiver and the front-panel task come last, once keys have somewhere to go.
+    rc |= (u32)ORXIRRX_Install();
+    return rc;
+}
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include "platform/hal/display.h"
 
 extern "C" {
+u32 gui4AVInstHandle = 0;
 ORXAV_CntrlStruct gstAvCntrlStruct;
 u8 gui1AVStatusCount = 0;
 }

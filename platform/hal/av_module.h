@@ -34,6 +34,8 @@ typedef void (*ORXAV_OutputSizeFn)(u32* width, u32* height);
 extern "C" {
 #endif
 
+// The handle of AV instance 0, written by the open at start-up and passed to every AV call.
+extern u32 gui4AVInstHandle;
 extern ORXAV_CntrlStruct gstAvCntrlStruct;
 extern u8 gui1AVStatusCount;
 
