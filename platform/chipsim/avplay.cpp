@@ -23,9 +23,10 @@ struct AvplayModule {
     Player players[kMaxPlayers];
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 AvplayModule& Module() {
-    static AvplayModule module;
-    return module;
+    static AvplayModule* module = new AvplayModule;
+    return *module;
 }
 
 void ResetPlayer(Player& p) {

@@ -24,9 +24,10 @@ struct DispModule {
     ORXSIM_DispState displays[kDisplays];
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 DispModule& Module() {
-    static DispModule module;
-    return module;
+    static DispModule* module = new DispModule;
+    return *module;
 }
 
 void ResetModule() {

@@ -29,9 +29,10 @@ struct GpioModule {
     std::deque<uint32_t> interrupts;
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 GpioModule& Module() {
-    static GpioModule module;
-    return module;
+    static GpioModule* module = new GpioModule;
+    return *module;
 }
 
 void ResetModule() {

@@ -15,9 +15,10 @@ struct HdmiModule {
     void* pvArg = nullptr;
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 HdmiModule& Module() {
-    static HdmiModule module;
-    return module;
+    static HdmiModule* module = new HdmiModule;
+    return *module;
 }
 
 void ResetModule() {

@@ -31,9 +31,10 @@ struct IrModule {
     std::deque<IrEvent> events;
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 IrModule& Module() {
-    static IrModule module;
-    return module;
+    static IrModule* module = new IrModule;
+    return *module;
 }
 
 void ResetModule() {

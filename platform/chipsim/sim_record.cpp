@@ -23,9 +23,10 @@ struct SimRecord {
     std::map<std::string, Fault> faults;
 };
 
+// Never destroyed: driver threads record until the process ends.
 SimRecord& Record() {
-    static SimRecord record;
-    return record;
+    static SimRecord* record = new SimRecord;
+    return *record;
 }
 
 std::vector<ORXSIM_ResetFn>& ResetList() {

@@ -12,9 +12,10 @@ struct SndModule {
     ORXSIM_SndState state;
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 SndModule& Module() {
-    static SndModule module;
-    return module;
+    static SndModule* module = new SndModule;
+    return *module;
 }
 
 void ResetModule() {

@@ -17,9 +17,10 @@ struct VoModule {
     ORXSIM_VoWindowState windows[kMaxWindows] = {};
 };
 
+// Never destroyed: driver threads may wait in it until the process ends.
 VoModule& Module() {
-    static VoModule module;
-    return module;
+    static VoModule* module = new VoModule;
+    return *module;
 }
 
 void ResetModule() {
