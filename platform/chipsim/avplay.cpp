@@ -25,7 +25,7 @@ struct AvplayModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 AvplayModule& Module() {
-    static AvplayModule* module = new AvplayModule;
+    static AvplayModule* module = new AvplayModule();
     return *module;
 }
 

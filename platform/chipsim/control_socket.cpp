@@ -37,7 +37,7 @@ struct ControlServer {
 
 // Never destroyed: the serving thread runs for the life of the process.
 ControlServer& Server() {
-    static ControlServer* server = new ControlServer;
+    static ControlServer* server = new ControlServer();
     return *server;
 }
 

@@ -26,7 +26,7 @@ struct DispModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 DispModule& Module() {
-    static DispModule* module = new DispModule;
+    static DispModule* module = new DispModule();
     return *module;
 }
 

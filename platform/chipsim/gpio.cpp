@@ -31,7 +31,7 @@ struct GpioModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 GpioModule& Module() {
-    static GpioModule* module = new GpioModule;
+    static GpioModule* module = new GpioModule();
     return *module;
 }
 

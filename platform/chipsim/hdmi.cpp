@@ -17,7 +17,7 @@ struct HdmiModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 HdmiModule& Module() {
-    static HdmiModule* module = new HdmiModule;
+    static HdmiModule* module = new HdmiModule();
     return *module;
 }
 

@@ -33,7 +33,7 @@ struct IrModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 IrModule& Module() {
-    static IrModule* module = new IrModule;
+    static IrModule* module = new IrModule();
     return *module;
 }
 

@@ -25,7 +25,7 @@ struct SimRecord {
 
 // Never destroyed: driver threads record until the process ends.
 SimRecord& Record() {
-    static SimRecord* record = new SimRecord;
+    static SimRecord* record = new SimRecord();
     return *record;
 }
 

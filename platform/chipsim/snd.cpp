@@ -14,7 +14,7 @@ struct SndModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 SndModule& Module() {
-    static SndModule* module = new SndModule;
+    static SndModule* module = new SndModule();
     return *module;
 }
 

@@ -19,7 +19,7 @@ struct VoModule {
 
 // Never destroyed: driver threads may wait in it until the process ends.
 VoModule& Module() {
-    static VoModule* module = new VoModule;
+    static VoModule* module = new VoModule();
     return *module;
 }
 
