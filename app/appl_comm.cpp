@@ -1,5 +1,7 @@
-// Payload ownership of the task messages.
+// Task messages: payload ownership and the control task's handle.
 #include "app/appl_comm.h"
+
+#include <atomic>
 
 #include "platform/os/memory.h"
 
@@ -25,10 +27,10 @@ constexpr PayloadCarrier kCarriers[] = {
 extern "C" {
 
 int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg) {
-    if (!msg || !msg->ui4Data0) return 0;
+    if (!msg || !msg->data0) return 0;
     for (const PayloadCarrier& c : kCarriers) {
-        if (c.ui4Class == msg->ui4MsgClass && c.ui2Source == msg->ui2Source &&
-            (c.ui4Code == kAnyCode || c.ui4Code == msg->ui4Code)) {
+        if (c.ui4Class == msg->msgClass && c.ui2Source == msg->source &&
+            (c.ui4Code == kAnyCode || c.ui4Code == msg->code)) {
             return 1;
         }
     }
@@ -36,7 +38,20 @@ int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg) {
 }
 
 void APPLCOM_ReleaseMsgPayload(const APPLCOM_Msg* msg) {
-    if (APPLCOM_MsgCarriesPayload(msg)) ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, reinterpret_cast<void*>(msg->ui4Data0));
+    if (APPLCOM_MsgCarriesPayload(msg)) ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, reinterpret_cast<void*>(msg->data0));
 }
 
 }  // extern "C"
+
+namespace {
+// Written once at start-up while the key tasks may already read it.
+std::atomic<ORXOS_TaskHandle> gUserControlTaskID{nullptr};
+}  // namespace
+
+extern "C" ORXOS_TaskHandle APPLCOM_GetControlTaskID(void) {
+    return gUserControlTaskID.load();
+}
+
+extern "C" void APPLCOM_SetControlTaskID(ORXOS_TaskHandle task) {
+    gUserControlTaskID.store(task);
+}

@@ -10,6 +10,8 @@
 #include "gfx/gfx_layer.h"
 #include "gfx/icons.h"
 #include "gfx/strings_fonts_popups.h"
+#include "platform/hal/av_module.h"
+#include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 
@@ -72,7 +74,12 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     return rc;
 }
 
-u32 BOOTPROCESS_Init_2(void) { return BOOTPROCESS_GrafixInit(0); }
+u32 BOOTPROCESS_Init_2(void) {
+    // The AV results are traced by their layers; the step answers for the graphics only.
+    ORXAVIF_Init(0, 0, 0, 0);
+    ORXAVIF_Open(0, &gui4AVInstHandle);
+    return BOOTPROCESS_GrafixInit(0);
+}
 
 u32 BOOTPROCESS_Init_3(void) { return 0; }
 
@@ -85,6 +92,8 @@ u32 BOOTPROCESS_Init_5(void) {
     rc |= (u32)ORXDBIF_LoadDBFromNvm();
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();
+    // The infrared receiver and the front-panel task come last, once keys have somewhere to go.
+    rc |= (u32)ORXIRRX_Install();
     return rc;
 }
 

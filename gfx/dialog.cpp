@@ -121,7 +121,7 @@ void FocusAfterDraw(ORXGFX_Dlg* d) {
     ORXGFX_SetFocus(target, 1, 1);
 }
 
-bool RoutesClassSix(const APPLCOM_Msg& msg) { return msg.ui4MsgClass == ORXGFX_CLASS_TIMER; }
+bool RoutesClassSix(const APPLCOM_Msg& msg) { return msg.msgClass == ORXGFX_CLASS_TIMER; }
 
 // Hands one message to its dialog: class 6 to its timer's dialog (dropped when the timer has
 // gone), every other class to `target`.
@@ -134,16 +134,16 @@ void RouteToDialog(const APPLCOM_Msg& msg, ORXGFX_Dlg* target) {
     ORXGFX_MsgHandling(target, &msg);
 }
 
-u32 SixthWord(const APPLCOM_Msg& m) { return static_cast<u32>(m.ui2Source) | (static_cast<u32>(m.ui2Aux) << 16); }
+u32 SixthWord(const APPLCOM_Msg& m) { return static_cast<u32>(m.source) | (static_cast<u32>(m.aux) << 16); }
 
 void CallAppCallback(ORXGFX_ActionCb cb, const APPLCOM_Msg& m) {
-    if (cb) cb(m.ui4Data0, m.ui4Data1, m.ui4Data2, m.ui4MsgClass, m.ui4Code, SixthWord(m));
+    if (cb) cb(m.data0, m.data1, m.data2, m.msgClass, m.code, SixthWord(m));
 }
 
 // One pass of the UI loop; `waited` is the dialog of a modal wait, or null.
 void HandleOneMessage(const APPLCOM_Msg& msg, ORXGFX_Dlg* waited) {
     const bool dialogActive = gpstActiveDlg != nullptr;
-    if (msg.ui4MsgClass == ORXGFX_CLASS_DYNAMIC) CallAppCallback(gpfnExceptionCb, msg);
+    if (msg.msgClass == ORXGFX_CLASS_DYNAMIC) CallAppCallback(gpfnExceptionCb, msg);
     if (!dialogActive) {
         CallAppCallback(gpfnActionCb, msg);
     } else {
@@ -161,13 +161,13 @@ void TimeoutClose(ORXGFX_Dlg* d) {
 }
 
 void HandleTimerMsg(ORXGFX_Dlg* d, const APPLCOM_Msg* msg) {
-    ORXGFX_DlgTimerRec* rec = reinterpret_cast<ORXGFX_DlgTimerRec*>(msg->ui4Data0);
+    ORXGFX_DlgTimerRec* rec = reinterpret_cast<ORXGFX_DlgTimerRec*>(msg->data0);
     const u32 style = d->pstOwnCntrl->ui4Style;
     if ((style & (ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_KEY_RESTARTS_TIMEOUT)) && rec->ui2Id == 0 && rec == d->pstTimeoutTimer) {
         TimeoutClose(d);
         return;
     }
-    CallHook(d, rec->ui2Id, msg->ui4Data0, __atomic_load_n(&rec->ui2Count, __ATOMIC_RELAXED), ORXGFX_EVT_TIMER);
+    CallHook(d, rec->ui2Id, msg->data0, __atomic_load_n(&rec->ui2Count, __ATOMIC_RELAXED), ORXGFX_EVT_TIMER);
 }
 
 }  // namespace
@@ -267,12 +267,12 @@ int ORXGFX_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode) {
     if (ORXOS_GetTaskId() == gptskGfx) return ORXINT_CloseAllDlgs(owner, clear, exitCode);
     APPLCOM_Msg msg;
     memset(&msg, 0, sizeof msg);
-    msg.ui4MsgClass = ORXGFX_CLASS_CLOSE_ALL;
-    msg.ui4Code = static_cast<u32>(reinterpret_cast<uintptr_t>(owner));
-    msg.ui4Data1 = reinterpret_cast<uintptr_t>(owner);
-    msg.ui2Aux = static_cast<u16>(clear);
-    msg.ui4Data0 = exitCode;
-    msg.ui4Data2 = reinterpret_cast<uintptr_t>(ORXOS_GetTaskId());
+    msg.msgClass = ORXGFX_CLASS_CLOSE_ALL;
+    msg.code = static_cast<u32>(reinterpret_cast<uintptr_t>(owner));
+    msg.data1 = reinterpret_cast<uintptr_t>(owner);
+    msg.aux = static_cast<u16>(clear);
+    msg.data0 = exitCode;
+    msg.data2 = reinterpret_cast<uintptr_t>(ORXOS_GetTaskId());
     return ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL);
 }
 
@@ -290,20 +290,20 @@ int ORXINT_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode) {
 
 ORXGFX_Dlg* ORXGFX_MsgHandling(ORXGFX_Dlg* d, const APPLCOM_Msg* msg) {
     if (!IsOpen(d) || !msg) return nullptr;
-    switch (msg->ui4MsgClass) {
+    switch (msg->msgClass) {
         case ORXGFX_CLASS_CLOSE_ALL:
-            ORXINT_CloseAllDlgs(reinterpret_cast<ORXGFX_Vp*>(msg->ui4Data1), msg->ui2Aux, static_cast<u32>(msg->ui4Data0));
+            ORXINT_CloseAllDlgs(reinterpret_cast<ORXGFX_Vp*>(msg->data1), msg->aux, static_cast<u32>(msg->data0));
             break;
         case ORXGFX_CLASS_TIMER: HandleTimerMsg(d, msg); break;
         case ORXGFX_CLASS_USER:
-            CallHook(d, ORXGFX_GetFocusInId(d), msg->ui4Code, reinterpret_cast<uintptr_t>(msg), ORXGFX_EVT_USER_MSG);
+            CallHook(d, ORXGFX_GetFocusInId(d), msg->code, reinterpret_cast<uintptr_t>(msg), ORXGFX_EVT_USER_MSG);
             break;
         case ORXGFX_CLASS_KEY_DOWN:
         case ORXGFX_CLASS_KEY_UP:
             if ((d->pstOwnCntrl->ui4Style & ORXGFX_DLG_KEY_RESTARTS_TIMEOUT) && d->pstTimeoutTimer) {
                 ORXGFX_ResetTimer(d->pstTimeoutTimer);
             }
-            ORXGFX_KeyHandling(d, msg->ui4MsgClass, msg->ui4Code);
+            ORXGFX_KeyHandling(d, msg->msgClass, msg->code);
             break;
         default: break;
     }

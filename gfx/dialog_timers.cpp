@@ -97,18 +97,18 @@ void ORXGFX_DlgTimer(ORXTMR_Timer* timer, uintptr_t record, uintptr_t period, u3
     __atomic_store_n(&rec->ui2Count, static_cast<u16>(count), __ATOMIC_RELAXED);
     APPLCOM_Msg msg;
     memset(&msg, 0, sizeof msg);
-    msg.ui4Data0 = record;
-    msg.ui4Data1 = __atomic_load_n(&rec->ui4Serial, __ATOMIC_RELAXED);
-    msg.ui4MsgClass = ORXGFX_CLASS_TIMER;
+    msg.data0 = record;
+    msg.data1 = __atomic_load_n(&rec->ui4Serial, __ATOMIC_RELAXED);
+    msg.msgClass = ORXGFX_CLASS_TIMER;
     ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL);
 }
 
 ORXGFX_DlgTimerRec* ORXGFX_LiveTimerOfMsg(const APPLCOM_Msg* msg) {
     for (u8 i = 0; i < gui1MaxVpCreated; ++i) {
         for (const ORXGFX_Dlg* d = ghVpList[i]->pstFirstDlg; d; d = d->pstNext) {
-            if (!DialogOwnsTimer(d, msg->ui4Data0)) continue;
-            ORXGFX_DlgTimerRec* rec = reinterpret_cast<ORXGFX_DlgTimerRec*>(msg->ui4Data0);
-            if (rec->ui4Magic == ORXGFX_DLGTMR_MAGIC && rec->ui4Serial == msg->ui4Data1) return rec;
+            if (!DialogOwnsTimer(d, msg->data0)) continue;
+            ORXGFX_DlgTimerRec* rec = reinterpret_cast<ORXGFX_DlgTimerRec*>(msg->data0);
+            if (rec->ui4Magic == ORXGFX_DLGTMR_MAGIC && rec->ui4Serial == msg->data1) return rec;
             return nullptr;
         }
     }

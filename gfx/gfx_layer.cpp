@@ -1,6 +1,8 @@
 // DirectFB set-up, surfaces, fills, blits, composition, flip, opacity, JPEG and screenshots.
 #include "gfx/gfx_layer.h"
 
+#include "platform/chipsim/control_socket.h"
+
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -258,6 +260,8 @@ int ORXGFX_InitGfx(u32 layer, ORXGFX_ActionCb actionCallback) {
     r = ORXHAL_CreateDispVP(layer, 0);
     if (r != ORX_OK) return r;
     ORXGFX_InitializationFontLib();
+    // The screen can be fetched from outside the box (orxremote --screenshot).
+    ORXSIM_SetScreenshotHandler(ORXGFX_WriteScreenshotPng);
     ORXOS_TaskParams params;
     memset(&params, 0, sizeof params);
     params.pfEntry = reinterpret_cast<ORXOS_TaskEntry>(ORXGFX_KeyRecvThread);

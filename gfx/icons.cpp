@@ -181,9 +181,9 @@ void ORXDISPIF_ICON_CreateLogoDisplayArea(void) {
 void ORXDISPIF_PostKeyToShowPlaybackIconOnScreen(void) {
     APPLCOM_Msg msg;
     memset(&msg, 0, sizeof msg);
-    msg.ui4MsgClass = kDynamicUpdateClass;
-    msg.ui4Code = kPlaybackIconKey;
-    msg.ui2Source = kIconSource;
+    msg.msgClass = kDynamicUpdateClass;
+    msg.code = kPlaybackIconKey;
+    msg.source = kIconSource;
     ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL);
 }
 
