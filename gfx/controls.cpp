@@ -109,6 +109,13 @@ void ORXGFX_GetCntrlRect(const ORXGFX_Dlg* dlg, u16 id, ORXGFX_Rect* rect) {
     if (c && rect) *rect = c->stRect;
 }
 
+int ORXGFX_IsControlOf(const ORXGFX_Dlg* dlg, const ORXGFX_Cntrl* cntrl) {
+    if (!cntrl || !ORXGFX_IsDlgOpen(dlg)) return 0;
+    for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl; c; c = c->pstNext)
+        if (c == cntrl) return 1;
+    return 0;
+}
+
 ORXGFX_Cntrl* ORXGFX_GetFocusInHndle(const ORXGFX_Dlg* dlg) { return ORXGFX_IsDlgOpen(dlg) ? dlg->pstFocus : nullptr; }
 
 u16 ORXGFX_GetFocusInId(const ORXGFX_Dlg* dlg) {

@@ -129,6 +129,8 @@ void ORXGFX_LinkControl(ORXGFX_Cntrl* cntrl);
 // giving the value of the hook's key call. Kinds without drawing or keys do nothing (0).
 void ORXGFX_DrawControlKind(ORXGFX_Cntrl* cntrl, u32 reason);
 u32 ORXGFX_ControlKeyValue(ORXGFX_Cntrl* cntrl, u32 key);
+// True when `cntrl` is in the control chain of the open dialog `dlg`.
+int ORXGFX_IsControlOf(const ORXGFX_Dlg* dlg, const ORXGFX_Cntrl* cntrl);
 // The hook's event for a control (no hook: 0).
 u32 ORXGFX_NotifyHook(ORXGFX_Cntrl* cntrl, uintptr_t param, uintptr_t value, u32 event);
 
