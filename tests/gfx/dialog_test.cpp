@@ -69,13 +69,6 @@ u32 PoolUsed(u32 module) {
     return st.ui4Used;
 }
 
-std::vector<u32> EventsOf(ORXGFX_Dlg* dlg) {
-    std::vector<u32> out;
-    for (const HookCall& c : gHookCalls)
-        if (c.dlg == dlg) out.push_back(c.event);
-    return out;
-}
-
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -388,8 +381,9 @@ TEST_F(DialogTest, ModalWaitGetsEveryClassButSixEvenBelowANewerDialog) {
     for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
     EXPECT_EQ(exitCode.load(), 1u);
     std::vector<HookCall> calls = TakeHookCalls();
-    for (const HookCall& h : calls)
+    for (const HookCall& h : calls) {
         if (h.event == ORXGFX_EVT_KEY_DOWN) EXPECT_EQ(h.dlg, waited);
+    }
     u32 open = 0;
     Ui([&] { open = ORXGFX_GetDialogHandle(hVpHandle, 21) == above; });
     EXPECT_EQ(open, 1u);
