@@ -89,6 +89,7 @@ protected:
 };
 
 TEST_F(DemoDialogTest, ListEditProgressAndClosingTimerStepByStep) {
+    Ui(ORXTEST_ClearAllAreas);   // the logo area too: the screen depends on nothing before
     ORXTEST_PostToUi(OpenDemo);
     ExpectScreen("demo_start");
     for (u32 k : {25u, 25u, 25u, 169u, 169u}) ORXTEST_PostKey(k);
