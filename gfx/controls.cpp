@@ -90,9 +90,8 @@ ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u
         for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl->pstNext; c; c = c->pstNext)
             if (c->ui2Id == desc->ui2Id) return nullptr;
     }
-    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Cntrl)));
+    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXGFX_NewCleared(sizeof(ORXGFX_Cntrl)));
     if (!c) return nullptr;
-    memset(c, 0, sizeof *c);
     ORXGFX_CopyDescHeader(c, dlg, desc, kind);
     if (shrinkBorder && (c->ui4Style & ORXGFX_STYLE_BORDER)) {
         const i32 b = c->ui1BorderWidth;
@@ -121,6 +120,12 @@ ORXGFX_Cntrl* ORXGFX_GetCntrlHande(const ORXGFX_Dlg* dlg, u16 id) {
 void ORXGFX_GetCntrlRect(const ORXGFX_Dlg* dlg, u16 id, ORXGFX_Rect* rect) {
     const ORXGFX_Cntrl* c = ORXGFX_GetCntrlHande(dlg, id);
     if (c && rect) *rect = c->stRect;
+}
+
+void* ORXGFX_NewCleared(u32 size) {
+    void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, size);
+    if (block) memset(block, 0, size);
+    return block;
 }
 
 int ORXGFX_IsControlOf(const ORXGFX_Dlg* dlg, const ORXGFX_Cntrl* cntrl) {

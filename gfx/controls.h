@@ -176,6 +176,8 @@ void ORXGFX_LinkControl(ORXGFX_Cntrl* cntrl);
 // a progress bar's filled count, an edit field's cursor before the key; 0 for no control.
 void ORXGFX_DrawControlKind(ORXGFX_Cntrl* cntrl, u32 reason);
 u32 ORXGFX_ControlKeyValue(ORXGFX_Cntrl* cntrl, u32 key);
+// A cleared block of the on-screen-display pool for control records and kind data, or null.
+void* ORXGFX_NewCleared(u32 size);
 // True when `cntrl` is in the control chain of the open dialog `dlg`.
 int ORXGFX_IsControlOf(const ORXGFX_Dlg* dlg, const ORXGFX_Cntrl* cntrl);
 // The hook's event for a control (no hook: 0).

@@ -23,14 +23,8 @@ ORXGFX_ScrollData* ScrollOf(const ORXGFX_Cntrl* c) {
     return c && c->ui4Kind == ORXGFX_KIND_SCROLL ? static_cast<ORXGFX_ScrollData*>(c->pvKindData) : nullptr;
 }
 
-void* Alloc(u32 size) {
-    void* p = ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, size);
-    if (p) memset(p, 0, size);
-    return p;
-}
-void Free(void* p) {
-    if (p) ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, p);
-}
+void* Alloc(u32 size) { return ORXGFX_NewCleared(size); }
+void Free(void* p) { ORXGFX_IF_OSDFree(p); }
 void FreeSaved(ORXGFX_SavedImg** img) {
     if (*img) ORXGFX_FreeImage(*img);
     *img = nullptr;

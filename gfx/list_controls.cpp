@@ -23,14 +23,8 @@ bool IsPerRow(const ORXGFX_Cntrl* c) { return Has(c, ORXGFX_LIST_PER_ROW); }
 bool RowColumns(const ORXGFX_Cntrl* c) { return IsPerRow(c) && Has(c, ORXGFX_LIST_ROW_COLUMNS); }
 ORXGFX_Vp* Owner(const ORXGFX_Cntrl* c) { return c->pstDlg->pstOwner; }
 
-void* Alloc(u32 size) {
-    void* p = ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, size);
-    if (p) memset(p, 0, size);
-    return p;
-}
-void Free(void* p) {
-    if (p) ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, p);
-}
+void* Alloc(u32 size) { return ORXGFX_NewCleared(size); }
+void Free(void* p) { ORXGFX_IF_OSDFree(p); }
 
 bool IsImage(const ORXGFX_Img* img) { return img && img != ORXGFX_NO_IMG; }
 
@@ -202,21 +196,22 @@ bool RestoreSavedFocus(ORXGFX_Cntrl* c, const ORXGFX_Rect& rect) {
     return true;
 }
 
+// Draw mode 0: the screen draws the focus change itself, from a copy of the cell's text.
+void CallFocusDrawCb(const ORXGFX_Cntrl* c, const ORXGFX_ListCell* content, const ORXGFX_Rect& rect,
+                     const ORXGFX_Img* third, u32 position, u32 what) {
+    if (!c->pfDrawCb) return;
+    u8 copy[ORXGFX_CELL_TEXT_SIZE];
+    memcpy(copy, content->aui1Text, sizeof copy);
+    c->pfDrawCb(Owner(c), content->pstImage, reinterpret_cast<uintptr_t>(third), copy, &rect, c->ui2Id, position, what);
+}
+
 void FocusOneCell(ORXGFX_Cntrl* c, u16 slot, u16 col, bool ownBackground) {
     ORXGFX_ListData* l = ListOf(c);
     ORXGFX_ListCell* at = SlotCell(c, slot, col);
     ORXGFX_ListCell* content = ContentCell(c, slot, col);
     if (!at || !content) return;
     const ORXGFX_Rect rect = at->stRect;
-    if (c->ui4DrawMode == 0) {
-        if (c->pfDrawCb) {
-            u8 copy[ORXGFX_CELL_TEXT_SIZE];
-            memcpy(copy, content->aui1Text, sizeof copy);
-            c->pfDrawCb(Owner(c), content->pstImage, reinterpret_cast<uintptr_t>(l->pstFocusImage), copy, &rect, c->ui2Id,
-                        Position(slot, col), kFocusWhat);
-        }
-        return;
-    }
+    if (c->ui4DrawMode == 0) return CallFocusDrawCb(c, content, rect, l->pstFocusImage, Position(slot, col), kFocusWhat);
     if (ownBackground) {
         SaveFocusOnce(c, rect);
         FillFocusBackground(c, rect);
@@ -231,15 +226,7 @@ void UnfocusOneCell(ORXGFX_Cntrl* c, u16 slot, u16 col, bool ownBackground) {
     ORXGFX_ListCell* content = ContentCell(c, slot, col);
     if (!at || !content) return;
     const ORXGFX_Rect rect = at->stRect;
-    if (c->ui4DrawMode == 0) {
-        if (c->pfDrawCb) {
-            u8 copy[ORXGFX_CELL_TEXT_SIZE];
-            memcpy(copy, content->aui1Text, sizeof copy);
-            c->pfDrawCb(Owner(c), content->pstImage, reinterpret_cast<uintptr_t>(l->pstCellImage), copy, &rect, c->ui2Id,
-                        Position(slot, col), kUnfocusWhat);
-        }
-        return;
-    }
+    if (c->ui4DrawMode == 0) return CallFocusDrawCb(c, content, rect, l->pstCellImage, Position(slot, col), kUnfocusWhat);
     if (ownBackground) {
         if (Has(c, ORXGFX_LIST_KEEP_CELL_SCREEN) && content->pstSavedBg) ORXGFX_PutImage(Owner(c), content->pstSavedBg, rect.x, rect.y);
         else if (!RestoreSavedFocus(c, rect)) FillUnfocusedBackground(c, rect);

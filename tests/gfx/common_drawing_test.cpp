@@ -185,8 +185,8 @@ TEST_F(CommonDrawingTest, GoldenMenuScreen) {
         const ORXGFX_Img* icons[] = {guacOKIcon, guacBackIcon, guacExitIcon};
         const u16 labels[] = {199, 207, 349};
         ORXGENUI_DrawHelpInfo(nullptr, icons, labels, ORXAPP_GetFontHandleBySize(ORXAPP_FONT_12), 0, 0, 4, 16, 3);
-        ORXGFX_UnLockVp(hVpHandle, nullptr);
-        ORXGFX_UpdateDisplayScreen();
+        const ORXGFX_Rect screen = {0, 0, 720, 576};
+        ORXGFX_UnLockVp(hVpHandle, &screen);
     });
     std::string why;
     EXPECT_TRUE(ORXTEST_MatchGolden("common_menu", 8, &why)) << why;

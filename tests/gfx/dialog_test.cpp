@@ -69,6 +69,12 @@ u32 PoolUsed(u32 module) {
     return st.ui4Used;
 }
 
+// Waits (generously) until a modal wait run in the UI task has stored its exit code.
+u32 AwaitExit(const std::atomic<u32>& code, u32 unset = 99) {
+    for (int i = 0; i < 250 && code == unset; ++i) ORXOS_TaskDelayInMS(20);
+    return code.load();
+}
+
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -246,8 +252,7 @@ TEST_F(DialogTest, TimeoutClosesAfterFirstDrawAndModalWaitReturnsTwo) {
         ORXGFX_DrawDialog(d);
         exitCode = ORXGFX_WaitForDlgExit(d);
     });
-    for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
-    EXPECT_EQ(exitCode.load(), ORXGFX_EXIT_TIMEOUT);
+    EXPECT_EQ(AwaitExit(exitCode), ORXGFX_EXIT_TIMEOUT);
 }
 
 TEST_F(DialogTest, TimeoutCloseClearsTheAreaOnlyWithItsStyle) {
@@ -264,7 +269,7 @@ TEST_F(DialogTest, TimeoutCloseClearsTheAreaOnlyWithItsStyle) {
             ORXGFX_DrawDialog(d);
             exitCode = ORXGFX_WaitForDlgExit(d);
         });
-        for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
+        AwaitExit(exitCode);
         u32 px = 1;
         Ui([&] { px = ORXGFX_GetPixel(hVpHandle, 10, 10, 1); });
         EXPECT_EQ(px, c.expectAfter) << std::hex << c.style;
@@ -284,8 +289,7 @@ TEST_F(DialogTest, KeysRestartTheTimeoutWithStyleFour) {
         ORXOS_TaskDelayInMS(150);
     }
     EXPECT_EQ(exitCode.load(), 99u) << "a key must restart the time-out";
-    for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
-    EXPECT_EQ(exitCode.load(), ORXGFX_EXIT_TIMEOUT);
+    EXPECT_EQ(AwaitExit(exitCode), ORXGFX_EXIT_TIMEOUT);
 }
 
 TEST_F(DialogTest, TimerIdsAreReusedAndListOrderKept) {
@@ -378,11 +382,12 @@ TEST_F(DialogTest, ModalWaitGetsEveryClassButSixEvenBelowANewerDialog) {
     ORXTEST_SyncUi();
     ORXTEST_PostKey(48);
     ORXTEST_PostKey(49);
-    for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
-    EXPECT_EQ(exitCode.load(), 1u);
+    EXPECT_EQ(AwaitExit(exitCode), 1u);
     std::vector<HookCall> calls = TakeHookCalls();
     for (const HookCall& h : calls) {
-        if (h.event == ORXGFX_EVT_KEY_DOWN) EXPECT_EQ(h.dlg, waited);
+        if (h.event == ORXGFX_EVT_KEY_DOWN) {
+            EXPECT_EQ(h.dlg, waited);
+        }
     }
     u32 open = 0;
     Ui([&] { open = ORXGFX_GetDialogHandle(hVpHandle, 21) == above; });
@@ -406,8 +411,7 @@ TEST_F(DialogTest, BackgroundTimeoutDuringAWaitIsReleasedAndTheWaitGoesOn) {
     EXPECT_EQ(bgOpen, 0u);
     EXPECT_EQ(exitCode.load(), 99u) << "the wait goes on";
     ORXTEST_PostKey(50);
-    for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
-    EXPECT_EQ(exitCode.load(), 3u);
+    EXPECT_EQ(AwaitExit(exitCode), 3u);
 }
 
 // A key to dialog A opens a modal B; while B waits, a close-all closes both. A's record must
@@ -488,8 +492,7 @@ TEST_F(DialogTest, PayloadReleasedAfterEveryMessage) {
     });
     ORXTEST_PostMsg(payloadMsg());
     ORXTEST_PostKey(30);
-    for (int i = 0; i < 200 && exitCode == 99; ++i) ORXOS_TaskDelayInMS(20);
-    EXPECT_EQ(exitCode.load(), 0u);
+    EXPECT_EQ(AwaitExit(exitCode), 0u);
     // A drained queue.
     Ui([&] {
         APPLCOM_Msg m = payloadMsg();

@@ -62,7 +62,9 @@ TEST_F(EditTest, KeySequencesGiveTextAndCursor) {
             ORXGFX_DrawDialog(dlg);
             for (u32 k : c.keys) ORXGFX_KeyHandling(dlg, ORXGFX_CLASS_KEY_DOWN, k);
             EXPECT_STREQ(Data(f)->pcText, c.text);
-            if (c.mask) EXPECT_STREQ(Data(f)->pcMask, c.mask);
+            if (c.mask) {
+                EXPECT_STREQ(Data(f)->pcMask, c.mask);
+            }
             EXPECT_EQ(Data(f)->i2Cursor, c.cursor);
         });
     }

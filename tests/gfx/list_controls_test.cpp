@@ -246,23 +246,33 @@ TEST_F(ListTest, PerRowCellsTakeTheirSpanAndTheLastIsCutAtTheEdge) {
     });
 }
 
+ORXGFX_CntrlDesc ScrollDesc(u8 arrowHeight) {
+    ORXGFX_CntrlDesc sd = ORXTEST_Desc(0, {0, 0, 12, 0});
+    sd.ui4BgColour = 0xFF404040;
+    sd.stScroll.ui4ThumbWidth = 8;
+    sd.stScroll.ui4ThumbColour = 0xFFFFFF00;
+    sd.stScroll.ui1ArrowHeight = arrowHeight;
+    return sd;
+}
+
+// 30 rows of 10 pixels in a 100-pixel list, with the bar 4 pixels to its right.
+ORXGFX_CntrlDesc ThirtyRowsWithBar(ORXGFX_Cntrl* bar) {
+    ORXGFX_CntrlDesc d = ORXTEST_Desc(1, {50, 50, 300, 100}, ORXGFX_LIST_SCROLL_BAR);
+    d.stList.ui2Items = 30;
+    d.stList.ui2RowHeight = 10;
+    d.stList.ui2Columns = 1;
+    d.stList.pstScrollBar = bar;
+    d.stList.ui1ScrollGap = 4;
+    return d;
+}
+
 TEST_F(ListTest, ScrollThumbSizeAndPagePosition) {
     Ui([] {
         ORXGFX_Dlg* dlg = ORXTEST_OpenDialog();
-        ORXGFX_CntrlDesc sd = ORXTEST_Desc(0, {0, 0, 12, 0});
-        sd.ui4BgColour = 0xFF404040;
-        sd.stScroll.ui4ThumbWidth = 8;
-        sd.stScroll.ui4ThumbColour = 0xFFFFFF00;
-        sd.stScroll.ui1ArrowHeight = 5;
+        ORXGFX_CntrlDesc sd = ScrollDesc(5);
         ORXGFX_Cntrl* bar = ORXGFX_CreateScrollCtrl(dlg, &sd);
         ASSERT_NE(bar, ORXGFX_EDIT_REFUSED);
-        ORXGFX_CntrlDesc d = ORXTEST_Desc(1, {50, 50, 300, 100}, ORXGFX_LIST_SCROLL_BAR);
-        d.stList.ui2Items = 30;
-        d.stList.ui2RowHeight = 10;
-        d.stList.ui2Columns = 1;
-        d.stList.pstScrollBar = bar;
-        d.stList.ui1ScrollGap = 4;
-        ORXGFX_Cntrl* list = StoredList(dlg, d);
+        ORXGFX_Cntrl* list = StoredList(dlg, ThirtyRowsWithBar(bar));
         const ORXGFX_ScrollData* s = static_cast<const ORXGFX_ScrollData*>(bar->pvKindData);
         EXPECT_EQ(bar->stRect.x, 354);
         EXPECT_EQ(bar->stRect.y, 55);
@@ -283,25 +293,14 @@ TEST_F(ListTest, ScrollThumbSizeAndPagePosition) {
 }
 
 TEST_F(ListTest, ScrollArrowsAreDrawnOnTheFirstDrawOnly) {
-    static const ORXGFX_Img* arrow = nullptr;
     Ui([] {
         ORXGFX_Dlg* dlg = ORXTEST_OpenDialog();
-        ORXGFX_CntrlDesc sd = ORXTEST_Desc(0, {0, 0, 12, 0});
-        sd.ui4BgColour = 0xFF404040;
-        sd.stScroll.ui4ThumbWidth = 8;
-        sd.stScroll.ui4ThumbColour = 0xFFFFFF00;
+        ORXGFX_CntrlDesc sd = ScrollDesc(10);
         sd.stScroll.ui4ArrowBgColour = 0xFF00FF00;
-        sd.stScroll.ui1ArrowHeight = 10;
-        arrow = guacDownArrowIcon;
-        sd.stScroll.pstUpImage = arrow;
-        sd.stScroll.pstDownImage = arrow;
+        sd.stScroll.pstUpImage = guacDownArrowIcon;
+        sd.stScroll.pstDownImage = guacDownArrowIcon;
         ORXGFX_Cntrl* bar = ORXGFX_CreateScrollCtrl(dlg, &sd);
-        ORXGFX_CntrlDesc d = ORXTEST_Desc(1, {50, 50, 300, 100}, ORXGFX_LIST_SCROLL_BAR);
-        d.stList.ui2Items = 30;
-        d.stList.ui2RowHeight = 10;
-        d.stList.ui2Columns = 1;
-        d.stList.pstScrollBar = bar;
-        ORXGFX_Cntrl* list = StoredList(dlg, d);
+        ORXGFX_Cntrl* list = StoredList(dlg, ThirtyRowsWithBar(bar));
         ORXGFX_DrawDialog(dlg);
         const ORXGFX_Rect up = {bar->stRect.x, bar->stRect.y - 10, bar->stRect.width, 10};
         EXPECT_NE(Px(up.x, up.y), 0xFF000000u) << "arrow box drawn";
