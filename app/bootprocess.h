@@ -1,0 +1,31 @@
+// The five start-up steps that orvexapp runs in order; each returns the OR of its parts'
+// results, which the main program ignores.
+#ifndef ORX_APP_BOOTPROCESS_H
+#define ORX_APP_BOOTPROCESS_H
+
+#include "platform/os/os_types.h"
+
+#define BOOTPROCESS_MAIN_MEMORY_SIZE 11196416u
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Kernel, module memory and the acquisition side (demodulator, demux, tables, flash).
+u32 BOOTPROCESS_Init_1(int argc, char** argv, char** envp);
+// Audio/video interface and the graphics system.
+u32 BOOTPROCESS_Init_2(void);
+u32 BOOTPROCESS_Init_3(void);
+// Icon module and the status-event bus.
+u32 BOOTPROCESS_Init_4(void);
+// Database, control task, PVR, software-update check, first service, remote and front panel.
+u32 BOOTPROCESS_Init_5(void);
+
+// Takes the main pool from the C heap (4 when that fails) and carves the module pools.
+u32 BOOTPROCESS_InitMemoryForModules(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,181 @@
+// The PC's stand-in for the box's file system root and shell.
+#include "platform/chipsim/sandbox.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+char gacRoot[PATH_MAX];
+char gacRebootMarker[PATH_MAX + 32];
+char gacCommandLog[PATH_MAX + 32];
+pthread_once_t gRootOnce = PTHREAD_ONCE_INIT;
+pthread_mutex_t gRootLock = PTHREAD_MUTEX_INITIALIZER;
+unsigned gui4RebootRequests = 0;
+ORXSBX_RebootAction gpfRebootAction = nullptr;
+
+int MakeDirs(const std::string& dir) {
+    std::string cur;
+    for (size_t i = 0; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            if (!cur.empty() && mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+        }
+        if (i < dir.size()) cur += dir[i];
+    }
+    return 0;
+}
+
+void AdoptRoot(const char* root) {
+    std::string abs = root;
+    if (abs.empty() || abs[0] != '/') {
+        char cwd[PATH_MAX];
+        abs = std::string(getcwd(cwd, sizeof(cwd)) ? cwd : ".") + "/" + abs;
+    }
+    while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
+    MakeDirs(abs + "/chipsim");
+    snprintf(gacRoot, sizeof(gacRoot), "%s", abs.c_str());
+    // Paths the reboot request needs are ready before any signal can ask for them.
+    snprintf(gacRebootMarker, sizeof(gacRebootMarker), "%s/chipsim/reboot-requested", gacRoot);
+    snprintf(gacCommandLog, sizeof(gacCommandLog), "%s/chipsim/commands.log", gacRoot);
+}
+
+void InitRootFromEnvironment() {
+    const char* env = getenv("ORX_ROOT");
+    AdoptRoot(env && *env ? env : "var/box");
+}
+
+void DefaultRebootAction() { _exit(ORXSBX_REBOOT_EXIT_CODE); }
+
+void LogCommand(const char* const argv[]) {
+    std::string line;
+    for (int i = 0; argv[i]; ++i) {
+        if (i) line += ' ';
+        line += argv[i];
+    }
+    line += '\n';
+    pthread_mutex_lock(&gRootLock);
+    FILE* f = fopen(gacCommandLog, "a");
+    if (f) {
+        fputs(line.c_str(), f);
+        fclose(f);
+    }
+    pthread_mutex_unlock(&gRootLock);
+}
+
+int CmdReboot(const char* const*) {
+    fflush(stdout);
+    ORXSBX_RequestReboot();
+    return 0;
+}
+
+int CmdSync(const char* const*) {
+    sync();
+    return 0;
+}
+
+struct Command {
+    const char* pcName;
+    int (*pfRun)(const char* const argv[]);
+};
+
+const Command kCommands[] = {
+    {"reboot", CmdReboot},
+    {"sync", CmdSync},
+};
+
+}  // namespace
+
+extern "C" {
+
+const char* ORXSBX_Root(void) {
+    pthread_once(&gRootOnce, InitRootFromEnvironment);
+    return gacRoot;
+}
+
+void ORXSBX_SetRoot(const char* root) {
+    pthread_once(&gRootOnce, InitRootFromEnvironment);
+    pthread_mutex_lock(&gRootLock);
+    AdoptRoot(root);
+    pthread_mutex_unlock(&gRootLock);
+}
+
+const char* ORXSBX_MapPath(const char* boxPath, char* out, size_t outSize) {
+    if (!boxPath || !out || outSize == 0) return nullptr;
+    if (boxPath[0] != '/') {
+        if (strlen(boxPath) >= outSize) return nullptr;
+        memcpy(out, boxPath, strlen(boxPath) + 1);
+        return out;
+    }
+    // Normalise lexically so that no "..", however placed, climbs out of the root.
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* p = boxPath;; ++p) {
+        if (*p == '/' || *p == '\0') {
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            part.clear();
+            if (*p == '\0') break;
+        } else {
+            part += *p;
+        }
+    }
+    std::string mapped = ORXSBX_Root();
+    for (const std::string& s : parts) mapped += "/" + s;
+    if (mapped.size() >= outSize) return nullptr;
+    memcpy(out, mapped.c_str(), mapped.size() + 1);
+    return out;
+}
+
+int ORXSBX_MakeParentDirs(const char* hostPath) {
+    if (!hostPath) return -1;
+    std::string dir = hostPath;
+    size_t slash = dir.rfind('/');
+    if (slash == std::string::npos || slash == 0) return 0;
+    return MakeDirs(dir.substr(0, slash));
+}
+
+int ORXSBX_RunCommand(const char* const argv[]) {
+    if (!argv || !argv[0]) return 127;
+    ORXSBX_Root();
+    LogCommand(argv);
+    for (const Command& c : kCommands) {
+        if (strcmp(c.pcName, argv[0]) == 0) return c.pfRun(argv);
+    }
+    return 127;
+}
+
+void ORXSBX_RequestReboot(void) {
+    __atomic_add_fetch(&gui4RebootRequests, 1, __ATOMIC_RELAXED);
+    if (gacRebootMarker[0]) {
+        int fd = open(gacRebootMarker, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (fd >= 0) {
+            static const char kLine[] = "reboot\n";
+            ssize_t ignored = write(fd, kLine, sizeof(kLine) - 1);
+            (void)ignored;
+            close(fd);
+        }
+    }
+    ORXSBX_RebootAction action = __atomic_load_n(&gpfRebootAction, __ATOMIC_ACQUIRE);
+    (action ? action : DefaultRebootAction)();
+}
+
+unsigned ORXSBX_RebootRequestCount(void) { return __atomic_load_n(&gui4RebootRequests, __ATOMIC_RELAXED); }
+
+void ORXSBX_SetRebootAction(ORXSBX_RebootAction action) {
+    __atomic_store_n(&gpfRebootAction, action, __ATOMIC_RELEASE);
+}
+
+}  // extern "C"

@@ -1,0 +1,273 @@
+// Tasks over POSIX threads, the kernel start and the task-state trace.
+#include "platform/os/task.h"
+
+#include <sched.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/os/memory.h"
+
+namespace {
+
+constexpr u32 kTraceFileBytes = 20;
+
+ORXOS_ListNode* pstHeadTcb = nullptr;
+bool gbIsKernInit = false;
+u32 gui4TaskCreateCount = 0;
+u32 gui4TaskDeleteCount = 0;
+// The block of the task running on this thread: set by the thread itself before its entry
+// runs, so a task finds its own block from its first instruction on.
+thread_local ORXOS_TaskCtrlBlock* tlsSelf = nullptr;
+
+struct Trampoline {
+    ORXOS_TaskCtrlBlock* pstTcb;
+    ORXOS_TaskEntry pfEntry;
+    void* pvArg;
+};
+
+void GuardTake() {
+    ORXOS_Semaphore* g = ORXOS_GetListGuard(ORXOS_GUARD_TASK);
+    if (g) ORXOS_IntSemaphorewait(g);
+}
+void GuardGive() {
+    ORXOS_Semaphore* g = ORXOS_GetListGuard(ORXOS_GUARD_TASK);
+    if (g) ORXOS_SemaphoreSignal(g);
+}
+
+void* TaskHalStart(void* raw) {
+    Trampoline t = *(Trampoline*)raw;
+    ORXOSIF_MemFree(raw);
+    tlsSelf = t.pstTcb;
+    t.pfEntry(t.pvArg);
+    return nullptr;
+}
+
+// Starts the thread of a filled block. On failure nothing runs and nothing is kept.
+int TaskHalCreate(ORXOS_TaskCtrlBlock* tcb, ORXOS_TaskEntry entry, void* arg) {
+    Trampoline* t = (Trampoline*)ORXOSIF_MemAlloc(sizeof(Trampoline));
+    pthread_t* cell = (pthread_t*)ORXOSIF_MemAlloc(sizeof(pthread_t));
+    if (!t || !cell) {
+        ORXOSIF_MemFree(t);
+        ORXOSIF_MemFree(cell);
+        return 1;
+    }
+    *t = {tcb, entry, arg};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, tcb->ui4StackSize);
+    int rc = pthread_create(cell, &attr, TaskHalStart, t);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        ORXOSIF_MemFree(t);
+        ORXOSIF_MemFree(cell);
+        return 1;
+    }
+    tcb->pThreadCell = cell;
+    return 0;
+}
+
+char* CopyName(const char* name) {
+    if (!name) return nullptr;
+    size_t len = strlen(name) + 1;
+    char* copy = (char*)ORXOSIF_MemAlloc((u32)len);
+    if (copy) memcpy(copy, name, len);
+    return copy;
+}
+
+void FreeBlock(ORXOS_TaskCtrlBlock* tcb) {
+    ORXOS_DeleteMessageQueue(tcb->pstQueue);
+    ORXOSIF_MemFree(tcb->pcName);
+    ORXOSIF_MemFree(tcb->pcTraceFile);
+    ORXOSIF_MemFree(tcb);
+}
+
+// Delays sleep whole milliseconds; from a second on, whole seconds rounded down.
+int TaskHalDelay(ORXOS_Ticks ticks) {
+    u32 ms = (u32)(ticks * 1000u / ORXOS_GetTicksPerSecond());
+    if (ms < 1000) return usleep(ms * 1000u);
+    return (int)sleep(ms / 1000u);
+}
+
+int TracedDelay(ORXOS_Ticks ticks, uintptr_t caller) {
+    ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_DELAY, caller);
+    int rc = TaskHalDelay(ticks);
+    ORXOS_TraceWaitEnd(self);
+    return rc;
+}
+
+const char* StateText(u16 state) {
+    switch (state) {
+        case ORXOS_STATE_SEM: return "WaitInSem";
+        case ORXOS_STATE_MSGQ: return "WaitInMsgQ";
+        case ORXOS_STATE_DELAY: return "WaitInTaskDelay";
+        case ORXOS_STATE_TASKWAIT: return "WaitInTaskWait";
+        case ORXOS_STATE_MUTEX: return "WaitInMutex";
+        default: return "Active";
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int ORXOS_KernelInit(void) {
+    TRACE_Print("os init ok. \n");
+    return 0;
+}
+
+int ORXOS_KernelStart(void) {
+    if (gbIsKernInit) return 0;
+    int rc = ORX_HalPartitionCreateKernel();
+    rc |= ORX_HalPartitionInitialize();
+    rc |= ORX_MsgHal_MessageQueueInitialize();
+    rc |= ORXOS_SyncInitGuards();
+    gbIsKernInit = true;
+    return rc ? 1 : 0;
+}
+
+int ORXOS_IsKernelStarted(void) { return gbIsKernInit ? 1 : 0; }
+
+ORXOS_TaskHandle ORXOS_TaskCreate(ORXOS_TaskParams* params) {
+    if (!params || !params->pfEntry) return nullptr;
+    if (params->ui4StackSize < ORXOS_MIN_STACK) params->ui4StackSize = ORXOS_MIN_STACK;
+    ORXOS_TaskCtrlBlock* tcb = (ORXOS_TaskCtrlBlock*)ORXOSIF_MemAlloc(sizeof(ORXOS_TaskCtrlBlock));
+    if (!tcb) return nullptr;
+    memset(tcb, 0, sizeof(*tcb));
+    tcb->ui4Priority = params->ui4Priority;
+    tcb->ui4StackSize = params->ui4StackSize;
+    tcb->pfEntry = params->pfEntry;
+    tcb->ui2TraceState = ORXOS_STATE_ACTIVE;
+    if (params->ui4MsgSize && params->ui4QueueDepth) {
+        tcb->pstQueue = ORXOS_CreateMessageQueue(params->ui4MsgSize, params->ui4QueueDepth);
+    }
+    tcb->pcName = CopyName(params->pcName);
+    tcb->pcTraceFile = (char*)ORXOSIF_MemAlloc(kTraceFileBytes);
+    if (tcb->pcTraceFile) tcb->pcTraceFile[0] = '\0';
+    // The block is listed before its thread starts, so that the thread never runs unlisted;
+    // a thread that cannot start takes its block out again.
+    GuardTake();
+    int listed = ORXOS_ListAppend(&pstHeadTcb, tcb);
+    GuardGive();
+    if (listed != 0 || TaskHalCreate(tcb, params->pfEntry, params->pvArg) != 0) {
+        GuardTake();
+        ORXOS_ListRemove(&pstHeadTcb, tcb);
+        GuardGive();
+        FreeBlock(tcb);
+        return nullptr;
+    }
+    __atomic_add_fetch(&gui4TaskCreateCount, 1, __ATOMIC_RELAXED);
+    return tcb;
+}
+
+int ORXOS_TaskDelete(ORXOS_TaskHandle task) {
+    if (!task) return 2;
+    ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_TASKWAIT, (uintptr_t)__builtin_return_address(0));
+    pthread_join(*task->pThreadCell, nullptr);
+    ORXOS_TraceWaitEnd(self);
+    ORXOSIF_MemFree(task->pThreadCell);
+    GuardTake();
+    ORXOS_ListRemove(&pstHeadTcb, task);
+    GuardGive();
+    FreeBlock(task);
+    __atomic_add_fetch(&gui4TaskDeleteCount, 1, __ATOMIC_RELAXED);
+    return 0;
+}
+
+int ORXOS_TaskWait(ORXOS_TaskHandle* tasks, u32 count, u32 flag) {
+    if (!tasks || count == 0) return 2;
+    if (flag != 0) return 0;
+    ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_TASKWAIT, (uintptr_t)__builtin_return_address(0));
+    for (u32 i = 0; i < count; ++i) {
+        if (tasks[i] && tasks[i]->pThreadCell) pthread_join(*tasks[i]->pThreadCell, nullptr);
+    }
+    ORXOS_TraceWaitEnd(self);
+    return 0;
+}
+
+void ORXOS_TaskExit(u32 value) { pthread_exit((void*)(uintptr_t)value); }
+
+ORXOS_TaskHandle ORXOS_GetTaskId(void) { return tlsSelf; }
+
+const char* ORXOS_GetTaskName(ORXOS_TaskHandle task) { return task ? task->pcName : nullptr; }
+ORXOS_MsgQueue* ORXOS_GetMsgQId(ORXOS_TaskHandle task) { return task ? task->pstQueue : nullptr; }
+
+void ORXOS_SetLineNo(ORXOS_TaskHandle task, u32 line, const char* file) {
+    if (!task || !task->pcTraceFile) return;
+    task->ui2TraceLine = (u16)line;
+    if (file) {
+        strncpy(task->pcTraceFile, file, kTraceFileBytes - 1);
+        task->pcTraceFile[kTraceFileBytes - 1] = '\0';
+    }
+}
+
+u32 ORXOS_GetTaskPriority(ORXOS_TaskHandle task) {
+    pthread_t thread = task ? *task->pThreadCell : pthread_self();
+    int policy = 0;
+    struct sched_param sp = {};
+    if (pthread_getschedparam(thread, &policy, &sp) != 0 || policy != SCHED_RR) return 0;
+    if (task && (u32)sp.sched_priority != task->ui4Priority) return 0;
+    return (u32)sp.sched_priority;
+}
+
+int ORXOS_SetTaskPriority(ORXOS_TaskHandle task, u32 priority) {
+    pthread_t thread = task ? *task->pThreadCell : pthread_self();
+    struct sched_param sp = {};
+    sp.sched_priority = (int)priority;
+    int rc = pthread_setschedparam(thread, priority ? SCHED_RR : SCHED_OTHER, &sp);
+    if (rc == 0 && task) task->ui4Priority = priority;
+    return rc;
+}
+
+int ORXOS_TaskResume(ORXOS_TaskHandle) { return 0; }
+int ORXOS_TaskSuspend(ORXOS_TaskHandle) { return 0; }
+int ORXOS_GetTaskStatus(ORXOS_TaskHandle) { return 0; }
+
+int ORXOS_TaskDelay(ORXOS_Ticks ticks) { return TracedDelay(ticks, (uintptr_t)__builtin_return_address(0)); }
+int ORXOS_TaskDelayInMS(u32 ms) {
+    return TracedDelay(ORXOS_ConvertMs2Ticks(ms), (uintptr_t)__builtin_return_address(0));
+}
+int ORXOS_TaskDelayUntill(ORXOS_Ticks deadline) {
+    ORXOS_Ticks now = ORXOS_GetTimeNow();
+    if (!ORXOS_CheckTimeAfter(deadline, now)) return 0;
+    return TracedDelay(ORXOS_TimeMinus(deadline, now), (uintptr_t)__builtin_return_address(0));
+}
+int ORXOS_TaskDelayInMicroSecs(u32 us) {
+    if (us < 1000000u) return usleep(us);
+    return (int)sleep(us / 1000000u);
+}
+
+ORXOS_TaskHandle ORXOS_TraceWaitBegin(u16 state, uintptr_t caller) {
+    if (!gbIsKernInit) return nullptr;
+    ORXOS_TaskHandle self = tlsSelf;
+    if (!self) return nullptr;
+    __atomic_store_n(&self->ui8WaitStart, ORXOS_GetTimeNow(), __ATOMIC_RELAXED);
+    __atomic_store_n(&self->ui4Caller, caller, __ATOMIC_RELAXED);
+    __atomic_store_n(&self->ui2TraceState, state, __ATOMIC_RELEASE);
+    return self;
+}
+
+void ORXOS_TraceWaitEnd(ORXOS_TaskHandle self) {
+    if (self) __atomic_store_n(&self->ui2TraceState, (u16)ORXOS_STATE_ACTIVE, __ATOMIC_RELEASE);
+}
+
+void ORXOS_DisplayAllTaskStatus(void) {
+    GuardTake();
+    for (ORXOS_ListNode* n = pstHeadTcb; n; n = n->pstNext) {
+        ORXOS_TaskCtrlBlock* t = (ORXOS_TaskCtrlBlock*)n->pvObject;
+        u16 state = __atomic_load_n(&t->ui2TraceState, __ATOMIC_ACQUIRE);
+        TRACE_Print("Task:[%s], File:[%s],  State:[%s], Line:[%d], C:[ %#lx ], ET:[%u]\n",
+                    t->pcName ? t->pcName : "", t->pcTraceFile ? t->pcTraceFile : "", StateText(state),
+                    (int)t->ui2TraceLine, (unsigned long)__atomic_load_n(&t->ui4Caller, __ATOMIC_RELAXED),
+                    (unsigned)__atomic_load_n(&t->ui8WaitStart, __ATOMIC_RELAXED));
+    }
+    GuardGive();
+}
+
+void ORXOS_DisplayModInfo(const char* module, u32 major, u32 minor, u32 build) {
+    TRACE_Print("[[[%s.ver.%02d.%02d.%02d]]]\n", module, (int)major, (int)minor, (int)build);
+}
+
+u32 ORXOS_GetTaskCreateCount(void) { return __atomic_load_n(&gui4TaskCreateCount, __ATOMIC_RELAXED); }
+u32 ORXOS_GetTaskDeleteCount(void) { return __atomic_load_n(&gui4TaskDeleteCount, __ATOMIC_RELAXED); }
+
+}  // extern "C"
