@@ -12,9 +12,6 @@ void ORXSIM_NetworkUnload(void);
 // Monotonic milliseconds.
 uint64_t ORXSIM_NowMs(void);
 
-// CRC-32/MPEG-2 over a buffer (a whole section including its CRC gives 0).
-uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length);
-
 // The demux side of the stream source: packets of the TS port reach every demux attached to
 // it. With waitForRoom the call holds back (bounded) while a channel's buffer is full.
 void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int waitForRoom);

@@ -23,6 +23,9 @@ struct ORXSIM_DmxStats {
 extern "C" {
 #endif
 
+// CRC-32/MPEG-2 as the demux checks it: over a whole section including its CRC it gives 0.
+uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length);
+
 // Replay speed of the locked carrier's stream: 1.0 real time (default, or ORX_TS_SPEED),
 // larger is faster, 0 as fast as the channels take it (a full channel holds the stream back).
 void ORXSIM_DmxSetSpeed(double factor);
