@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ namespace {
 char gacRoot[PATH_MAX];
 char gacRebootMarker[PATH_MAX + 32];
 char gacCommandLog[PATH_MAX + 32];
-pthread_once_t gRootOnce = PTHREAD_ONCE_INIT;
+bool gbRootSet = false;
 pthread_mutex_t gRootLock = PTHREAD_MUTEX_INITIALIZER;
 unsigned gui4RebootRequests = 0;
 ORXSBX_RebootAction gpfRebootAction = nullptr;
@@ -42,7 +43,8 @@ void AdoptRoot(const char* root) {
         abs = std::string(getcwd(cwd, sizeof(cwd)) ? cwd : ".") + "/" + abs;
     }
     while (abs.size() > 1 && abs.back() == '/') abs.pop_back();
-    MakeDirs(abs + "/chipsim");
+    // The folders every box has; the stand-in's own records go to chipsim/.
+    for (const char* dir : {"/chipsim", "/tmp", "/dev", "/etc"}) MakeDirs(abs + dir);
     snprintf(gacRoot, sizeof(gacRoot), "%s", abs.c_str());
     // Paths the reboot request needs are ready before any signal can ask for them.
     snprintf(gacRebootMarker, sizeof(gacRebootMarker), "%s/chipsim/reboot-requested", gacRoot);
@@ -52,6 +54,15 @@ void AdoptRoot(const char* root) {
 void InitRootFromEnvironment() {
     const char* env = getenv("ORX_ROOT");
     AdoptRoot(env && *env ? env : "var/box");
+}
+
+void EnsureRoot() {
+    pthread_mutex_lock(&gRootLock);
+    if (!gbRootSet) {
+        InitRootFromEnvironment();
+        gbRootSet = true;
+    }
+    pthread_mutex_unlock(&gRootLock);
 }
 
 void DefaultRebootAction() { _exit(ORXSBX_REBOOT_EXIT_CODE); }
@@ -98,14 +109,14 @@ const Command kCommands[] = {
 extern "C" {
 
 const char* ORXSBX_Root(void) {
-    pthread_once(&gRootOnce, InitRootFromEnvironment);
+    EnsureRoot();
     return gacRoot;
 }
 
 void ORXSBX_SetRoot(const char* root) {
-    pthread_once(&gRootOnce, InitRootFromEnvironment);
     pthread_mutex_lock(&gRootLock);
     AdoptRoot(root);
+    gbRootSet = true;
     pthread_mutex_unlock(&gRootLock);
 }
 

@@ -41,7 +41,7 @@ void* PayloadOf(ORXOS_BlockHdr* b) { return (u8*)b + sizeof(ORXOS_BlockHdr); }
 
 // A block may be freed only when its header is one we wrote and lies inside the heap.
 bool IsAllocatedBlock(ORXOS_Partition* p, void* block) {
-    if (!block || ((uintptr_t)block & 3u)) return false;
+    if (!block || ((uintptr_t)block % alignof(ORXOS_BlockHdr))) return false;
     u8* hdr = (u8*)block - sizeof(ORXOS_BlockHdr);
     if (hdr < p->pu1HeapBase || hdr + sizeof(ORXOS_BlockHdr) > p->pu1HeapEnd) return false;
     ORXOS_BlockHdr* b = (ORXOS_BlockHdr*)hdr;

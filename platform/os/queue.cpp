@@ -20,7 +20,11 @@ void ListLockGive() {
     if (semMessageQueueListSemaphore) ORXOS_SemaphoreSignal(semMessageQueueListSemaphore);
 }
 
-u32 BlockAreaSize(u32 msgSize) { return (msgSize + 3u) & ~3u; }
+// Message areas are rounded to the word size (4 bytes on the box) so every link stays aligned.
+u32 BlockAreaSize(u32 msgSize) {
+    const u32 word = (u32)sizeof(void*);
+    return (msgSize + word - 1) & ~(word - 1);
+}
 
 void* AreaOf(MsgqHal_Block* b) { return (u8*)b + sizeof(MsgqHal_Block); }
 MsgqHal_Block* BlockOf(void* area) { return (MsgqHal_Block*)((u8*)area - sizeof(MsgqHal_Block)); }

@@ -8,7 +8,7 @@
 
 struct ORXOS_TaskCtrlBlock;
 
-// A block: a link word, then the message area (message size rounded up to 4).
+// A block: a link word, then the message area (message size rounded up to the word size).
 struct MsgqHal_Block {
     MsgqHal_Block* pstNext;
 };

@@ -87,7 +87,7 @@ pthread_mutex_t* MutexHalCreate() {
 
 int SemaphoreWait(ORXOS_Semaphore* sem, ORXOS_Timeout tmo, uintptr_t caller) {
     if (!sem) return -1;
-    if (sem->i4Count > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
+    if (__atomic_load_n(&sem->i4Count, __ATOMIC_RELAXED) > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_SEM, caller);
     int rc = SemaphoreHalWaitTimeout(sem->pSem, tmo);
     ORXOS_TraceWaitEnd(self);
@@ -193,7 +193,7 @@ int ORXOS_SemaphoreDelete(ORXOS_Semaphore* sem) {
 
 int ORXOS_Semaphorewait(ORXOS_Semaphore* sem) {
     if (!sem) return -1;
-    if (sem->i4Count > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
+    if (__atomic_load_n(&sem->i4Count, __ATOMIC_RELAXED) > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_SEM, (uintptr_t)__builtin_return_address(0));
     int rc = sem_wait(sem->pSem) == 0 ? 0 : -1;   // an interrupted wait counts as not taken
     ORXOS_TraceWaitEnd(self);

@@ -1,0 +1,238 @@
+// Partitions and module pools: block sizing, placement, merging, checks of foreign and
+// repeated frees, reallocation in place, corruption detection and pool accounting.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "app/bootprocess.h"
+#include "platform/os/memory.h"
+#include "platform/os/task.h"
+#include "support/orx_test_env.h"
+
+namespace {
+
+constexpr uintptr_t G = ORXOS_BLOCK_GRAIN;
+uintptr_t BlockFor(uintptr_t n) { return G + ((n + G - 1) & ~(G - 1)); }
+
+class PartitionTest : public OrxSandboxTest {
+protected:
+    void SetUp() override {
+        OrxSandboxTest::SetUp();
+        area_.assign(ORXOS_GetPartitionOffset() + 4096, 0);
+        ptn_ = ORXOS_CreatePartition(area_.data(), area_.size());
+        ASSERT_NE(ptn_, nullptr);
+    }
+    void TearDown() override {
+        ORXOS_DeletePartition(ptn_);
+        OrxSandboxTest::TearDown();
+    }
+    ORXOS_PartitionStatus Status() {
+        ORXOS_PartitionStatus st = {};
+        EXPECT_EQ(ORXOS_GetPartitionStatus(ptn_, &st), 0);
+        return st;
+    }
+    alignas(16) std::vector<u8> area_;
+    ORXOS_Partition* ptn_ = nullptr;
+};
+
+TEST_F(PartitionTest, BlockSizeIsHeaderPlusRoundedRequest) {
+    struct Case {
+        i32 request;
+        uintptr_t block;
+    };
+    // On the box (8-byte headers) 1 and 8 bytes take 16, 9 bytes take 24.
+    const Case cases[] = {{1, 2 * G}, {(i32)G, 2 * G}, {(i32)G + 1, 3 * G}, {100, BlockFor(100)}};
+    for (const Case& c : cases) {
+        u32 usedBefore = Status().ui4Used;
+        void* b = ORXOS_MemAlloc(ptn_, c.request);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(Status().ui4Used - usedBefore, c.block) << "request " << c.request;
+        ORXOS_MemDeAlloc(ptn_, b);
+    }
+}
+
+TEST_F(PartitionTest, RefusesEmptyAndNegativeRequests) {
+    EXPECT_EQ(ORXOS_MemAlloc(ptn_, 0), nullptr);
+    EXPECT_EQ(ORXOS_MemAlloc(ptn_, -8), nullptr);
+}
+
+TEST_F(PartitionTest, AllocatesFromTheTopDownwards) {
+    u8* first = (u8*)ORXOS_MemAlloc(ptn_, 100);
+    u8* second = (u8*)ORXOS_MemAlloc(ptn_, 100);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ((uintptr_t)(first - second), BlockFor(100));
+    EXPECT_EQ((uintptr_t)first + BlockFor(100) - G, ORXOS_GetPartitionTop(ptn_));
+}
+
+TEST_F(PartitionTest, FreeingNeighboursInEitherOrderMergesBack) {
+    const ORXOS_PartitionStatus fresh = Status();
+    for (bool lowerFirst : {true, false}) {
+        void* upper = ORXOS_MemAlloc(ptn_, 100);
+        void* lower = ORXOS_MemAlloc(ptn_, 100);
+        void* middle = ORXOS_MemAlloc(ptn_, 40);   // a third block between them and the rest
+        ORXOS_MemDeAlloc(ptn_, lowerFirst ? lower : upper);
+        ORXOS_MemDeAlloc(ptn_, middle);
+        ORXOS_MemDeAlloc(ptn_, lowerFirst ? upper : lower);
+        ORXOS_PartitionStatus st = Status();
+        EXPECT_EQ(st.ui4Free, fresh.ui4Free);
+        EXPECT_EQ(st.ui4LargestFree, fresh.ui4LargestFree);
+        EXPECT_EQ(st.ui2Valid, 1);
+    }
+}
+
+TEST_F(PartitionTest, ASmallRemainderIsHandedOutWithTheBlock) {
+    // A heap of exactly one 100-byte block plus one header: the spare header cannot stand alone.
+    std::vector<u8> area(ORXOS_GetPartitionOffset() + BlockFor(100) + G);
+    ORXOS_Partition* small = ORXOS_CreatePartition(area.data(), area.size());
+    ASSERT_NE(small, nullptr);
+    ORXOS_PartitionStatus st = {};
+    ORXOS_GetPartitionStatus(small, &st);
+    uintptr_t heap = st.ui4Total;
+    ASSERT_LT(heap - BlockFor(100), 2 * G);
+    ASSERT_NE(ORXOS_MemAlloc(small, 100), nullptr);
+    ORXOS_GetPartitionStatus(small, &st);
+    EXPECT_EQ(st.ui4Used, heap);
+    EXPECT_EQ(st.ui4Free, 0u);
+    EXPECT_EQ(ORXOS_MemAlloc(small, 1), nullptr);
+    ORXOS_DeletePartition(small);
+}
+
+TEST_F(PartitionTest, RepeatedAndForeignFreesAreIgnored) {
+    void* keep = ORXOS_MemAlloc(ptn_, 64);
+    void* block = ORXOS_MemAlloc(ptn_, 64);
+    ORXOS_MemDeAlloc(ptn_, block);
+    const ORXOS_PartitionStatus before = Status();
+    ORXOS_MemDeAlloc(ptn_, block);                // second free
+    ORXOS_MemDeAlloc(ptn_, (u8*)keep + 4);        // inside an allocated block
+    u8 outside[32] = {};
+    ORXOS_MemDeAlloc(ptn_, outside + 16);         // not in this heap at all
+    ORXOS_PartitionStatus after = Status();
+    EXPECT_EQ(memcmp(&before, &after, sizeof(before)), 0);
+    EXPECT_EQ(after.ui2Valid, 1);
+}
+
+TEST_F(PartitionTest, ReallocShrinksAndGrowsInPlace) {
+    u8* b = (u8*)ORXOS_MemAlloc(ptn_, 200);
+    memset(b, 0x5A, 200);
+    u32 freeBefore = Status().ui4Free;
+    EXPECT_EQ(ORXOS_MemReAlloc(ptn_, b, 100), b);
+    EXPECT_GT(Status().ui4Free, freeBefore);
+    EXPECT_EQ(ORXOS_MemReAlloc(ptn_, b, 200), b);
+    EXPECT_EQ(b[99], 0x5A);
+    EXPECT_EQ(Status().ui4Free, freeBefore);
+}
+
+TEST_F(PartitionTest, ReallocMovesWhenBlockedAndKeepsContents) {
+    u8* b = (u8*)ORXOS_MemAlloc(ptn_, 64);
+    void* above = ORXOS_MemAlloc(ptn_, 16);   // lies below b: b's upper neighbour is the heap top
+    (void)above;
+    for (int i = 0; i < 64; ++i) b[i] = (u8)i;
+    u8* moved = (u8*)ORXOS_MemReAlloc(ptn_, b, 1000);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, b);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(moved[i], i);
+    EXPECT_EQ(ORXOS_MemReAlloc(ptn_, moved, 1 << 20), nullptr);   // too large: old block stays valid
+    EXPECT_EQ(moved[63], 63);
+    EXPECT_EQ(ORXOS_MemReAlloc(ptn_, moved, 0), nullptr);         // size 0 frees
+    EXPECT_EQ(Status().ui2Valid, 1);
+}
+
+TEST_F(PartitionTest, ExhaustionFailsCleanlyAndRecovers) {
+    std::vector<void*> blocks;
+    while (void* b = ORXOS_MemAlloc(ptn_, 256)) blocks.push_back(b);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(ORXOS_MemAlloc(ptn_, 256), nullptr);
+    ORXOS_MemDeAlloc(ptn_, blocks.back());
+    EXPECT_NE(ORXOS_MemAlloc(ptn_, 256), nullptr);
+}
+
+TEST_F(PartitionTest, CorruptedHeaderIsReported) {
+    u8* b = (u8*)ORXOS_MemAlloc(ptn_, 64);
+    ASSERT_EQ(Status().ui2Valid, 1);
+    ORXOS_BlockHdr* hdr = (ORXOS_BlockHdr*)(b - sizeof(ORXOS_BlockHdr));
+    uintptr_t saved = hdr->size;
+    hdr->size = saved + 3;   // an overrun from the block below wrote over it
+    EXPECT_EQ(Status().ui2Valid, 0);
+    testing::internal::CaptureStdout();
+    ORXCOM_PrintTSDBModulePtnStatus("memory_test", 1);
+    testing::internal::GetCapturedStdout();
+    hdr->size = saved;
+    EXPECT_EQ(Status().ui2Valid, 1);
+}
+
+class ModulePoolTest : public OrxSandboxTest {};
+
+TEST_F(ModulePoolTest, RefusesBadIdsAndSecondCreation) {
+    EXPECT_EQ(ORXCOM_MemAlloc(15, 16), nullptr);
+    EXPECT_EQ(ORXCOM_InitPartitionSize(nullptr, 1024, 15), 2);
+    EXPECT_EQ(ORXCOM_InitPartitionSize(nullptr, 1024, ORXCOM_MODULE_DB), 4);
+    u8 buf[256];
+    EXPECT_EQ(ORXCOM_InitPartitionSize(buf, sizeof(buf), ORXCOM_MODULE_MAIN), 4);
+    EXPECT_EQ(ORXCOM_MemAlloc(2, 16), nullptr);   // id without a pool
+    EXPECT_EQ(ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 0), nullptr);
+    ORXOS_PartitionStatus st;
+    EXPECT_EQ(ORXCOM_GetModulePtnStatus(2, &st), 1);
+}
+
+TEST_F(ModulePoolTest, PoolsAreCarvedWithTheirSizes) {
+    struct Case {
+        u32 id;
+        u32 size;
+    };
+    const Case cases[] = {{0, 2097152}, {13, 262144}, {12, 262144}, {1, 4194304},
+                          {4, 524288},  {5, 2097152}, {9, 524288},  {7, 819200}};
+    for (const Case& c : cases) {
+        ORXOS_PartitionStatus st = {};
+        ASSERT_EQ(ORXCOM_GetModulePtnStatus(c.id, &st), 0) << c.id;
+        EXPECT_EQ(st.ui4Total, (c.size - ORXOS_GetPartitionOffset()) & ~(u32)(G - 1)) << c.id;
+        EXPECT_EQ(st.ui2Valid, 1) << c.id;
+    }
+}
+
+TEST_F(ModulePoolTest, MainPoolKeepsItsRemainderInOneBlock) {
+    if (sizeof(void*) != 4) GTEST_SKIP() << "the box's figures hold for 32-bit headers";
+    ORXOS_PartitionStatus st = {};
+    ASSERT_EQ(ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_MAIN, &st), 0);
+    EXPECT_EQ(st.ui4LargestFree + G, 415320u);
+    EXPECT_EQ(st.ui4Free, st.ui4LargestFree);
+}
+
+TEST_F(ModulePoolTest, AllocationsStayInTheirPool) {
+    void* b = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 100);
+    ASSERT_NE(b, nullptr);
+    ORXOS_PartitionStatus st = {};
+    ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_APPL, &st);
+    u32 used = st.ui4Used;
+    ORXCOM_DeAlloc(ORXCOM_MODULE_DB, b);   // wrong pool: ignored
+    ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_APPL, &st);
+    EXPECT_EQ(st.ui4Used, used);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);
+    ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_APPL, &st);
+    EXPECT_LT(st.ui4Used, used);
+}
+
+TEST_F(ModulePoolTest, KernelPartitionAccountsForTaskQueues) {
+    ORXOS_PartitionStatus before = {}, during = {}, after = {};
+    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &before);
+    ORXOS_Semaphore* go = ORXOS_CreateSemaphore(0, 0);
+    ORXOS_TaskParams p = {};
+    p.pfEntry = [](void* arg) { ORXOS_Semaphorewait((ORXOS_Semaphore*)arg); };
+    p.pvArg = go;
+    p.pcName = "QueueOwner";
+    p.ui4MsgSize = 44;
+    p.ui4QueueDepth = 200;
+    ORXOS_TaskHandle t = ORXOS_TaskCreate(&p);
+    ASSERT_NE(t, nullptr);
+    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &during);
+    EXPECT_GE(before.ui4Free - during.ui4Free, 200u * (44u + sizeof(void*)));
+    ORXOS_SemaphoreSignal(go);
+    ORXOS_TaskDelete(t);
+    ORXOS_SemaphoreDelete(go);
+    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &after);
+    EXPECT_EQ(after.ui4Free, before.ui4Free);
+}
+
+}  // namespace

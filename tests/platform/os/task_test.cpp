@@ -1,0 +1,152 @@
+// Tasks: stack sizes, queues, identity, delays, joins, clean failure of creation and the
+// task-state dump that shows where each task waits.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+#include "os_test_util.h"
+#include "platform/os/memory.h"
+#include "platform/os/task.h"
+#include "support/orx_test_env.h"
+
+namespace {
+
+class TaskTest : public OrxSandboxTest {};
+
+TEST_F(TaskTest, StackIsRaisedToTheMinimum) {
+    std::function<void()> nothing = [] {};
+    struct Case {
+        u32 asked, used;
+    };
+    for (Case c : {Case{4096, 16384}, Case{65536, 65536}}) {
+        ORXOS_TaskParams p = {};
+        p.pfEntry = [](void* arg) { (*(std::function<void()>*)arg)(); };
+        p.pvArg = &nothing;
+        p.ui4StackSize = c.asked;
+        p.pcName = "Stack";
+        ORXOS_TaskHandle t = ORXOS_TaskCreate(&p);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(p.ui4StackSize, c.used);
+        EXPECT_EQ(t->ui4StackSize, c.used);
+        ORXOS_TaskDelete(t);
+    }
+}
+
+TEST_F(TaskTest, QueueOnlyWithSizeAndDepth) {
+    std::function<void()> nothing = [] {};
+    struct Case {
+        u32 size, depth;
+        bool queue;
+    };
+    for (Case c : {Case{0, 10, false}, Case{24, 0, false}, Case{24, 10, true}}) {
+        ORXOS_TaskHandle t = StartTask("Shape", &nothing, c.size, c.depth);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(ORXOS_GetMsgQId(t) != nullptr, c.queue);
+        ORXOS_TaskDelete(t);
+    }
+}
+
+TEST_F(TaskTest, TaskKnowsItselfFromItsFirstInstruction) {
+    EXPECT_EQ(ORXOS_GetTaskId(), nullptr);   // the test's main thread is no task
+    std::atomic<ORXOS_TaskHandle> seen{nullptr};
+    std::function<void()> body = [&] { seen = ORXOS_GetTaskId(); };
+    ORXOS_TaskHandle t = StartTask("Self", &body);
+    ORXOS_TaskDelete(t);
+    EXPECT_EQ(seen.load(), t);
+    EXPECT_STREQ(ORXOS_GetTaskName(nullptr), nullptr);
+}
+
+TEST_F(TaskTest, DelaysSleepWholeSecondsFromOneSecondOn) {
+    auto start = std::chrono::steady_clock::now();
+    ORXOS_TaskDelay(1999999);   // 1.999999 s sleeps 1 s
+    double slept = SecondsSince(start);
+    EXPECT_GE(slept, 0.95);
+    EXPECT_LT(slept, 1.7);
+    start = std::chrono::steady_clock::now();
+    ORXOS_TaskDelayUntill(ORXOS_GetTimeNow() - 5000000);   // already passed
+    EXPECT_LT(SecondsSince(start), 0.05);
+}
+
+TEST_F(TaskTest, DeleteOfAnEndedTaskFreesEverything) {
+    ORXOS_PartitionStatus before = {}, after = {};
+    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &before);
+    u32 created = ORXOS_GetTaskCreateCount(), deleted = ORXOS_GetTaskDeleteCount();
+    std::function<void()> nothing = [] {};
+    ORXOS_TaskHandle t = StartTask("Ended", &nothing, 24, 50);
+    EXPECT_EQ(ORXOS_TaskDelete(t), 0);
+    ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &after);
+    EXPECT_EQ(after.ui4Free, before.ui4Free);
+    EXPECT_EQ(ORXOS_GetTaskCreateCount(), created + 1);
+    EXPECT_EQ(ORXOS_GetTaskDeleteCount(), deleted + 1);
+    EXPECT_EQ(ORXOS_TaskDelete(nullptr), 2);
+}
+
+TEST_F(TaskTest, FailedCreationLeavesNoThreadAndNoRecord) {
+    // Leave the kernel partition exactly the room for the block, its name, trace buffer and
+    // list node, so that creation fails when it comes to start the thread.
+    ORXOS_Partition* kern = ORXOS_GetKernelPartition();
+    auto blockFor = [](uintptr_t n) { return ORXOS_BLOCK_GRAIN + ((n + ORXOS_BLOCK_GRAIN - 1) & ~(ORXOS_BLOCK_GRAIN - 1)); };
+    uintptr_t room = blockFor(sizeof(ORXOS_TaskCtrlBlock)) + blockFor(2) + blockFor(20) + blockFor(sizeof(ORXOS_ListNode));
+    void* reserve = ORXOS_MemAlloc(kern, (i32)(room - ORXOS_BLOCK_GRAIN));
+    ASSERT_NE(reserve, nullptr);
+    std::vector<void*> fill;
+    for (i32 size : {4096, 256, 1}) {
+        while (void* b = ORXOS_MemAlloc(kern, size)) fill.push_back(b);
+    }
+    ORXOS_MemDeAlloc(kern, reserve);
+    ORXOS_PartitionStatus before = {}, after = {};
+    ORXOS_GetPartitionStatus(kern, &before);
+    u32 created = ORXOS_GetTaskCreateCount();
+    std::atomic<bool> ran{false};
+    std::function<void()> body = [&] { ran = true; };
+    ORXOS_TaskHandle t = StartTask("X", &body);
+    ORXOS_GetPartitionStatus(kern, &after);
+    for (void* b : fill) ORXOS_MemDeAlloc(kern, b);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(after.ui4Free, before.ui4Free);
+    EXPECT_EQ(ORXOS_GetTaskCreateCount(), created);
+    ORXOS_TaskDelayInMS(20);
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(ORXOS_TaskCreate(nullptr), nullptr);
+}
+
+TEST_F(TaskTest, WaitWithAFlagReturnsAtOnce) {
+    ORXOS_Semaphore* go = ORXOS_CreateSemaphore(0, 0);
+    std::function<void()> blocked = [&] { ORXOS_Semaphorewait(go); };
+    ORXOS_TaskHandle t = StartTask("Blocked", &blocked);
+    EXPECT_EQ(ORXOS_TaskWait(&t, 1, 1), 0);
+    EXPECT_EQ(ORXOS_TaskWait(nullptr, 1, 0), 2);
+    EXPECT_EQ(ORXOS_TaskWait(&t, 0, 0), 2);
+    ORXOS_SemaphoreSignal(go);
+    EXPECT_EQ(ORXOS_TaskWait(&t, 1, 0), 0);
+    ORXOS_TaskDelete(t);
+    ORXOS_SemaphoreDelete(go);
+}
+
+TEST_F(TaskTest, StatusDumpShowsWhereATaskWaits) {
+    std::atomic<bool> waiting{false};
+    std::function<void()> receiver = [&] {
+        u32 v;
+        waiting = true;
+        ORXOS_TaskMessageReceiveTimeout(nullptr, &v, ORXOS_WAIT_FOREVER);
+    };
+    ORXOS_TaskHandle t = StartTask("DumpedReceiver", &receiver, 4, 1);
+    auto state = [&] { return __atomic_load_n(&t->ui2TraceState, __ATOMIC_ACQUIRE); };
+    for (int i = 0; i < 2500 && (!waiting || state() != ORXOS_STATE_MSGQ); ++i) ORXOS_TaskDelayInMS(2);
+    ASSERT_EQ(state(), ORXOS_STATE_MSGQ);
+    ORXOS_Ticks begun = __atomic_load_n(&t->ui8WaitStart, __ATOMIC_RELAXED);
+    testing::internal::CaptureStdout();
+    ORXOS_DisplayAllTaskStatus();
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Task:[DumpedReceiver]"), std::string::npos) << out;
+    EXPECT_NE(out.find("State:[WaitInMsgQ]"), std::string::npos) << out;
+    EXPECT_NE(out.find("ET:[" + std::to_string((u32)begun) + "]"), std::string::npos) << out;
+    EXPECT_NE(__atomic_load_n(&t->ui4Caller, __ATOMIC_RELAXED), 0u);
+    u32 wake = 0;
+    ORXOS_TaskMessageSendTimeOut(t, &wake, ORXOS_POLL);
+    ORXOS_TaskDelete(t);
+}
+
+}  // namespace
