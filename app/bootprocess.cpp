@@ -3,6 +3,10 @@
 
 #include <stdlib.h>
 
+#include "db/bouquets.h"
+#include "db/flash_lists.h"
+#include "db/records.h"
+#include "db/user_settings.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 
@@ -40,6 +44,7 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     u32 rc = (u32)ORXOS_KernelInit();
     rc |= (u32)ORXOS_KernelStart();
     rc |= BOOTPROCESS_InitMemoryForModules();
+    ORXDBIF_FlashPartitionOpen();   // not ORed in
     return rc;
 }
 
@@ -49,6 +54,14 @@ u32 BOOTPROCESS_Init_3(void) { return 0; }
 
 u32 BOOTPROCESS_Init_4(void) { return 0; }
 
-u32 BOOTPROCESS_Init_5(void) { return 0; }
+u32 BOOTPROCESS_Init_5(void) {
+    // The store and the BAT partition until the database set-up creates them itself.
+    u32 rc = (u32)ORXDB_InitStore(ORXDB_SERVICE_CAPACITY);
+    rc |= (u32)ORXDB_InitBATPartition();
+    rc |= (u32)ORXDBIF_LoadDBFromNvm();
+    // Boot decision: the settings record's version is checked.
+    ORXAPP_VerifyAndSetDefaultUserBox();
+    return rc;
+}
 
 }  // extern "C"

@@ -1,0 +1,342 @@
+// The TSDB partition: stored service and transponder records, their tables and look-ups.
+#include "db/records.h"
+
+#include <string.h>
+
+#include "db/user_db.h"
+#include "platform/os/sync.h"
+
+extern "C" {
+u8* gpui1TSDPartionArray = nullptr;
+}
+
+namespace {
+
+struct Store {
+    ORXOS_Partition* pstPartition;
+    u8* pu1Base;
+    u8* pu1Top;
+    u32 ui4Capacity;
+    ORXDB_AudioSelection* pstAudio;
+    ORXDB_FavEditEntry* pstFavEdit;
+    u16 ui2TpCount;       // the control record's transponder-count word
+    u16 ui2CurrentTp;
+    ORXOS_Mutex* pstLock;
+};
+Store gStore;
+
+const int kPartitionFailed = 10;
+
+class StoreLock {
+public:
+    StoreLock() { ORXDB_LockStore(); }
+    ~StoreLock() { ORXDB_UnlockStore(); }
+};
+
+void TraceBadParam(const char* function) {
+    TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, function);
+}
+
+u16 ServiceCount() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredServices : 0; }
+u16 TransponderCount() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredTransponders : 0; }
+
+ORXDB_ServiceInfo* ServiceAt(u32 n) { return reinterpret_cast<ORXDB_ServiceInfo*>(gStore.pu1Base + ORXDB_RECORD_SIZE * n); }
+
+ORXDB_TransponderInfo* TransponderAt(u32 n) {
+    return reinterpret_cast<ORXDB_TransponderInfo*>(gStore.pu1Top - ORXDB_RECORD_SIZE * (n + 1));
+}
+
+// Services and transponders share the slots; the two ends must never meet.
+bool Fits(u32 services, u32 transponders) { return services + transponders <= gStore.ui4Capacity; }
+
+u16 BlockStart(u16 tpIndex) {
+    u32 start = 0;
+    for (u16 t = 0; t < tpIndex && t < TransponderCount(); ++t) start += TransponderAt(t)->ui2StoredServices;
+    return (u16)start;
+}
+
+bool FindServiceOfTransponder(u16 progNo, u16 tpIndex, u32* index) {
+    if (tpIndex >= TransponderCount()) return false;
+    u32 start = BlockStart(tpIndex);
+    u32 end = start + TransponderAt(tpIndex)->ui2StoredServices;
+    for (u32 n = start; n < end && n < ServiceCount(); ++n) {
+        if (ServiceAt(n)->ui2ProgNo == progNo) {
+            *index = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+T* PoolArray(u32 id, u32 count) {
+    return static_cast<T*>(ORXCOM_MemAlloc(id, (u32)sizeof(T) * count));
+}
+
+}  // namespace
+
+extern "C" int ORXDB_InitStore(u32 capacity) {
+    if (gStore.pstPartition != nullptr) return ORX_OK;
+    gStore.pstLock = ORXOS_CreateMutex(0);
+    gpstUserDBInfoStruct = PoolArray<ORXDB_UserDBInfo>(ORXCOM_MODULE_DB, 1);
+    gStore.pstAudio = PoolArray<ORXDB_AudioSelection>(ORXCOM_MODULE_DB, capacity);
+    gStore.pstFavEdit = PoolArray<ORXDB_FavEditEntry>(ORXCOM_MODULE_DB, capacity);
+    if (!gStore.pstLock || !gpstUserDBInfoStruct || !gStore.pstAudio || !gStore.pstFavEdit) return ORX_NO_SLOT;
+    memset(gpstUserDBInfoStruct, 0, sizeof(*gpstUserDBInfoStruct));
+    memset(gStore.pstAudio, 0, sizeof(ORXDB_AudioSelection) * capacity);
+    memset(gStore.pstFavEdit, 0, sizeof(ORXDB_FavEditEntry) * capacity);
+
+    u32 bytes = ORXDB_RECORD_SIZE * capacity;
+    u32 areaSize = bytes + ORXOS_GetPartitionOffset();
+    void* area = ORXCOM_MemAlloc(ORXCOM_MODULE_TSDB, areaSize);
+    if (area == nullptr) return ORX_NO_SLOT;
+    memset(area, 0, areaSize);
+    ORXOS_Partition* partition = ORXOS_CreatePartition(area, areaSize);
+    if (partition == nullptr || ORXOS_GetPartitionTop(partition) - ORXOS_GetPartitionBase(partition) < bytes) {
+        ORXCOM_DeAlloc(ORXCOM_MODULE_TSDB, area);
+        return kPartitionFailed;
+    }
+    gStore.pu1Base = reinterpret_cast<u8*>(ORXOS_GetPartitionBase(partition));
+    gStore.pu1Top = gStore.pu1Base + bytes;
+    gStore.ui4Capacity = capacity;
+    memset(gStore.pu1Base, 0, bytes);   // the records own the whole heap: no block header stays
+    gpui1TSDPartionArray = gStore.pu1Base;
+    gStore.pstPartition = partition;
+    return ORX_OK;
+}
+
+extern "C" ORXOS_Partition* ORXDB_GetTSDBPartition(void) { return gStore.pstPartition; }
+extern "C" u32 ORXDB_GetServiceCapacity(void) { return gStore.ui4Capacity; }
+extern "C" ORXDB_AudioSelection* ORXDB_GetAudioSelectionTable(void) { return gStore.pstAudio; }
+extern "C" ORXDB_FavEditEntry* ORXDB_GetFavEditTable(void) { return gStore.pstFavEdit; }
+extern "C" u16 ORXDB_GetTranspondIndex(void) { return gStore.ui2TpCount; }
+extern "C" void ORXDB_SetTranspondIndex(u16 count) { gStore.ui2TpCount = count; }
+extern "C" u16 ORXDB_GetCurrentTpIndex(void) { return gStore.ui2CurrentTp; }
+
+extern "C" void ORXDB_LockStore(void) {
+    if (gStore.pstLock) ORXOS_MutexLock(gStore.pstLock);
+}
+
+extern "C" void ORXDB_UnlockStore(void) {
+    if (gStore.pstLock) ORXOS_MutexUnLock(gStore.pstLock);
+}
+
+extern "C" int ORXDB_GetServiceInfo(u32 instance, u16 n, ORXDB_ServiceInfo* out) {
+    if (!gStore.pstPartition || !out) {
+        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", __LINE__, __func__,
+                    (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)out);
+        return ORXDB_RESULT_NO_BUFFER;
+    }
+    StoreLock lock;
+    if (n >= ServiceCount()) return ORX_BAD_PARAM;
+    memcpy(out, ServiceAt(n), sizeof(*out));
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_UpdateServiceDataInTSDB(u32 instance, u16 n, const ORXDB_ServiceInfo* in) {
+    if (!gStore.pstPartition || !in) {
+        TraceBadParam(__func__);
+        return ORXDB_RESULT_NO_BUFFER;
+    }
+    StoreLock lock;
+    if (n >= ServiceCount()) return ORX_BAD_PARAM;
+    memcpy(ServiceAt(n), in, sizeof(*in));
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_GetTransponderInfo(u32 instance, u16 n, ORXDB_TransponderInfo* out) {
+    if (!gStore.pstPartition || !out) return ORXDB_RESULT_NO_BUFFER;
+    StoreLock lock;
+    if (n >= TransponderCount()) return ORX_BAD_PARAM;
+    memcpy(out, TransponderAt(n), sizeof(*out));
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_UpdateTransponderInfo(u32 instance, u16 n, const ORXDB_TransponderInfo* in) {
+    if (!gStore.pstPartition || !in) return ORXDB_RESULT_NO_BUFFER;
+    StoreLock lock;
+    if (n >= TransponderCount()) return ORX_BAD_PARAM;
+    memcpy(TransponderAt(n), in, sizeof(*in));
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_GetServiceAudioInfo(u32 instance, u16 n, ORXDB_AudioSelection* out) {
+    if (!gStore.pstAudio || !out) return ORXDB_RESULT_NO_BUFFER;
+    if (n >= gStore.ui4Capacity) return ORX_BAD_PARAM;
+    StoreLock lock;
+    *out = gStore.pstAudio[n];
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_SetServiceAudioInfo(u32 instance, u16 n, const ORXDB_AudioSelection* in) {
+    if (!gStore.pstAudio || !in) return ORXDB_RESULT_NO_BUFFER;
+    if (n >= gStore.ui4Capacity) return ORX_BAD_PARAM;
+    StoreLock lock;
+    gStore.pstAudio[n] = *in;
+    return ORX_OK;
+}
+
+extern "C" u16 ORXDBMGR_GetTpServStrtIndex(u32 instance, u16 tpIndex) {
+    if (!gStore.pstPartition) return 0;
+    StoreLock lock;
+    return BlockStart(tpIndex);
+}
+
+extern "C" int ORXDB_GetServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, ORXDB_ServiceInfo* out) {
+    if (!gStore.pstPartition || !out) {
+        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", __LINE__, __func__,
+                    (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)out);
+        return ORXDB_RESULT_NO_BUFFER;
+    }
+    StoreLock lock;
+    u32 n = 0;
+    if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_EMPTY_LIST;
+    memcpy(out, ServiceAt(n), sizeof(*out));
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_UpdateServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, const ORXDB_ServiceInfo* in) {
+    if (!gStore.pstPartition || !in) {
+        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", __LINE__, __func__,
+                    (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)in);
+        return ORXDB_RESULT_NO_BUFFER;
+    }
+    StoreLock lock;
+    u32 n = 0;
+    if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_OK;
+    ORXDB_ServiceInfo* stored = ServiceAt(n);
+    ORXDB_ServiceInfo copy = *in;
+    copy.ui4FavBits = stored->ui4FavBits;
+    copy.ui1Flags62 = (u8)((copy.ui1Flags62 & ~ORXDB_SVC_FLAG_LOCKED) | (stored->ui1Flags62 & ORXDB_SVC_FLAG_LOCKED));
+    *stored = copy;
+    return ORX_OK;
+}
+
+extern "C" u16 ORXDB_GetServiceIndex(u32 instance, u16 progNo, u16 tsId) {
+    if (!gStore.pstPartition) return ORX_NO_INDEX16;
+    StoreLock lock;
+    for (u32 n = 0; n < ServiceCount(); ++n) {
+        const ORXDB_ServiceInfo* svc = ServiceAt(n);
+        if (svc->ui2ProgNo != progNo || svc->ui2TpIndex >= TransponderCount()) continue;
+        if (TransponderAt(svc->ui2TpIndex)->ui2TsId == tsId) return (u16)n;
+    }
+    return ORX_NO_INDEX16;
+}
+
+extern "C" u16 ORXDB_GetTransponderIdx(u32 instance, u16 tsId, u16 onId) {
+    if (!gStore.pstPartition) return ORX_NO_INDEX16;
+    StoreLock lock;
+    for (u16 t = 0; t < TransponderCount(); ++t) {
+        if (TransponderAt(t)->ui2TsId == tsId && TransponderAt(t)->ui2OrigNetworkId == onId) return t;
+    }
+    return ORX_NO_INDEX16;
+}
+
+extern "C" u16 ORXDB_GetTransponderIdxByTSID(u32 instance, u16 tsId) {
+    if (!gStore.pstPartition) return ORX_NO_INDEX16;
+    StoreLock lock;
+    for (u16 t = 0; t < TransponderCount(); ++t) {
+        if (TransponderAt(t)->ui2TsId == tsId) return t;
+    }
+    return ORX_NO_INDEX16;
+}
+
+extern "C" int ORXDB_GetAudioInfoIndex(u16 tpIndex, u16 progNo, u16* out) {
+    if (!gStore.pstAudio || !out) return ORX_EMPTY_LIST;
+    StoreLock lock;
+    for (u32 n = 0; n < ServiceCount(); ++n) {
+        if (gStore.pstAudio[n].ui2TpIndex == tpIndex && gStore.pstAudio[n].ui2ProgNo == progNo) {
+            *out = (u16)n;
+            return ORX_OK;
+        }
+    }
+    return ORX_EMPTY_LIST;
+}
+
+extern "C" u32 ORXDB_AddServInfo(const ORXDB_ServiceInfo* services, u32 count, u16 tpIndex,
+                                 ORXDB_TransponderInfo* tp, int* result) {
+    if (result) *result = ORX_OK;
+    if (!gStore.pstPartition || (!services && count > 0) || !tp) {
+        TraceBadParam(__func__);
+        if (result) *result = ORXDB_RESULT_NO_BUFFER;
+        return 0;
+    }
+    StoreLock lock;
+    u32 tpCount = TransponderCount() > tpIndex ? TransponderCount() : tpIndex + 1u;
+    if (!Fits(ServiceCount() + count, tpCount)) {
+        ORX_TRACE_ERR("TSDB full: %u services and %u transponders\n", (unsigned)(ServiceCount() + count),
+                      (unsigned)tpCount);
+        if (result) *result = ORX_NO_SLOT;
+        return 0;
+    }
+    u32 first = BlockStart(tpIndex);
+    for (u32 i = 0; i < count; ++i) {
+        u32 slot = first + i;
+        ORXDB_ServiceInfo* svc = ServiceAt(slot);
+        *svc = services[i];
+        svc->ui2TpIndex = tpIndex;
+        if (svc->ui1ServiceClass == 0) ++tp->ui2TvServices;
+        if (svc->ui1ServiceClass == 1) ++tp->ui2RadioServices;
+        gStore.pstAudio[slot] = ORXDB_AudioSelection{tpIndex, svc->ui2ProgNo, (u8)svc->ui2AudioCount, 9, {0, 0}};
+        gStore.pstFavEdit[slot].ui2TpIndex = tpIndex;
+        gStore.pstFavEdit[slot].ui2ProgNo = svc->ui2ProgNo;
+    }
+    gpstUserDBInfoStruct->ui2StoredServices = (u16)(ServiceCount() + count);
+    return count;
+}
+
+extern "C" int ORXDB_AppendTransponder(const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services,
+                                       u32 count) {
+    if (!gStore.pstPartition || !tp) return ORXDB_RESULT_NO_BUFFER;
+    StoreLock lock;
+    u16 index = TransponderCount();
+    if (!Fits(ServiceCount() + count, index + 1u)) return ORX_NO_SLOT;
+    ORXDB_TransponderInfo record = *tp;
+    record.ui2OwnIndex = index;
+    record.ui2StoredServices = 0;
+    record.ui2TvServices = record.ui2RadioServices = 0;
+    *TransponderAt(index) = record;
+    gpstUserDBInfoStruct->ui2StoredTransponders = (u16)(index + 1);
+    int result = ORX_OK;
+    ORXDB_AddServInfo(services, count, index, TransponderAt(index), &result);
+    TransponderAt(index)->ui2StoredServices = (u16)count;
+    gStore.ui2TpCount = (u16)(index + 1);
+    gStore.ui2CurrentTp = index;
+    return result;
+}
+
+extern "C" int ORXDB_DeleteServiceDataInTSDB(u32 instance, u16 n) {
+    if (!gStore.pstPartition) return ORXDB_RESULT_NO_BUFFER;
+    StoreLock lock;
+    u32 count = ServiceCount();
+    if (n >= count) return ORX_BAD_PARAM;
+    u16 tpIndex = ServiceAt(n)->ui2TpIndex;
+    if (tpIndex < TransponderCount() && TransponderAt(tpIndex)->ui2StoredServices > 0) {
+        --TransponderAt(tpIndex)->ui2StoredServices;
+    }
+    u32 after = count - n - 1;
+    memmove(ServiceAt(n), ServiceAt(n + 1), ORXDB_RECORD_SIZE * after);
+    memset(ServiceAt(count - 1), 0, ORXDB_RECORD_SIZE);
+    memmove(&gStore.pstAudio[n], &gStore.pstAudio[n + 1], sizeof(ORXDB_AudioSelection) * after);
+    memmove(&gStore.pstFavEdit[n], &gStore.pstFavEdit[n + 1], sizeof(ORXDB_FavEditEntry) * after);
+    gpstUserDBInfoStruct->ui2StoredServices = (u16)(count - 1);
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_FillFavInfoToEditInfoStruct(void) {
+    if (!gStore.pstPartition || !gStore.pstFavEdit) return ORX_FAIL;
+    StoreLock lock;
+    for (u32 n = 0; n < ServiceCount() && n < gStore.ui4Capacity; ++n) {
+        const ORXDB_ServiceInfo* svc = ServiceAt(n);
+        gStore.pstFavEdit[n].ui2TpIndex = svc->ui2TpIndex;
+        gStore.pstFavEdit[n].ui2ProgNo = svc->ui2ProgNo;
+        gStore.pstFavEdit[n].ui4FavBits = svc->ui4FavBits;
+    }
+    return ORX_OK;
+}
+
+extern "C" void clear_tsdb(void) {
+    if (!gStore.pstPartition) return;
+    StoreLock lock;
+    memset(gStore.pu1Base, 0, ORXDB_RECORD_SIZE * gStore.ui4Capacity);
+}
