@@ -7,8 +7,10 @@
 #include "db/flash_lists.h"
 #include "db/records.h"
 #include "db/user_settings.h"
+#include "platform/hal/demod_manager.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
+#include "si/demux_interface.h"
 
 namespace {
 
@@ -44,6 +46,9 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     u32 rc = (u32)ORXOS_KernelInit();
     rc |= (u32)ORXOS_KernelStart();
     rc |= BOOTPROCESS_InitMemoryForModules();
+    rc |= ORXDEMOD_Install(0);
+    rc |= ORXDMXIF_InitDemuxDriver();
+    rc |= ORXDMXIF_InitModule();
     ORXDBIF_FlashPartitionOpen();   // not ORed in
     return rc;
 }
