@@ -261,9 +261,10 @@ void FeedPacket(Demux* d, const uint8_t* pkt) {
     ConsumePayload(d, pid, a, p + pointer, n - pointer, true);
 }
 
-bool ChannelIsFull(const Demux& d) {
+// Room for what a feed of `count` packets can add at most.
+bool ChannelIsFull(const Demux& d, size_t count) {
     for (const Channel& ch : d.channels) {
-        if (ch.bUsed && ch.bOpen && ch.pendingBytes + kMaxSection > Capacity(ch)) return true;
+        if (ch.bUsed && ch.bOpen && ch.pendingBytes + count * kTsPacket + kMaxSection > Capacity(ch)) return true;
     }
     return false;
 }
@@ -317,7 +318,7 @@ void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int
         Demux& d = State().demux[dmx];
         if (!State().bInit || !d.bAttached || d.ui4Port != port) continue;
         if (waitForRoom) {
-            State().roomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d); });
+            State().roomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d, count); });
         }
         for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
     }
