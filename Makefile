@@ -12,12 +12,12 @@ deps:
 build/%/CMakeCache.txt: | deps
 	cmake -S . -B build/$* -DORX_FLAVOUR=$* -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-build-%: build/%/CMakeCache.txt
+$(addprefix build-,$(FLAVOURS)): build-%: build/%/CMakeCache.txt
 	cmake --build build/$* -j $(JOBS)
 
 build: build-i386
 
-test-%: build-%
+$(addprefix test-,$(FLAVOURS)): test-%: build-%
 	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300
 
 # Each build compiles with every core, then runs its tests; the next build follows.

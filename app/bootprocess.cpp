@@ -7,7 +7,12 @@
 #include "db/flash_lists.h"
 #include "db/records.h"
 #include "db/user_settings.h"
+#include "gfx/gfx_layer.h"
+#include "gfx/icons.h"
+#include "gfx/strings_fonts_popups.h"
+#include "platform/hal/av_module.h"
 #include "platform/hal/demod_manager.h"
+#include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
@@ -32,6 +37,27 @@ const ModulePool kModulePools[] = {
 
 extern "C" {
 
+// The application's callbacks of the UI task (the user-process dispatch and the dynamic
+// updates); null until the application layer is linked in.
+int ORXFUN_UserProcessCallback(uintptr_t, uintptr_t, uintptr_t, u32, u32, u32) __attribute__((weak));
+int ORXFUN_ExceptionHandlerCallback(uintptr_t, uintptr_t, uintptr_t, u32, u32, u32) __attribute__((weak));
+
+u32 BOOTPROCESS_GrafixInit(u32 layer) {
+    const ORXGFX_Rect screen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
+    const u32 rc = (u32)ORXGFX_InitGfx(layer, ORXFUN_UserProcessCallback);
+    ORXGFX_InitExceptionCb(ORXFUN_ExceptionHandlerCallback);
+    ORXGFX_ClearScreen(ORXGFX_CreateDisplayBackArea(&screen, 0), 0);
+    hVpHandle = ORXGFX_CreateDisplayArea(&screen, 0);
+    ORXAPP_CreateFont();
+    ORXGFX_ClearScreen(hVpHandle, 0);
+    hVpWaterMarkHandle = ORXGFX_CreateDisplayArea(&screen, 0);
+    ORXGFX_ClearScreen(hVpWaterMarkHandle, 0);
+    ORXDISPIF_ICON_ShowCustomerLogoOnScreen();
+    ORXDISPIF_ICON_CreateLogoDisplayArea();
+    ORXDISPIF_ICON_ShowCustomerLogoOnScreen();
+    return rc;
+}
+
 u32 BOOTPROCESS_InitMemoryForModules(void) {
     if (!gpvMainMemoryBuffer) gpvMainMemoryBuffer = malloc(BOOTPROCESS_MAIN_MEMORY_SIZE);
     if (!gpvMainMemoryBuffer) return 4;
@@ -53,11 +79,16 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     return rc;
 }
 
-u32 BOOTPROCESS_Init_2(void) { return 0; }
+u32 BOOTPROCESS_Init_2(void) {
+    // The AV results are traced by their layers; the step answers for the graphics only.
+    ORXAVIF_Init(0, 0, 0, 0);
+    ORXAVIF_Open(0, &gui4AVInstHandle);
+    return BOOTPROCESS_GrafixInit(0);
+}
 
 u32 BOOTPROCESS_Init_3(void) { return 0; }
 
-u32 BOOTPROCESS_Init_4(void) { return 0; }
+u32 BOOTPROCESS_Init_4(void) { return ORXDISPIF_InitDispModule(0x11000u); }
 
 u32 BOOTPROCESS_Init_5(void) {
     // The store and the BAT partition until the database set-up creates them itself.
@@ -66,6 +97,8 @@ u32 BOOTPROCESS_Init_5(void) {
     rc |= (u32)ORXDBIF_LoadDBFromNvm();
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();
+    // The infrared receiver and the front-panel task come last, once keys have somewhere to go.
+    rc |= (u32)ORXIRRX_Install();
     return rc;
 }
 

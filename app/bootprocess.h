@@ -21,6 +21,10 @@ u32 BOOTPROCESS_Init_4(void);
 // Database, control task, PVR, software-update check, first service, remote and front panel.
 u32 BOOTPROCESS_Init_5(void);
 
+// The graphics system: DirectFB, the UI task, the back, main and watermark areas, the fonts,
+// the logo area and the customer logo. The result of the graphics start-up.
+u32 BOOTPROCESS_GrafixInit(u32 layer);
+
 // Takes the main pool from the C heap (4 when that fails) and carves the module pools.
 u32 BOOTPROCESS_InitMemoryForModules(void);
 

@@ -68,6 +68,21 @@ bool FindServiceOfTransponder(u16 progNo, u16 tpIndex, u32* index) {
     return false;
 }
 
+// The long "Bad Param" trace, with the partition handle and the buffer address.
+bool StoreAndBufferReady(const void* buffer, const char* function, int line) {
+    if (gStore.pstPartition && buffer) return true;
+    TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", line, function,
+                (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)buffer);
+    return false;
+}
+
+// Copies one whole record under the store's lock, refusing an index past the `count` stored.
+int CopyRecord(void* to, const void* from, u16 n, u16 count) {
+    if (n >= count) return ORX_BAD_PARAM;
+    memcpy(to, from, ORXDB_RECORD_SIZE);
+    return ORX_OK;
+}
+
 template <typename T>
 T* PoolArray(u32 id, u32 count) {
     return static_cast<T*>(ORXCOM_MemAlloc(id, (u32)sizeof(T) * count));
@@ -122,15 +137,9 @@ extern "C" void ORXDB_UnlockStore(void) {
 }
 
 extern "C" int ORXDB_GetServiceInfo(u32 instance, u16 n, ORXDB_ServiceInfo* out) {
-    if (!gStore.pstPartition || !out) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", __LINE__, __func__,
-                    (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)out);
-        return ORXDB_RESULT_NO_BUFFER;
-    }
+    if (!StoreAndBufferReady(out, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
     StoreLock lock;
-    if (n >= ServiceCount()) return ORX_BAD_PARAM;
-    memcpy(out, ServiceAt(n), sizeof(*out));
-    return ORX_OK;
+    return CopyRecord(out, ServiceAt(n), n, ServiceCount());
 }
 
 extern "C" int ORXDB_UpdateServiceDataInTSDB(u32 instance, u16 n, const ORXDB_ServiceInfo* in) {
@@ -139,25 +148,19 @@ extern "C" int ORXDB_UpdateServiceDataInTSDB(u32 instance, u16 n, const ORXDB_Se
         return ORXDB_RESULT_NO_BUFFER;
     }
     StoreLock lock;
-    if (n >= ServiceCount()) return ORX_BAD_PARAM;
-    memcpy(ServiceAt(n), in, sizeof(*in));
-    return ORX_OK;
+    return CopyRecord(ServiceAt(n), in, n, ServiceCount());
 }
 
 extern "C" int ORXDB_GetTransponderInfo(u32 instance, u16 n, ORXDB_TransponderInfo* out) {
     if (!gStore.pstPartition || !out) return ORXDB_RESULT_NO_BUFFER;
     StoreLock lock;
-    if (n >= TransponderCount()) return ORX_BAD_PARAM;
-    memcpy(out, TransponderAt(n), sizeof(*out));
-    return ORX_OK;
+    return CopyRecord(out, TransponderAt(n), n, TransponderCount());
 }
 
 extern "C" int ORXDB_UpdateTransponderInfo(u32 instance, u16 n, const ORXDB_TransponderInfo* in) {
     if (!gStore.pstPartition || !in) return ORXDB_RESULT_NO_BUFFER;
     StoreLock lock;
-    if (n >= TransponderCount()) return ORX_BAD_PARAM;
-    memcpy(TransponderAt(n), in, sizeof(*in));
-    return ORX_OK;
+    return CopyRecord(TransponderAt(n), in, n, TransponderCount());
 }
 
 extern "C" int ORXDB_GetServiceAudioInfo(u32 instance, u16 n, ORXDB_AudioSelection* out) {
@@ -183,11 +186,7 @@ extern "C" u16 ORXDBMGR_GetTpServStrtIndex(u32 instance, u16 tpIndex) {
 }
 
 extern "C" int ORXDB_GetServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, ORXDB_ServiceInfo* out) {
-    if (!gStore.pstPartition || !out) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", __LINE__, __func__,
-                    (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)out);
-        return ORXDB_RESULT_NO_BUFFER;
-    }
+    if (!StoreAndBufferReady(out, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
     StoreLock lock;
     u32 n = 0;
     if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_EMPTY_LIST;
@@ -196,11 +195,7 @@ extern "C" int ORXDB_GetServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex
 }
 
 extern "C" int ORXDB_UpdateServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, const ORXDB_ServiceInfo* in) {
-    if (!gStore.pstPartition || !in) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param][%u][%u]\n", __LINE__, __func__,
-                    (unsigned)(uintptr_t)gStore.pstPartition, (unsigned)(uintptr_t)in);
-        return ORXDB_RESULT_NO_BUFFER;
-    }
+    if (!StoreAndBufferReady(in, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
     StoreLock lock;
     u32 n = 0;
     if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_OK;

@@ -42,6 +42,12 @@ void SetBits(T& field, Bits b, u32 value) {
     field = (T)(((u32)field & ~Mask(b)) | ((value << b.shift) & Mask(b)));
 }
 
+void SetDate(u32* date, u32 day, u32 month, u32 year) {
+    date[0] = day;
+    date[1] = month;
+    date[2] = year;
+}
+
 void CopyText(char* field, size_t size, const char* text) {
     memset(field, 0, size);
     strncpy(field, text, size - 1);
@@ -133,17 +139,13 @@ extern "C" u32 ORXAPP_GetBootDate(void) { return gstUserBoxInfo.aui4BootDate[0];
 extern "C" u32 ORXAPP_GetBootMonth(void) { return gstUserBoxInfo.aui4BootDate[1]; }
 extern "C" u32 ORXAPP_GetBootYear(void) { return gstUserBoxInfo.aui4BootDate[2]; }
 extern "C" void ORXAPP_SetBootInfo(u32 day, u32 month, u32 year) {
-    gstUserBoxInfo.aui4BootDate[0] = day;
-    gstUserBoxInfo.aui4BootDate[1] = month;
-    gstUserBoxInfo.aui4BootDate[2] = year;
+    SetDate(gstUserBoxInfo.aui4BootDate, day, month, year);
 }
 extern "C" u32 ORXAPP_GetHitDate(void) { return gstUserBoxInfo.aui4HitDate[0]; }
 extern "C" u32 ORXAPP_GetHitMonth(void) { return gstUserBoxInfo.aui4HitDate[1]; }
 extern "C" u32 ORXAPP_GetHitYear(void) { return gstUserBoxInfo.aui4HitDate[2]; }
 extern "C" void ORXAPP_SetHitInfo(u32 day, u32 month, u32 year) {
-    gstUserBoxInfo.aui4HitDate[0] = day;
-    gstUserBoxInfo.aui4HitDate[1] = month;
-    gstUserBoxInfo.aui4HitDate[2] = year;
+    SetDate(gstUserBoxInfo.aui4HitDate, day, month, year);
 }
 
 extern "C" const char* ORXAPP_GetUserBoxDefaultPassword(void) { return gstUserBoxInfo.acPin; }

@@ -12,8 +12,11 @@
 #include <unistd.h>
 
 #include <initializer_list>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/chipsim/usb_disk.h"
 
 namespace {
 
@@ -94,14 +97,85 @@ int CmdSync(const char* const*) {
     return 0;
 }
 
+// The operands of a command, without its options ("-t vfat", "-o iocharset=utf8", "-a").
+std::vector<std::string> Operands(const char* const argv[]) {
+    std::vector<std::string> out;
+    for (int i = 1; argv[i]; ++i) {
+        std::string a = argv[i];
+        if (a == "-t" || a == "-o") {
+            if (argv[i + 1]) ++i;
+        } else if (!a.empty() && a[0] != '-') {
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
+std::string OptionValue(const char* const argv[], const char* option) {
+    for (int i = 1; argv[i] && argv[i + 1]; ++i) {
+        if (strcmp(argv[i], option) == 0) return argv[i + 1];
+    }
+    return std::string();
+}
+
+bool DevicePlugged(const std::string& device) {
+    char host[PATH_MAX];
+    return ORXSBX_MapPath(device.c_str(), host, sizeof(host)) && access(host, F_OK) == 0;
+}
+
+int CmdMount(const char* const argv[]) {
+    std::vector<std::string> ops = Operands(argv);
+    if (ops.size() != 2) return 1;
+    return ORXSBX_MountDisk(ops[0].c_str(), ops[1].c_str(), OptionValue(argv, "-t").c_str()) == 0 ? 0 : 32;
+}
+
+int CmdUmount(const char* const argv[]) {
+    std::vector<std::string> ops = Operands(argv);
+    return (ops.size() == 1 && ORXSBX_UmountDisk(ops[0].c_str()) == 0) ? 0 : 1;
+}
+
+int FormatAs(const char* const argv[], const char* type) {
+    std::vector<std::string> ops = Operands(argv);
+    return (!ops.empty() && ORXSBX_FormatDisk(ops.back().c_str(), type) == 0) ? 0 : 1;
+}
+int CmdMkfsVfat(const char* const argv[]) { return FormatAs(argv, "vfat"); }
+int CmdMkntfs(const char* const argv[]) { return FormatAs(argv, "ntfs"); }
+int CmdMkfsExt2(const char* const argv[]) { return FormatAs(argv, "ext2"); }
+int CmdMkfsExt3(const char* const argv[]) { return FormatAs(argv, "ext3"); }
+
+// Partitioning and checking find nothing to do on a plugged-in disk.
+int CmdCheck(const char* const argv[]) {
+    std::vector<std::string> ops = Operands(argv);
+    return (!ops.empty() && DevicePlugged(ops.back())) ? 0 : 1;
+}
+
+int CmdBlkid(const char* const argv[]) {
+    std::vector<std::string> ops = Operands(argv);
+    if (ops.empty() || !DevicePlugged(ops[0])) return 2;
+    std::string type = "vfat";
+    std::ifstream in(std::string(ORXSBX_Root()) + "/chipsim/usb/" + ops[0].substr(ops[0].rfind('/') + 1) + ".fstype");
+    std::getline(in, type);
+    printf("%s: TYPE=\"%s\"\n", ops[0].c_str(), type.empty() ? "vfat" : type.c_str());
+    return 0;
+}
+
+int CmdEject(const char* const argv[]) {
+    std::vector<std::string> ops = Operands(argv);
+    if (ops.empty() || ops[0].compare(0, 5, "/dev/") != 0) return 1;
+    return ORXSBX_UsbUnplug(ops[0].substr(5).c_str()) == 0 ? 0 : 1;
+}
+
 struct Command {
     const char* pcName;
     int (*pfRun)(const char* const argv[]);
 };
 
 const Command kCommands[] = {
-    {"reboot", CmdReboot},
-    {"sync", CmdSync},
+    {"reboot", CmdReboot},       {"sync", CmdSync},         {"mount", CmdMount},
+    {"umount", CmdUmount},       {"mkfs.vfat", CmdMkfsVfat}, {"mkntfs", CmdMkntfs},
+    {"mkfs.ext2", CmdMkfsExt2},  {"mkfs.ext3", CmdMkfsExt3}, {"fdisk", CmdCheck},
+    {"dosfsck", CmdCheck},       {"ntfsck", CmdCheck},       {"blkid", CmdBlkid},
+    {"eject", CmdEject},
 };
 
 }  // namespace

@@ -28,7 +28,8 @@ const char* ORXSBX_MapPath(const char* boxPath, char* out, size_t outSize);
 int ORXSBX_MakeParentDirs(const char* hostPath);
 
 // Runs a command given as argv (argv[0] the program name, null-terminated): the simulated
-// reboot, mount, umount, mkfs.*, fdisk, dosfsck, ntfsck, blkid, eject and sync. Every command
+// reboot, mount, umount, mkfs.*, fdisk, dosfsck, ntfsck, blkid, eject and sync, which act on
+// the simulated USB disk (usb_disk.h). Every command
 // is appended to "<root>/chipsim/commands.log". Returns the command's exit status (0 success),
 // or 127 for a command the box does not have.
 int ORXSBX_RunCommand(const char* const argv[]);

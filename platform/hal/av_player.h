@@ -1,5 +1,8 @@
-// Audio/video player adaptation: the player handle and the still-picture calls that the main
-// program uses behind radio services.
+// Audio/video player adaptation for live television: the one player with its video window,
+// programme start from PIDs and codecs, audio PID changes, stops, the window's aspect and
+// rectangle, and the still picture behind radio services. Callers serialise: a programme start
+// and an audio PID change must not overlap (UI task, the control task's service switch, the
+// start-up thread and the PVR layer call in; no lock is taken here).
 #ifndef ORX_PLATFORM_HAL_AV_PLAYER_H
 #define ORX_PLATFORM_HAL_AV_PLAYER_H
 
@@ -13,19 +16,91 @@ struct ORXAV_IframeInfo {
     u32 ui4Type;
 };
 
+// Both mean "no such stream".
+#define ORXAV_NO_PID 8191u
+#define ORXAV_NULL_PID 0u
+
+#define ORXAV_VCODEC_MPEG2 0u
+#define ORXAV_VCODEC_MPEG4 1u
+#define ORXAV_VCODEC_H264 4u
+#define ORXAV_ACODEC_MPEG 0x21F00003u
+#define ORXAV_ACODEC_AC3 0x81F00055u
+#define ORXAV_ACODEC_AAC 0x80020001u
+#define ORXAV_CODEC_NONE 0xFFFFFFFFu
+
+// The audio PIDs of the service being watched, as the database stores them (bits 0-12 PID).
+#define ORXAV_MAX_AUDIO_TRACKS 10u
+struct ORXAV_ServiceAudio {
+    u32 ui4Count;
+    u16 aui2Pid[ORXAV_MAX_AUDIO_TRACKS];
+};
+// Fills the record for the current service; 0, or non-zero when there is none.
+typedef int (*ORXAV_ServiceAudioFn)(ORXAV_ServiceAudio* out);
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-// The SDK handle of the player, written once by the AV initialisation.
+// The SDK handles of the player and of its window on the HD display, written once by
+// Orvex_AvHalAudVidInit. The main program reads hAvplay directly.
 extern u32 hAvplay;
+extern u32 hWin;
+u32 AVPlay_Handle(void);
+u32 AVDisp_WinHandle(void);
 
-// Stops audio and video of the player: 0, or 1 when the stop failed. The word is not used.
+// SDK codec of an MPEG-2 systems stream type, ORXAV_CODEC_NONE for others.
+u32 ORXAV_GetPrmVideoStreamType(u32 streamType);
+u32 ORXAV_GetPrmAudioStreamType(u32 streamType);
+
+// Stops the player and starts the programme's valid streams: 0 or the failing SDK code;
+// ORX_BAD_PARAM, with nothing stopped, when all three PIDs are 0.
+u32 Orvex_HIADP_AVPlay_PlayProg(u32 player, u32 videoPid, u32 pcrPid, u32 audioPid, u32 videoCodec,
+                                u32 audioCodec);
+// Hands every audio PID of the service being watched to the player (declared as MPEG audio),
+// after stopping its audio; called by the service switch just before the programme start.
+// 0 or the failing SDK code. The instance word is not read.
+u32 Orvex_HIADP_MultiAud(u32 instance);
+// Where Orvex_HIADP_MultiAud reads the current service's audio PIDs; registered by the
+// database side. Without one the service counts as having no audio streams.
+void ORXAV_SetServiceAudioQuery(ORXAV_ServiceAudioFn fn);
+// Stops audio and restarts it on another PID (8191 only stops it): 0 or the failing SDK code;
+// ORX_BAD_PARAM for PID 0, with nothing changed. The audio type is not read.
+u32 Orvex_HIADP_AVPlay_ChangeAudPid(u32 player, u32 audioPid, u32 audioType);
+
+// Stops audio and video: 0, or 1 when the stop failed. The word is not used.
 u32 AvHalvidStop(u32 unused);
+// Stops video alone: 0 or 1.
+u32 AvHalonlyVidStop(void);
+
+// Decoder attributes for a codec: the SDK code (0 success) / 0 or -1. The last two words of
+// the audio call are not read.
+u32 HIADP_AVPlay_SetVdecAttr(u32 player, u32 codec, u32 mode);
+int HIADP_AVPlay_SetAdecAttr(u32 player, u32 codec, u32 unused1, u32 unused2);
+
 // Reads the whole picture file into a new heap buffer: 0, or -1 with no buffer left allocated.
 int Orvex_prepare_Iframe(const char* path, ORXAV_IframeInfo* picture);
 // Decodes the picture on the player into the video window: 0, or -1.
 int Orvex_process_Iframe(u32 player, ORXAV_IframeInfo* picture);
+// Resets the video window to black (leaving a radio service); the SDK code.
+u32 Orvex_Clear_Radio_Iframe(void);
+
+// Aspect conversion of the video window, mode 0 to 5; output rectangle. 0 or 1. The window
+// word is not read: both act on hWin.
+u32 AvHalSetAspectRatio(u32 window, u32 mode);
+u32 AvHalSetOpWindow(u32 window, i32 x, i32 y, i32 width, i32 height);
+
+// Brings up sound, displays and HDMI, video output, the player and its window once at
+// start-up. 0, or the first failing code (the steps after a failure still run).
+u32 Orvex_AvHalAudVidInit(void);
+
+// Fixed entries of the video layer that the AV module uses.
+u32 AvHalVidGetHandle(u32 index);
+u32 AvHal_EnableVideoOutput(void);
+u32 AvHal_DisableVideoOutput(void);
+u32 AvHal_VideoFreeze(void);
+u32 AvHal_VideoResume(void);
+u32 AvHal_IsVideoDisplaying(void);
+u32 AvHalReSetOpWindow(void);   // reports an error and returns 1
 
 #ifdef __cplusplus
 }

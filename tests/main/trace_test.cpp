@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "main/orvexapp_exports.h"
+#include "platform/chipsim/sim_record.h"
+#include "platform/hal/av_module.h"
+#include "platform/hal/av_player.h"
 #include "support/orx_test_env.h"
 
 namespace {
@@ -92,8 +95,11 @@ TEST_F(RadioPictureTest, MissingPictureGivesMinusOne) {
 TEST_F(RadioPictureTest, PresentPictureIsDecoded) {
     std::ofstream("iframe.mpg", std::ios::binary) << std::string("\x00\x00\x01\xb3 picture", 12);
     testing::internal::CaptureStdout();
+    if (hAvplay == 0) ORXAVIF_Init(0, 0, 0, 0);   // the player the picture is decoded on
+    ORXSIM_RecordClear();
     EXPECT_EQ(Orvex_Radio_iframe(0), 0);
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ORXSIM_RecordCount("HI_UNF_AVPLAY_DecodeIFrame"), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,60 @@
+// The application's task message and the control task's handle, as the platform layer needs
+// them to hand keys up (the control task itself comes with the application control).
+#ifndef ORX_APP_APPL_COMM_H
+#define ORX_APP_APPL_COMM_H
+
+#include "platform/os/task.h"
+
+enum APPLCOM_MsgClass : u32 {
+    APPLCOM_CLASS_KEY_DOWN = 4,
+    APPLCOM_CLASS_KEY_UP = 5,
+    APPLCOM_CLASS_DLG_TIMER = 6,
+    APPLCOM_CLASS_NOTIFY = 7,
+    APPLCOM_CLASS_EXCEPTION = 8,
+    APPLCOM_CLASS_CLOSE_ALL = 0xFFFFFFFFu
+};
+
+enum APPLCOM_MsgSource : u16 {
+    APPLCOM_SRC_APPL = 1,
+    APPLCOM_SRC_SCAN = 4,
+    APPLCOM_SRC_RCU = 6,      // remote control and pseudo-keys
+    APPLCOM_SRC_DB = 8,
+    APPLCOM_SRC_PVR = 10,
+    APPLCOM_SRC_ICON = 11,
+    APPLCOM_SRC_STATUS = 18
+};
+
+// The task message, copied by value into the control and UI task queues. The data words may
+// carry a pointer (a payload, a dialog timer record, a task handle), so they are pointer-wide
+// (u32 on the box).
+struct APPLCOM_Msg {
+    uintptr_t data0;   // a payload block of the application pool where the code carries one
+    uintptr_t data1;
+    uintptr_t data2;
+    u32 msgClass;      // APPLCOM_MsgClass
+    u32 code;          // virtual key for classes 4 and 5, event code otherwise
+    u16 source;        // APPLCOM_MsgSource
+    u16 aux;
+};
+ORX_ASSERT_SIZE32(APPLCOM_Msg, 24);
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The control task "UserControlTask", or null before it exists. Any task.
+ORXOS_TaskHandle APPLCOM_GetControlTaskID(void);
+// Set once by the control task's creation (tests give a task of their own).
+void APPLCOM_SetControlTaskID(ORXOS_TaskHandle task);
+
+// The one payload rule: a message's payload (a block of the application pool in data0) is
+// freed by its last consumer through this helper, after every handler and on every path that
+// drops the message. Knows which class, source and code carry one; others are left alone.
+void APPLCOM_ReleaseMsgPayload(const APPLCOM_Msg* msg);
+int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

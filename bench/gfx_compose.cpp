@@ -1,0 +1,40 @@
+// Composing and flipping a full screen of areas, and drawing a line of text, on DirectFB's
+// software renderer (headless).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include "app/bootprocess.h"
+#include "gfx/strings_fonts_popups.h"
+
+namespace {
+
+void StartOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    setenv("DFBARGS", "system=dummy,mode=720x576,no-sighandler,quiet", 1);
+    BOOTPROCESS_Init_1(0, nullptr, nullptr);
+    BOOTPROCESS_GrafixInit(0);
+}
+
+void BM_ComposeAndFlip(benchmark::State& state) {
+    StartOnce();
+    const ORXGFX_Rect screen = {0, 0, 720, 576};
+    for (auto _ : state) ORXGFX_UnLockVp(hVpHandle, &screen);
+}
+BENCHMARK(BM_ComposeAndFlip);
+
+void BM_TextLine(benchmark::State& state) {
+    StartOnce();
+    const ORXGFX_Rect r = {20, 100, 680, 40};
+    const u8* text = reinterpret_cast<const u8*>(ORXAPP_GetStringByID(230));
+    const u32 len = ORXGFX_GetTextLength(text);
+    ORXGFX_LockVp(hVpHandle);   // the drawing alone, without composition
+    for (auto _ : state) ORXGFX_TextDraw(hVpHandle, gui4FontHdlEngSize16, text, &r, 0xFFFFFFFF, 0, 17, len);
+    ORXGFX_UnLockVp(hVpHandle, &r);
+}
+BENCHMARK(BM_TextLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,173 @@
+// The control record's shared steps: creation, linking, focus, deletion and look-ups.
+#include "gfx/controls.h"
+
+#include <string.h>
+
+#include "gfx/dialog.h"
+
+namespace {
+
+void FreeKindData(ORXGFX_Cntrl* c) {
+    if (c->pvKindData) ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, c->pvKindData);
+    c->pvKindData = nullptr;
+}
+
+void ClipToDialog(ORXGFX_Rect* r, const ORXGFX_Rect& d) {
+    if (r->x + r->width - 1 > d.x + d.width - 1) r->width = d.x + d.width - r->x;
+    if (r->y + r->height - 1 > d.y + d.height - 1) r->height = d.y + d.height - r->y;
+}
+
+void UnlinkControl(ORXGFX_Cntrl* c) {
+    ORXGFX_Dlg* dlg = c->pstDlg;
+    if (!dlg) return;
+    if (dlg->pstOwnCntrl == c) {
+        dlg->pstOwnCntrl = c->pstNext;
+        dlg->pstFocus = c->pstNext;
+        if (dlg->pstLastCntrl == c) dlg->pstLastCntrl = c->pstNext;
+        return;
+    }
+    for (ORXGFX_Cntrl* p = dlg->pstOwnCntrl; p; p = p->pstNext) {
+        if (p->pstNext != c) continue;
+        p->pstNext = c->pstNext;
+        dlg->pstFocus = p;
+        if (dlg->pstLastCntrl == c) dlg->pstLastCntrl = p;
+        return;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+u32 ORXGFX_ImgModeOfStyle(u32 style) {
+    if (style & ORXGFX_STYLE_IMG_MODE4) return ORXGFX_IMG_THREE_ACROSS;
+    if (style & ORXGFX_STYLE_IMG_MODE5) return ORXGFX_IMG_THREE_DOWN;
+    if (style & ORXGFX_STYLE_IMG_MODE6) return ORXGFX_IMG_NINE;
+    return ORXGFX_IMG_STRETCH;
+}
+
+u32 ORXGFX_NotifyHook(ORXGFX_Cntrl* c, uintptr_t param, uintptr_t value, u32 event) {
+    ORXGFX_Dlg* dlg = c ? c->pstDlg : nullptr;
+    if (!dlg || !dlg->pfHook) return 0;
+    return dlg->pfHook(dlg->pstOwner, dlg, c->ui2Id, param, value, event);
+}
+
+void ORXGFX_CopyDescHeader(ORXGFX_Cntrl* c, ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind) {
+    c->pstDlg = dlg;
+    c->ui4Kind = kind;
+    c->stRect = desc->stRect;
+    c->pfDrawCb = desc->pfDrawCb;
+    c->ui4Style = desc->ui4Style;
+    c->pstImage = desc->pstImage;
+    c->ui4BgColour = desc->ui4BgColour;
+    c->ui4TextColour = desc->ui4TextColour;
+    c->ui4BorderColour = desc->ui4BorderColour;
+    c->ui4Reserved = desc->ui4Reserved;
+    c->ui2Id = desc->ui2Id;
+    c->ui4DrawMode = desc->ui4DrawMode;
+    c->ui1BorderWidth = desc->ui1BorderWidth;
+    c->pstFont = desc->pstFont;
+}
+
+ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind, bool checkId,
+                                bool shrinkBorder) {
+    if (!ORXGFX_IsDlgOpen(dlg) || !desc) return nullptr;
+    if (checkId) {
+        for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl->pstNext; c; c = c->pstNext)
+            if (c->ui2Id == desc->ui2Id) return nullptr;
+    }
+    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Cntrl)));
+    if (!c) return nullptr;
+    memset(c, 0, sizeof *c);
+    ORXGFX_CopyDescHeader(c, dlg, desc, kind);
+    if (shrinkBorder && (c->ui4Style & ORXGFX_STYLE_BORDER)) {
+        const i32 b = c->ui1BorderWidth;
+        c->stRect = {c->stRect.x + b, c->stRect.y + b, c->stRect.width - 2 * b, c->stRect.height - 2 * b};
+    }
+    const ORXGFX_Rect& d = dlg->pstOwnCntrl->stRect;
+    c->stRect.x += d.x;
+    c->stRect.y += d.y;
+    ClipToDialog(&c->stRect, d);
+    return c;
+}
+
+void ORXGFX_LinkControl(ORXGFX_Cntrl* c) {
+    ORXGFX_Dlg* dlg = c->pstDlg;
+    dlg->pstLastCntrl->pstNext = c;
+    dlg->pstLastCntrl = c;
+}
+
+ORXGFX_Cntrl* ORXGFX_GetCntrlHande(const ORXGFX_Dlg* dlg, u16 id) {
+    if (!ORXGFX_IsDlgOpen(dlg)) return nullptr;
+    for (ORXGFX_Cntrl* c = dlg->pstOwnCntrl; c; c = c->pstNext)
+        if (c->ui2Id == id) return c;
+    return nullptr;
+}
+
+void ORXGFX_GetCntrlRect(const ORXGFX_Dlg* dlg, u16 id, ORXGFX_Rect* rect) {
+    const ORXGFX_Cntrl* c = ORXGFX_GetCntrlHande(dlg, id);
+    if (c && rect) *rect = c->stRect;
+}
+
+ORXGFX_Cntrl* ORXGFX_GetFocusInHndle(const ORXGFX_Dlg* dlg) { return ORXGFX_IsDlgOpen(dlg) ? dlg->pstFocus : nullptr; }
+
+u16 ORXGFX_GetFocusInId(const ORXGFX_Dlg* dlg) {
+    const ORXGFX_Cntrl* c = ORXGFX_GetFocusInHndle(dlg);
+    return c ? c->ui2Id : ORXGFX_NO_DLG_ID;
+}
+
+void ORXGFX_SetFocus(ORXGFX_Cntrl* c, u32 notify, u32 redraw) {
+    if (!c || !c->pstDlg) return;
+    ORXGFX_Dlg* dlg = c->pstDlg;
+    if (notify && dlg->pstFocus && dlg->pstFocus->pstDlg) ORXGFX_NotifyHook(dlg->pstFocus, 0, 0, ORXGFX_EVT_FOCUS_LOST);
+    dlg->pstFocus = c;
+    if (redraw) ORXGFX_SetFocusHandling(c);
+}
+
+void ORXGFX_SetFocusHandling(ORXGFX_Cntrl* c) {
+    if (c) ORXGFX_NotifyHook(c, 0, 0, ORXGFX_EVT_FOCUS_GAINED);
+}
+
+void ORXGFX_SetFocusInId(ORXGFX_Dlg* dlg, u16 id, u32 notify) {
+    ORXGFX_Cntrl* c = ORXGFX_GetCntrlHande(dlg, id);
+    if (c) ORXGFX_SetFocus(c, notify, 1);
+}
+
+void ORXGFX_SendDlgMessage(ORXGFX_Dlg* dlg, ORXGFX_Cntrl* c, u32 message, u32 key) {
+    if (!dlg || !c) return;
+    if (message == 0 && c->ui4Kind == ORXGFX_KIND_DIALOG) ORXGFX_DrawDialog(dlg);
+    else if ((message == ORXGFX_CLASS_KEY_DOWN || message == ORXGFX_CLASS_KEY_UP)) ORXGFX_KeyHandling(dlg, message, key);
+}
+
+int ORXGFX_DeleteControl(ORXGFX_Cntrl* c, u32 redraw) {
+    if (!c) return ORX_BAD_PARAM;
+    ORXGFX_Dlg* dlg = c->pstDlg;
+    FreeKindData(c);
+    UnlinkControl(c);
+    if ((c->ui4Style & ORXGFX_STYLE_SAVE_UNDER) && c->pstSavedBg && dlg) {
+        ORXGFX_PutImage(dlg->pstOwner, c->pstSavedBg, c->stRect.x, c->stRect.y);
+        ORXGFX_FreeImage(c->pstSavedBg);
+    }
+    ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, c);
+    if (redraw && ORXGFX_IsDlgOpen(dlg)) ORXGFX_DrawDialog(dlg);
+    return ORX_OK;
+}
+
+void ORXGFX_DrawControlKind(ORXGFX_Cntrl* c, u32 reason) {}
+
+u32 ORXGFX_ControlKeyValue(ORXGFX_Cntrl* c, u32 key) { return 0; }
+
+void ORXGFX_ReduceRatio(u16* first, u16* second) {
+    if (!first || !second) return;
+    for (u16 d = 2; d <= 8;) {
+        if (*first % d == 0 && *second % d == 0) {
+            *first /= d;
+            *second /= d;
+            if (*first == 0 || *second == 0) return;
+        } else {
+            ++d;
+        }
+    }
+}
+
+}  // extern "C"

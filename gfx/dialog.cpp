@@ -1,0 +1,392 @@
+// Dialogs, message routing, the UI task loop and the modal wait.
+#include "gfx/dialog.h"
+
+#include <string.h>
+
+#include "gfx/dialog_timers.h"
+#include "gfx/gfx_layer.h"
+
+extern "C" {
+ORXGFX_Dlg* gpstActiveDlg = nullptr;
+}
+
+namespace {
+
+// Closed dialogs waiting for their release, chained through pstNext (UI task only).
+ORXGFX_Dlg* gpstClosedDlgs = nullptr;
+// The dialogs that modal waits are waiting for, innermost last: never released by another wait.
+constexpr int kMaxWaitDepth = 16;
+ORXGFX_Dlg* gapstWaited[kMaxWaitDepth];
+int giWaitDepth = 0;
+
+const ORXGFX_Rect kFullScreen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
+
+bool IsOpen(const ORXGFX_Dlg* d) { return d && d != ORXGFX_NO_DLG && d->pstOwnCntrl; }
+
+u32 CallHook(ORXGFX_Dlg* d, u16 id, uintptr_t param, uintptr_t value, u32 event) {
+    return d->pfHook ? d->pfHook(d->pstOwner, d, id, param, value, event) : 0;
+}
+
+u16 OwnId(const ORXGFX_Dlg* d) { return d->pstOwnCntrl->ui2Id; }
+
+bool IsWaited(const ORXGFX_Dlg* d) {
+    for (int i = 0; i < giWaitDepth; ++i)
+        if (gapstWaited[i] == d) return true;
+    return false;
+}
+
+// Releases every closed dialog but those that a modal wait still reads.
+void ReleaseClosedDialogs(void) {
+    ORXGFX_Dlg** link = &gpstClosedDlgs;
+    while (*link) {
+        ORXGFX_Dlg* d = *link;
+        if (IsWaited(d)) {
+            link = &d->pstNext;
+            continue;
+        }
+        *link = d->pstNext;
+        ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, d);
+    }
+}
+
+void ForgetClosed(ORXGFX_Dlg* d) {
+    for (ORXGFX_Dlg** link = &gpstClosedDlgs; *link; link = &(*link)->pstNext) {
+        if (*link == d) {
+            *link = d->pstNext;
+            return;
+        }
+    }
+}
+
+// Takes the dialog out of its owner's list; false when it is not there.
+bool UnlinkDialog(ORXGFX_Dlg* d) {
+    ORXGFX_Vp* owner = d->pstOwner;
+    ORXGFX_Dlg* prev = nullptr;
+    for (ORXGFX_Dlg* it = owner->pstFirstDlg; it; prev = it, it = it->pstNext) {
+        if (it != d) continue;
+        if (!prev) {
+            owner->pstFirstDlg = d->pstNext;
+            gpstActiveDlg = d->pstNext;
+            if (!owner->pstFirstDlg) owner->pstLastDlg = nullptr;
+        } else {
+            prev->pstNext = d->pstNext;
+            gpstActiveDlg = prev;
+            if (owner->pstLastDlg == d) owner->pstLastDlg = prev;
+        }
+        if (gpstActiveDlg == nullptr && owner->pstFirstDlg) gpstActiveDlg = owner->pstLastDlg;
+        return true;
+    }
+    return false;
+}
+
+void DeleteAllTimers(ORXGFX_Dlg* d) {
+    ORXGFX_DlgTimerRec* t = d->pstFirstTimer;
+    while (t) {
+        ORXGFX_DlgTimerRec* next = t->pstNext;
+        ORXGFX_TimerStop(t);
+        ORXGFX_TimerDelete(t);
+        t = next;
+    }
+    d->pstFirstTimer = d->pstLastTimer = nullptr;
+}
+
+void DrawDialogBackground(ORXGFX_Dlg* d) {
+    ORXGFX_Cntrl* own = d->pstOwnCntrl;
+    if (own->ui4DrawMode == 0) {
+        if (own->pfDrawCb) own->pfDrawCb(d->pstOwner, own->pstImage, 0, nullptr, &own->stRect, own->ui2Id, 0, 0);
+        return;
+    }
+    if (!own->pstImage && own->ui4BgColour) ORXGFX_FillRectangle(d->pstOwner, &own->stRect, own->ui4BgColour, 0);
+    if (own->pstImage && own->pstImage != ORXGFX_NO_IMG) {
+        u32 mode = ORXGFX_IMG_STRETCH;
+        if (own->ui4Style & ORXGFX_DLG_BG_MODE4) mode = ORXGFX_IMG_THREE_ACROSS;
+        else if (own->ui4Style & ORXGFX_DLG_BG_MODE5) mode = ORXGFX_IMG_THREE_DOWN;
+        ORXGFX_DrawImage(own->pstImage, d->pstOwner, &own->stRect, mode, 20);
+    }
+}
+
+void DrawControlByKind(ORXGFX_Cntrl* c);
+
+void DrawControls(ORXGFX_Dlg* d) {
+    for (ORXGFX_Cntrl* c = d->pstOwnCntrl->pstNext; c; c = c->pstNext) {
+        if (d->pfHook && CallHook(d, c->ui2Id, 0, static_cast<uintptr_t>(-1), ORXGFX_EVT_PAINT) != 0) continue;
+        DrawControlByKind(c);
+    }
+}
+
+void FocusAfterDraw(ORXGFX_Dlg* d) {
+    ORXGFX_Cntrl* own = d->pstOwnCntrl;
+    if (d->pstFocus == own && !own->pstNext) return;
+    ORXGFX_Cntrl* target = d->pstFocus == own ? own->pstNext : d->pstFocus;
+    ORXGFX_SetFocus(target, 1, 1);
+}
+
+bool RoutesClassSix(const APPLCOM_Msg& msg) { return msg.msgClass == ORXGFX_CLASS_TIMER; }
+
+// Hands one message to its dialog: class 6 to its timer's dialog (dropped when the timer has
+// gone), every other class to `target`.
+void RouteToDialog(const APPLCOM_Msg& msg, ORXGFX_Dlg* target) {
+    if (RoutesClassSix(msg)) {
+        ORXGFX_DlgTimerRec* rec = ORXGFX_LiveTimerOfMsg(&msg);
+        if (rec) ORXGFX_MsgHandling(rec->pstDlg, &msg);
+        return;
+    }
+    ORXGFX_MsgHandling(target, &msg);
+}
+
+u32 SixthWord(const APPLCOM_Msg& m) { return static_cast<u32>(m.source) | (static_cast<u32>(m.aux) << 16); }
+
+void CallAppCallback(ORXGFX_ActionCb cb, const APPLCOM_Msg& m) {
+    if (cb) cb(m.data0, m.data1, m.data2, m.msgClass, m.code, SixthWord(m));
+}
+
+// One pass of the UI loop; `waited` is the dialog of a modal wait, or null.
+void HandleOneMessage(const APPLCOM_Msg& msg, ORXGFX_Dlg* waited) {
+    const bool dialogActive = gpstActiveDlg != nullptr;
+    if (msg.msgClass == ORXGFX_CLASS_DYNAMIC) CallAppCallback(gpfnExceptionCb, msg);
+    if (!dialogActive) {
+        CallAppCallback(gpfnActionCb, msg);
+    } else {
+        RouteToDialog(msg, waited ? waited : gpstActiveDlg);
+    }
+    APPLCOM_ReleaseMsgPayload(&msg);
+    ReleaseClosedDialogs();
+}
+
+void TimeoutClose(ORXGFX_Dlg* d) {
+    const u32 style = d->pstOwnCntrl->ui4Style;
+    ORXGFX_Vp* owner = d->pstOwner;
+    ORXGFX_DeleteDialog(d, 0, ORXGFX_EXIT_TIMEOUT);
+    if (!owner->pstFirstDlg && (style & ORXGFX_DLG_CLEAR_ON_TIMEOUT)) ORXGFX_ClearScreen(owner, 0);
+}
+
+void HandleTimerMsg(ORXGFX_Dlg* d, const APPLCOM_Msg* msg) {
+    ORXGFX_DlgTimerRec* rec = reinterpret_cast<ORXGFX_DlgTimerRec*>(msg->data0);
+    const u32 style = d->pstOwnCntrl->ui4Style;
+    if ((style & (ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_KEY_RESTARTS_TIMEOUT)) && rec->ui2Id == 0 && rec == d->pstTimeoutTimer) {
+        TimeoutClose(d);
+        return;
+    }
+    CallHook(d, rec->ui2Id, msg->data0, __atomic_load_n(&rec->ui2Count, __ATOMIC_RELAXED), ORXGFX_EVT_TIMER);
+}
+
+}  // namespace
+
+namespace {
+// Kind drawing is provided by the kinds' modules.
+void DrawControlByKind(ORXGFX_Cntrl* c) { ORXGFX_DrawControlKind(c, 0); }
+}  // namespace
+
+extern "C" {
+
+int ORXGFX_IsDlgOpen(const ORXGFX_Dlg* dlg) { return IsOpen(dlg); }
+
+ORXGFX_Dlg* ORXGFX_CreateDialog(ORXGFX_Vp* owner, const ORXGFX_CntrlDesc* desc, ORXGFX_DlgHook hook) {
+    if (!ORXGFX_IsValidVp(owner) || !desc) return ORXGFX_NO_DLG;
+    for (const ORXGFX_Dlg* d = owner->pstFirstDlg; d; d = d->pstNext)
+        if (OwnId(d) == desc->ui2Id) return ORXGFX_NO_DLG;
+    ORXGFX_Dlg* dlg = static_cast<ORXGFX_Dlg*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Dlg)));
+    ORXGFX_Cntrl* own = static_cast<ORXGFX_Cntrl*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Cntrl)));
+    if (!dlg || !own) {
+        ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, dlg);
+        ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, own);
+        return ORXGFX_NO_DLG;
+    }
+    memset(dlg, 0, sizeof *dlg);
+    memset(own, 0, sizeof *own);
+    ORXGFX_CopyDescHeader(own, dlg, desc, ORXGFX_KIND_DIALOG);
+    dlg->pstOwner = owner;
+    dlg->pstOwnCntrl = own;
+    dlg->pstLastCntrl = own;
+    dlg->pstFocus = own;
+    dlg->pfHook = hook;
+    dlg->ui4UserParam = desc->ui4UserParam;
+    if (desc->ui4Style & (ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_KEY_RESTARTS_TIMEOUT)) {
+        dlg->pstTimeoutTimer = ORXGFX_TimerCreate(dlg, desc->ui2TimeoutMs);
+        if (!dlg->pstTimeoutTimer) {
+            ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, own);
+            ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, dlg);
+            return ORXGFX_NO_DLG;
+        }
+    }
+    if (owner->pstLastDlg) owner->pstLastDlg->pstNext = dlg;
+    else owner->pstFirstDlg = dlg;
+    owner->pstLastDlg = dlg;
+    gpstActiveDlg = dlg;
+    return dlg;
+}
+
+int ORXGFX_DrawDialog(ORXGFX_Dlg* d) {
+    if (!IsOpen(d)) return ORX_BAD_PARAM;
+    if (gpfnCustLogoActionCb) gpfnCustLogoActionCb(1, 0, 0);
+    ORXGFX_StopScrollTextTimer();
+    ORXGFX_Cntrl* own = d->pstOwnCntrl;
+    CallHook(d, own->ui2Id, 0, 0, ORXGFX_EVT_PAINT);
+    if (!IsOpen(d)) return ORX_OK;
+    if ((own->ui4Style & ORXGFX_STYLE_SAVE_UNDER) && !own->pstSavedBg) {
+        own->pstSavedBg = ORXGFX_GetImage(d->pstOwner, &own->stRect, 0, 0);
+    }
+    ORXGFX_LockVp(d->pstOwner);
+    DrawDialogBackground(d);
+    DrawControls(d);
+    CallHook(d, own->ui2Id, 0, 0, ORXGFX_EVT_PAINT_END);
+    if (IsOpen(d)) FocusAfterDraw(d);
+    ORXGFX_UnLockVp(d->pstOwner, &own->stRect);
+    if (IsOpen(d)) ORXGFX_TimerStart(d->pstTimeoutTimer);
+    return ORX_OK;
+}
+
+int ORXGFX_DeleteDialog(ORXGFX_Dlg* d, u32 clear, u32 exitCode) {
+    if (!IsOpen(d)) return ORX_BAD_PARAM;
+    CallHook(d, OwnId(d), 0, 0, ORXGFX_EVT_EXIT);
+    if (!IsOpen(d)) return ORX_OK;   // the hook closed it already
+    const bool redrawNext = !(d->pstOwnCntrl->ui4Style & ORXGFX_DLG_NO_REDRAW_ON_DELETE);
+    if (clear) ORXGFX_FillRectangle(d->pstOwner, &d->pstOwnCntrl->stRect, 0, 0);
+    if (ORXGFX_CloseDialog(d, exitCode) == 1 && redrawNext && gpstActiveDlg) ORXGFX_DrawDialog(gpstActiveDlg);
+    return ORX_OK;
+}
+
+int ORXGFX_CloseDialog(ORXGFX_Dlg* d, u32 exitCode) {
+    if (!IsOpen(d)) return ORX_BAD_PARAM;
+    // Controls go first, the own control (with the screen saved under the dialog) first of all.
+    while (d->pstOwnCntrl) ORXGFX_DeleteControl(d->pstOwnCntrl, 0);
+    const bool linked = UnlinkDialog(d);
+    DeleteAllTimers(d);
+    d->ui4ExitCode = exitCode;
+    d->pstLastCntrl = nullptr;
+    d->pfHook = nullptr;
+    d->pstTimeoutTimer = nullptr;
+    if (gpstActiveDlg == d) gpstActiveDlg = nullptr;
+    // Unlinked or not, the record is closed now and is released once, after this message.
+    d->pstNext = gpstClosedDlgs;
+    gpstClosedDlgs = d;
+    return linked ? 1 : 0;
+}
+
+int ORXGFX_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode) {
+    if (ORXOS_GetTaskId() == gptskGfx) return ORXINT_CloseAllDlgs(owner, clear, exitCode);
+    APPLCOM_Msg msg;
+    memset(&msg, 0, sizeof msg);
+    msg.msgClass = ORXGFX_CLASS_CLOSE_ALL;
+    msg.code = static_cast<u32>(reinterpret_cast<uintptr_t>(owner));
+    msg.data1 = reinterpret_cast<uintptr_t>(owner);
+    msg.aux = static_cast<u16>(clear);
+    msg.data0 = exitCode;
+    msg.data2 = reinterpret_cast<uintptr_t>(ORXOS_GetTaskId());
+    return ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL);
+}
+
+int ORXINT_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode) {
+    if (!ORXGFX_IsValidVp(owner) || !owner->pstFirstDlg) return ORX_OK;
+    while (owner->pstLastDlg) {
+        ORXGFX_Dlg* top = owner->pstLastDlg;
+        CallHook(top, OwnId(top), 0, 0, ORXGFX_EVT_EXIT);
+        if (IsOpen(top)) ORXGFX_CloseDialog(top, exitCode);
+    }
+    owner->pstLastDlg = nullptr;
+    if (clear) ORXGFX_FillRectangle(owner, &owner->stRect, 0, 0);
+    return ORX_OK;
+}
+
+ORXGFX_Dlg* ORXGFX_MsgHandling(ORXGFX_Dlg* d, const APPLCOM_Msg* msg) {
+    if (!IsOpen(d) || !msg) return nullptr;
+    switch (msg->msgClass) {
+        case ORXGFX_CLASS_CLOSE_ALL:
+            ORXINT_CloseAllDlgs(reinterpret_cast<ORXGFX_Vp*>(msg->data1), msg->aux, static_cast<u32>(msg->data0));
+            break;
+        case ORXGFX_CLASS_TIMER: HandleTimerMsg(d, msg); break;
+        case ORXGFX_CLASS_USER:
+            CallHook(d, ORXGFX_GetFocusInId(d), msg->code, reinterpret_cast<uintptr_t>(msg), ORXGFX_EVT_USER_MSG);
+            break;
+        case ORXGFX_CLASS_KEY_DOWN:
+        case ORXGFX_CLASS_KEY_UP:
+            if ((d->pstOwnCntrl->ui4Style & ORXGFX_DLG_KEY_RESTARTS_TIMEOUT) && d->pstTimeoutTimer) {
+                ORXGFX_ResetTimer(d->pstTimeoutTimer);
+            }
+            ORXGFX_KeyHandling(d, msg->msgClass, msg->code);
+            break;
+        default: break;
+    }
+    return d;
+}
+
+u32 ORXGFX_KeyHandling(ORXGFX_Dlg* d, u32 msgClass, u32 key) {
+    if (!IsOpen(d)) return 0;
+    ORXGFX_Cntrl* focus = d->pstFocus;
+    const u16 focusId = focus ? focus->ui2Id : OwnId(d);
+    if (d->pfHook) {
+        const u32 r = CallHook(d, focusId, key, static_cast<uintptr_t>(-1), msgClass);
+        if (r != 0) return r;
+    }
+    if (!IsOpen(d)) return 0;
+    const u32 value = ORXGFX_ControlKeyValue(focus, key);
+    if (!IsOpen(d) || !d->pfHook) return 0;
+    return CallHook(d, focusId, key, value, msgClass);
+}
+
+void ORXGFX_KeyRecvThread(void* arg) {
+    for (;;) {
+        APPLCOM_Msg msg;
+        if (ORXOS_TaskMessageReceive(nullptr, &msg) != 0) continue;
+        HandleOneMessage(msg, nullptr);
+    }
+}
+
+u32 ORXGFX_WaitForDlgExit(ORXGFX_Dlg* d) {
+    if (!IsOpen(d) || giWaitDepth >= kMaxWaitDepth) return ORXGFX_EXIT_TIMEOUT;
+    gapstWaited[giWaitDepth++] = d;
+    while (IsOpen(d)) {
+        APPLCOM_Msg msg;
+        if (ORXOS_TaskMessageReceive(nullptr, &msg) != 0) continue;
+        HandleOneMessage(msg, d);
+    }
+    --giWaitDepth;
+    const u32 exitCode = static_cast<u32>(d->ui4ExitCode);
+    ForgetClosed(d);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, d);
+    return exitCode;
+}
+
+uintptr_t ORXGFX_GetDlgUserParam(const ORXGFX_Dlg* d) { return d ? d->ui4UserParam : static_cast<uintptr_t>(ORX_BAD_PARAM); }
+
+ORXGFX_Dlg* ORXGFX_GetDialogHandle(ORXGFX_Vp* owner, u16 id) {
+    if (!ORXGFX_IsValidVp(owner)) return nullptr;
+    for (ORXGFX_Dlg* d = owner->pstFirstDlg; d; d = d->pstNext)
+        if (IsOpen(d) && OwnId(d) == id) return d;
+    return nullptr;
+}
+
+u32 ORXGFX_IsDialogActive(const ORXGFX_Vp* owner) { return ORXGFX_IsValidVp(owner) && owner->pstFirstDlg ? 1 : 0; }
+
+u32 ORXGFX_GetActiveDlgCtrlId(u32 unused) { return IsOpen(gpstActiveDlg) ? OwnId(gpstActiveDlg) : ORXGFX_NO_DLG_ID; }
+
+int ORXGFX_SetTimeoutStyles(ORXGFX_Dlg* d) {
+    if (!IsOpen(d)) return ORX_BAD_PARAM;
+    d->pstOwnCntrl->ui4Style |= ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_KEY_RESTARTS_TIMEOUT;
+    return ORX_OK;
+}
+
+int ORXGFX_RemoveTimeoutStyles(ORXGFX_Dlg* d) {
+    if (!IsOpen(d)) return ORX_BAD_PARAM;
+    d->pstOwnCntrl->ui4Style &= ~(ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_KEY_RESTARTS_TIMEOUT);
+    return ORX_OK;
+}
+
+int ORXGFX_ResetTimeoutStyle(ORXGFX_Dlg* d) {
+    if (!IsOpen(d)) return ORX_BAD_PARAM;
+    d->pstOwnCntrl->ui4Style |= ORXGFX_DLG_KEY_RESTARTS_TIMEOUT;
+    return ORX_OK;
+}
+
+int ORXGFX_TrashMessageQueue(ORXOS_TaskHandle task) {
+    APPLCOM_Msg msg;
+    while (ORXOS_TaskMessageReceiveTimeout(task, &msg, ORXOS_POLL) == 0) APPLCOM_ReleaseMsgPayload(&msg);
+    return ORX_OK;
+}
+
+int ORXGFX_UpdateDisplayScreen(void) {
+    ORXHAL_UpdateDisplay(nullptr, &kFullScreen);
+    return ORXHAL_UpdateScreen();
+}
+
+}  // extern "C"

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "gfx/gfx_layer.h"
+#include "gfx/images.h"
+#include "gfx/strings_fonts_popups.h"
+#include "support/gfx_screen.h"
+
+namespace {
+
+const u8* T(const char* s) { return reinterpret_cast<const u8*>(s); }
+
+class TextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORXTEST_StartGfx();
+        ORXTEST_ClearAllAreas();
+    }
+    ORXGFX_Font f17() { return gui4FontHdlEngSize16; }
+    u16 Width(const char* s) {
+        u16 w = 0, h = 0;
+        ORXGFX_GetTextWidthHeight(f17(), T(s), &w, &h, ORXGFX_GetTextLength(T(s)));
+        return w;
+    }
+    // Rightmost column with any ink in the rows of r.
+    int InkRight(const ORXGFX_Rect& r) {
+        int right = -1;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = 0; x < 720; ++x)
+                if (ORXGFX_GetPixel(hVpHandle, x, y, 0)) right = x > right ? x : right;
+        return right;
+    }
+};
+
+TEST_F(TextTest, PositionChecksAndLengths) {
+    const ORXGFX_Rect at720 = {720, 10, 50, 20}, at721 = {721, 10, 50, 20}, y577 = {0, 577, 50, 20};
+    EXPECT_EQ(ORXGFX_TextDraw(hVpHandle, f17(), T("A"), &at720, 0xFFFFFFFF, 0, 0, 1), 0);
+    EXPECT_EQ(ORXGFX_TextDraw(hVpHandle, f17(), T("A"), &at721, 0xFFFFFFFF, 0, 0, 1), 1);
+    EXPECT_EQ(ORXGFX_TextDraw(hVpHandle, f17(), T("A"), &y577, 0xFFFFFFFF, 0, 0, 1), 1);
+    EXPECT_EQ(ORXGFX_TextDraw(hVpHandle, f17(), nullptr, &at720, 0xFFFFFFFF, 0, 0, 1), -1);
+    const u8 wide[] = {0xFF, 0xFE, 0x41, 0x00, 0x00, 0x00};
+    EXPECT_EQ(ORXGFX_GetTextLength(wide), 2u);
+    EXPECT_EQ(ORXGFX_GetTextLengthInBytes(wide), 4u);
+    EXPECT_EQ(ORXGFX_GetTextLength(nullptr), 0u);
+    EXPECT_EQ(Width("a\nb"), Width("ab")) << "a line feed takes no space";
+}
+
+TEST_F(TextTest, CutWithDotsOnlyWhenTheTextDoesNotFit) {
+    const char* text = "Channel List";
+    const i32 w = Width(text);
+    const ORXGFX_Rect exact = {10, 10, w, 30};
+    ORXGFX_TextDraw(hVpHandle, f17(), T(text), &exact, 0xFFFFFFFF, 0, 32 | 8, ORXGFX_GetTextLength(T(text)));
+    const ORXGFX_Rect tight = {10, 60, w - 5, 30};
+    ORXGFX_TextDraw(hVpHandle, f17(), T(text), &tight, 0xFFFFFFFF, 0, 32 | 8, ORXGFX_GetTextLength(T(text)));
+    EXPECT_LT(InkRight(tight), tight.x + tight.width) << "the dots end before the right edge";
+    EXPECT_GT(InkRight(exact), InkRight(tight));
+}
+
+TEST_F(TextTest, FitCountCutsAtTheLastBlank) {
+    const i32 w = Width("abcd e");
+    const ORXGFX_Rect r = {0, 0, w, 30};
+    u16 fw = 0, fh = 0;
+    EXPECT_EQ(ORXGFX_GetNoOfCharFitInRect(f17(), T("abcd efgh"), &r, &fw, &fh, 9), 4u);
+    const ORXGFX_Rect zero = {0, 0, 0, 0};
+    EXPECT_EQ(ORXGFX_GetNoOfCharFitInRect(f17(), T("abc"), &zero, &fw, &fh, 3), 0u) << "zero width fits nothing";
+}
+
+TEST_F(TextTest, LengthBeyondTheTerminatorReadsNothingPastIt) {
+    char buf[4] = {'A', 0, 'B', 'C'};
+    u16 w = 0, h = 0;
+    ORXGFX_GetTextWidthHeight(f17(), T(buf), &w, &h, 4);
+    EXPECT_EQ(w, Width("A"));
+}
+
+TEST_F(TextTest, GoldenSizesAndAlignments) {
+    const u32 flags[3] = {1 | 16, 4 | 16, 2 | 16};
+    ORXGFX_LockVp(hVpHandle);
+    for (u32 size = 0; size < 4; ++size) {
+        for (int a = 0; a < 3; ++a) {
+            const ORXGFX_Rect r = {20 + a * 230, 20 + static_cast<i32>(size) * 60, 220, 50};
+            ORXGFX_DrawRectangle(hVpHandle, &r, 1, 0, 0, 0xFF808080, 0);
+            ORXGFX_TextDraw(hVpHandle, ORXAPP_GetFontHandleBySize(size), T("Auto Tune"), &r, 0xFFFFFFFF, 0, flags[a], 9);
+        }
+    }
+    const ORXGFX_Rect round = {40, 300, 200, 80};
+    ORXGFX_DrawRoundRectangle(hVpHandle, &round, 3, 1, 0, 0, 0xFFFFFFFF, 0xFF0050A0);
+    const ORXGFX_Rect img = {300, 300, 102, 68};
+    ORXGFX_DrawImage(guacLogo, hVpHandle, &img, ORXGFX_IMG_STRETCH, 20);
+    const ORXGFX_Rect rec = {450, 300, 95, 41};
+    ORXGFX_DrawImage(RecIcon, hVpHandle, &rec, ORXGFX_IMG_NATURAL, 20);
+    const ORXGFX_Rect full = {0, 0, 720, 576};
+    ORXGFX_UnLockVp(hVpHandle, &full);
+    std::string why;
+    EXPECT_TRUE(ORXTEST_MatchGolden("text_shapes_images", 8, &why)) << why;
+}
+
+}  // namespace

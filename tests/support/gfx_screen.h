@@ -1,0 +1,21 @@
+// The graphics system started once per test program over DirectFB's headless "dummy" system
+// (areas are never freed), and helpers to look at the composed screen.
+#ifndef ORX_TESTS_SUPPORT_GFX_SCREEN_H
+#define ORX_TESTS_SUPPORT_GFX_SCREEN_H
+
+#include <string>
+#include <vector>
+
+#include "platform/os/os_types.h"
+
+// Starts the kernel and the graphics start-up step; idempotent.
+void ORXTEST_StartGfx();
+// Clears every composed area to transparent (a known screen for pixel checks).
+void ORXTEST_ClearAllAreas();
+// The composed screen as last flipped (720 x 576 ARGB).
+std::vector<u32> ORXTEST_Screen();
+// Compares the screen with a golden PNG under tests/gfx/golden/ (per-channel tolerance);
+// on a mismatch writes the actual screen beside the build and returns false with a message.
+bool ORXTEST_MatchGolden(const std::string& name, int tolerance, std::string* why);
+
+#endif
