@@ -79,12 +79,19 @@ void ReadOffsetEntry(ORXTOTMGR_Instance* inst, const u8* entry, u32 utc) {
     ++inst->ui4OffsetEntries;
 }
 
+// The TDT and TOT requests are served by two tasks; the control mutex makes the start happen
+// once.
 void StartClockOnce() {
-    if (gbIstimerStarted) return;
-    ORXTMR_TimerStart(gtmrId);
-    if (gstTotCntlParam.pstFirstTime) ORXOS_SemaphoreSignal(gstTotCntlParam.pstFirstTime);
-    gbIstimerStarted = 1;
+    ORXOS_MutexLock(gstTotCntlParam.pstMutex);
+    if (!gbIstimerStarted) {
+        ORXTMR_TimerStart(gtmrId);
+        if (gstTotCntlParam.pstFirstTime) ORXOS_SemaphoreSignal(gstTotCntlParam.pstFirstTime);
+        gbIstimerStarted = 1;
+    }
+    ORXOS_MutexUnLock(gstTotCntlParam.pstMutex);
 }
+
+void SetTimeReceived(ORXTOTMGR_Instance* inst, u8 value) { __atomic_store_n(&inst->ui1TimeReceived, value, __ATOMIC_RELAXED); }
 
 void GlobalTimerCallBack(ORXTMR_Timer*, uintptr_t, uintptr_t, u32) {
     u32 now = SysTime();
@@ -244,17 +251,20 @@ void ORXTOTMGR_SelectLocalOffset(ORXTOTMGR_Instance* inst, const char* country, 
     if (!matched) inst->i4TotOffset = ORXTOTMGR_GetTdtTotOffset();
 }
 
+// Runs in the TDT and in the TOT request's task; the instance mutex keeps their updates of
+// the instance apart.
 void ORXTOTMGR_TableCallBack(u32, u32, u32 status, u32 userParam, ORXTABLE_SectionArray* sections, u32 kind) {
     ORXTOTMGR_Instance* inst = userParam < ORXTOTMGR_INSTANCES ? &gstTotCntlParam.astInstances[userParam] : nullptr;
-    if (!inst) {
+    if (!inst || !inst->pstMutex) {
         if (sections) ORXDMXIF_TableFreeBuffer(sections);
         return;
     }
+    ORXOS_MutexLock(inst->pstMutex);
     if (status == ORXTABLE_COMPLETE && kind == ORXTABLE_TDT) {
         ORXTOTMGR_Calendar c;
         if (ORXDB_ParseTdt(sections, &c) == 0) {
             UpdateTimeInfo(inst, &c);
-            inst->ui1TimeReceived = 1;
+            SetTimeReceived(inst, 1);
         }
         ORXDMXIF_TableFreeBuffer(sections);
         StartClockOnce();
@@ -263,16 +273,17 @@ void ORXTOTMGR_TableCallBack(u32, u32, u32 status, u32 userParam, ORXTABLE_Secti
         ORXDMXIF_TableFreeBuffer(sections);
         if (rc == 0) {
             ORXTOTMGR_SelectLocalOffset(inst, inst->astOffsets[0].acCountry, inst->ui1LocationRegion);
-            inst->ui1TimeReceived = 1;
+            SetTimeReceived(inst, 1);
             StartClockOnce();
         }
     } else if (status == ORXTABLE_TIMEOUT) {
         StartClockOnce();
     } else if (status == ORXTABLE_ERROR) {
-        inst->ui1TimeReceived = 0;
+        SetTimeReceived(inst, 0);
     } else if (sections) {
         ORXDMXIF_TableFreeBuffer(sections);
     }
+    ORXOS_MutexUnLock(inst->pstMutex);
 }
 
 u32 ORXTOTMGR_Init(void) {
@@ -368,14 +379,14 @@ u32 ORXTOTMGR_Term(void) {
 u32 ORXTOTMGR_StartBootupTdtColl(i32 handle) {
     ORXTOTMGR_Instance* inst = InstanceOf(handle);
     if (!inst) return 4;
-    if (inst->ui1TimeReceived) return 0;
+    if (ORXTOTMGR_GetTdtTotStaus(handle)) return 0;
     ORXOS_Semaphore* first = gstTotCntlParam.pstFirstTime;
     if (first) {
         ORXOS_Semaphorewait(first);
         gstTotCntlParam.pstFirstTime = nullptr;
         ORXOS_SemaphoreDelete(first);
     }
-    return inst->ui1TimeReceived ? 0 : 4;
+    return ORXTOTMGR_GetTdtTotStaus(handle) ? 0 : 4;
 }
 
 u32 ORXTOTMGR_SetLocation(i32 handle, const char* country, u8 region) {
@@ -405,7 +416,7 @@ u32 ORXTOTMGR_GetDateTime(i32, ORXTOTMGR_Calendar* calendar) {
 
 u8 ORXTOTMGR_GetTdtTotStaus(i32 handle) {
     ORXTOTMGR_Instance* inst = InstanceOf(handle);
-    return inst ? inst->ui1TimeReceived : 0;
+    return inst ? __atomic_load_n(&inst->ui1TimeReceived, __ATOMIC_RELAXED) : 0;
 }
 
 void ORXTOTMGR_SetDefaultOffset(i32 seconds) { SetActiveOffset(seconds); }

@@ -10,6 +10,7 @@
 #include "platform/chipsim/chipsim_internal.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "platform/chipsim/sim_record.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ void SetOpen(Demux* d, Channel* ch, bool open) {
     }
     if (open) ++d->stats.ui4ChannelOpens;
     else ++d->stats.ui4ChannelCloses;
+    ORXSIM_Record(open ? "HI_UNF_DMX_OpenChannel" : "HI_UNF_DMX_CloseChannel", "pid 0x%x", ch->ui4Pid);
 }
 
 bool FilterMatches(const HI_UNF_DMX_FILTER_ATTR_S& f, const uint8_t* section, size_t length) {

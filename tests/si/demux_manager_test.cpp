@@ -23,11 +23,15 @@ struct Copy {
 };
 
 std::mutex gCopiesMutex;
-std::vector<Copy> gCopies;
+// Never destroyed: the driver tasks may still call back while the program exits.
+std::vector<Copy>& gCopiesRef() {
+    static auto* v = new std::vector<Copy>();
+    return *v;
+}
 
 void Record(u32, u8 channel, u8 filter, uintptr_t clientData, u32 length, u8* section) {
     std::lock_guard<std::mutex> lock(gCopiesMutex);
-    gCopies.push_back({channel, filter, clientData, Bytes(section, section + length), section});
+    gCopiesRef().push_back({channel, filter, clientData, Bytes(section, section + length), section});
     ORXDEMUX_FreeBuff(section);
 }
 
@@ -37,7 +41,7 @@ protected:
         ORXTEST_StartAcquisition(8.0);
         ORXSIM_DmxSetStreamEnabled(0);
         std::lock_guard<std::mutex> lock(gCopiesMutex);
-        gCopies.clear();
+        gCopiesRef().clear();
     }
     void TearDown() override {
         for (u8 f : filters_) ORXDEMUX_FreeFilter(0, f);
@@ -68,11 +72,11 @@ protected:
     std::vector<Copy> Receive(u8 ch, const Bytes& s) {
         {
             std::lock_guard<std::mutex> lock(gCopiesMutex);
-            gCopies.clear();
+            gCopiesRef().clear();
         }
         ORXDEMUX_DBaseSectionReceiveCallback(0, ch, s.data(), (u32)s.size());
         std::lock_guard<std::mutex> lock(gCopiesMutex);
-        return gCopies;
+        return gCopiesRef();
     }
 
     std::vector<u8> channels_, filters_;

@@ -23,17 +23,28 @@ struct TableDelivery {
     std::vector<std::vector<uint8_t>> sections;   // empty slots stay empty
 };
 
+// Guards the current fixture and its deliveries; never destroyed, since table tasks may still
+// call back while the program exits.
+inline std::mutex& TableClientMutex() {
+    static std::mutex* m = new std::mutex();
+    return *m;
+}
+
 class TableClientTest : public ::testing::Test {
 protected:
     static TableClientTest* current;
 
     void SetUp() override {
         ORXTEST_StartAcquisition(8.0);
-        current = this;
+        {
+            std::lock_guard<std::mutex> lock(TableClientMutex());
+            current = this;
+        }
         ASSERT_EQ(ORXDMXIF_TableClientRegister(&client_, &TableClientTest::Callback), 0u);
     }
     void TearDown() override {
         ORXDMXIF_TableClientUnRegister(client_);
+        std::lock_guard<std::mutex> lock(TableClientMutex());
         current = nullptr;
         ORXSIM_DmxSetStreamEnabled(1);
     }
@@ -49,9 +60,9 @@ protected:
             }
             ORXDMXIF_TableFreeBuffer(sections);
         }
+        std::lock_guard<std::mutex> lock(TableClientMutex());
         TableClientTest* self = current;
         if (!self) return;
-        std::lock_guard<std::mutex> lock(self->mutex_);
         self->deliveries_.push_back(d);
         self->cv_.notify_all();
     }
@@ -82,7 +93,7 @@ protected:
 
     // Waits until `count` deliveries of the request arrived (or the time is up).
     std::vector<TableDelivery> WaitFor(uint32_t request, size_t count, int seconds = 20) {
-        std::unique_lock<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(TableClientMutex());
         auto mine = [&] {
             std::vector<TableDelivery> out;
             for (const TableDelivery& d : deliveries_) {
@@ -95,14 +106,13 @@ protected:
     }
 
     size_t DeliveryCount(uint32_t request) {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(TableClientMutex());
         size_t n = 0;
         for (const TableDelivery& d : deliveries_) n += d.request == request;
         return n;
     }
 
     uint32_t client_ = 0;
-    std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<TableDelivery> deliveries_;
 };

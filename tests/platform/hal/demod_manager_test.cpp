@@ -13,11 +13,15 @@
 namespace {
 
 std::mutex gMutex;
-std::vector<u32> gEvents;
+// Never destroyed: the driver tasks may still call back while the program exits.
+std::vector<u32>& gEventsRef() {
+    static auto* v = new std::vector<u32>();
+    return *v;
+}
 
 void OnEvent(u32 event, u32) {
     std::lock_guard<std::mutex> lock(gMutex);
-    gEvents.push_back(event);
+    gEventsRef().push_back(event);
 }
 
 class DemodTest : public ::testing::Test {
@@ -31,15 +35,15 @@ protected:
     void TearDown() override { ORXSIM_TunerSetSignalPresent(1); }
     void Clear() {
         std::lock_guard<std::mutex> lock(gMutex);
-        gEvents.clear();
+        gEventsRef().clear();
     }
     // Waits until the event list holds `wanted` as a contiguous run.
     bool WaitFor(const std::vector<u32>& wanted, int ms = 5000) {
         for (int i = 0; i < ms / 10; ++i) {
             {
                 std::lock_guard<std::mutex> lock(gMutex);
-                for (size_t at = 0; at + wanted.size() <= gEvents.size(); ++at) {
-                    if (std::equal(wanted.begin(), wanted.end(), gEvents.begin() + at)) return true;
+                for (size_t at = 0; at + wanted.size() <= gEventsRef().size(); ++at) {
+                    if (std::equal(wanted.begin(), wanted.end(), gEventsRef().begin() + at)) return true;
                 }
             }
             ORXOS_TaskDelayInMS(10);
@@ -66,7 +70,7 @@ TEST_F(DemodTest, HomeCarrierLocksAndIsReportedOnceWrongSymbolRateDoesNot) {
     EXPECT_TRUE(WaitFor({ORXDEMOD_EVENT_NOT_LOCKED}));
     {
         std::lock_guard<std::mutex> lock(gMutex);
-        EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), (u32)ORXDEMOD_EVENT_LOCKED), 0);
+        EXPECT_EQ(std::count(gEventsRef().begin(), gEventsRef().end(), (u32)ORXDEMOD_EVENT_LOCKED), 0);
     }
     ASSERT_EQ(Tune(306000, 6875, 7), 0u);
     ASSERT_TRUE(WaitFor({ORXDEMOD_EVENT_LOCKED}));
@@ -92,7 +96,7 @@ TEST_F(DemodTest, HomeCarrierLocksAndIsReportedOnceWrongSymbolRateDoesNot) {
 
 TEST_F(DemodTest, SignalLossIsReportedAndTheReturnLocksAgain) {
     ASSERT_EQ(Tune(306000, 6875, 7), 0u);
-    ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
+    ASSERT_TRUE(WaitFor({ORXDEMOD_EVENT_LOCKED}));
     Clear();
     ORXSIM_TunerSetSignalPresent(0);
     EXPECT_TRUE(WaitFor({ORXDEMOD_EVENT_SIGNAL_LOST, ORXDEMOD_EVENT_NOT_LOCKED}));

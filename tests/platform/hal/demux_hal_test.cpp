@@ -17,11 +17,15 @@ namespace {
 using orxts::Bytes;
 
 std::mutex gMutex;
-std::vector<Bytes> gSections;
+// Never destroyed: the driver tasks may still call back while the program exits.
+std::vector<Bytes>& gSectionsRef() {
+    static auto* v = new std::vector<Bytes>();
+    return *v;
+}
 
 void Record(u32, u8, u8, uintptr_t, u32 length, u8* section) {
     std::lock_guard<std::mutex> lock(gMutex);
-    gSections.emplace_back(section, section + length);
+    gSectionsRef().emplace_back(section, section + length);
     ORXDEMUX_FreeBuff(section);
 }
 
@@ -31,7 +35,7 @@ protected:
         ORXTEST_StartAcquisition(8.0);
         ORXSIM_DmxSetStreamEnabled(0);
         std::lock_guard<std::mutex> lock(gMutex);
-        gSections.clear();
+        gSectionsRef().clear();
     }
     void TearDown() override {
         for (u8 c : channels_) ORXDEMUX_FreeChan(0, c);
@@ -53,13 +57,13 @@ protected:
         for (int i = 0; i < 300; ++i) {
             {
                 std::lock_guard<std::mutex> lock(gMutex);
-                if (gSections.size() >= count) break;
+                if (gSectionsRef().size() >= count) break;
             }
             ORXOS_TaskDelayInMS(10);
         }
         ORXOS_TaskDelayInMS(100);   // nothing more may come
         std::lock_guard<std::mutex> lock(gMutex);
-        return gSections;
+        return gSectionsRef();
     }
     void InjectBatch(uint16_t pid, const std::vector<Bytes>& sections) {
         orxts::Muxer mux;
@@ -111,7 +115,7 @@ TEST_F(ReceiveTaskTest, BadCrcReachesOnlyChannelsWithoutTheCheck) {
         SCOPED_TRACE(c.tableKind);
         {
             std::lock_guard<std::mutex> lock(gMutex);
-            gSections.clear();
+            gSectionsRef().clear();
         }
         OpenChannel(pid, c.tableKind);
         Bytes bad = S(0x42);
