@@ -550,10 +550,17 @@ int CheckFirstHeader(const ORXDVBPSI_SectionList* list, u8 idA, u8 idB, const ch
     return ORX_OK;
 }
 
-bool ValidInstance(u32 instance, const char* entry) {
-    if (InstanceAt(instance)) return true;
-    ORXPARSER_FAILED(entry, "Bad Param");
-    return false;
+// The common start of every entry: sections there (3) and a known instance (2).
+int EntryReady(u32 instance, const ORXDVBPSI_SectionList* sections, const char* entry) {
+    if (!HasSections(sections)) {
+        ORXPARSER_FAILED(entry, "Bad Param");
+        return ORX_NO_SLOT;
+    }
+    if (!InstanceAt(instance)) {
+        ORXPARSER_FAILED(entry, "Bad Param");
+        return ORX_BAD_PARAM;
+    }
+    return ORX_OK;
 }
 
 }  // namespace
@@ -613,12 +620,9 @@ void ORXDB_SetDefaultValuesForPMTNotAvailableServices(u32 instance, u16 n) {
 }
 
 int ORXDB_ParsePATData(u32 instance, const ORXDVBPSI_SectionList* sections) {
-    if (!HasSections(sections)) {
-        ORXPARSER_FAILED("ORXDB_ParsePATData", "Bad Param");
-        return ORX_NO_SLOT;
-    }
-    if (!ValidInstance(instance, "ORXDB_ParsePATData")) return ORX_BAD_PARAM;
-    int rc = CheckFirstHeader(sections, 0x00, 0x00, "Parse_PatSecHdr", "ORXDB_ParsePATData", true);
+    int rc = EntryReady(instance, sections, "ORXDB_ParsePATData");
+    if (rc != ORX_OK) return rc;
+    rc = CheckFirstHeader(sections, 0x00, 0x00, "Parse_PatSecHdr", "ORXDB_ParsePATData", true);
     if (rc != ORX_OK) return rc;
     dvbpsi_pat_t* pat = ORXDVBPSI_DecodePAT(sections);
     if (!pat) return ORX_FAIL;
@@ -634,12 +638,9 @@ int ORXDB_ParsePATData(u32 instance, const ORXDVBPSI_SectionList* sections) {
 }
 
 int ORXDB_ParsePMTData(u32 instance, const ORXDVBPSI_SectionList* sections) {
-    if (!HasSections(sections)) {
-        ORXPARSER_FAILED("ORXDB_ParsePMTData", "Bad Param");
-        return ORX_NO_SLOT;
-    }
-    if (!ValidInstance(instance, "ORXDB_ParsePMTData")) return ORX_BAD_PARAM;
-    int rc = CheckFirstHeader(sections, 0x02, 0x02, "Parse_PmtSecHdr", "ORXDB_ParsePMTData", false);
+    int rc = EntryReady(instance, sections, "ORXDB_ParsePMTData");
+    if (rc != ORX_OK) return rc;
+    rc = CheckFirstHeader(sections, 0x02, 0x02, "Parse_PmtSecHdr", "ORXDB_ParsePMTData", false);
     if (rc != ORX_OK) return rc;
     dvbpsi_pmt_t* pmt = ORXDVBPSI_DecodePMT(sections);
     if (!pmt) return ORX_FAIL;
@@ -648,12 +649,9 @@ int ORXDB_ParsePMTData(u32 instance, const ORXDVBPSI_SectionList* sections) {
 }
 
 int ORXDB_ParseSDTData(u32 instance, const ORXDVBPSI_SectionList* sections) {
-    if (!HasSections(sections)) {
-        ORXPARSER_FAILED("ORXDB_ParseSDTData", "Bad Param");
-        return ORX_NO_SLOT;
-    }
-    if (!ValidInstance(instance, "ORXDB_ParseSDTData")) return ORX_BAD_PARAM;
-    int rc = CheckFirstHeader(sections, 0x42, 0x46, "Parse_SdtSecHdr", "ORXDB_ParseSDTData", true);
+    int rc = EntryReady(instance, sections, "ORXDB_ParseSDTData");
+    if (rc != ORX_OK) return rc;
+    rc = CheckFirstHeader(sections, 0x42, 0x46, "Parse_SdtSecHdr", "ORXDB_ParseSDTData", true);
     if (rc != ORX_OK) return rc;
     dvbpsi_sdt_t* sdt = ORXDVBPSI_DecodeSDT(sections);
     if (!sdt) return ORX_FAIL;
@@ -663,11 +661,8 @@ int ORXDB_ParseSDTData(u32 instance, const ORXDVBPSI_SectionList* sections) {
 }
 
 int ORXDB_ParseNITData(u32 instance, const ORXDVBPSI_SectionList* sections) {
-    if (!HasSections(sections)) {
-        ORXPARSER_FAILED("ORXDB_ParseNITData", "Bad Param");
-        return ORX_NO_SLOT;
-    }
-    if (!ValidInstance(instance, "ORXDB_ParseNITData")) return ORX_BAD_PARAM;
+    int rc = EntryReady(instance, sections, "ORXDB_ParseNITData");
+    if (rc != ORX_OK) return rc;
     u32 count = sections->ui4Count < kMaxNitSections ? sections->ui4Count : kMaxNitSections;
     for (u32 i = 0; i < count; ++i) {
         ORXDB_SectionHeader h;

@@ -5,16 +5,9 @@
 #include <fstream>
 #include <map>
 
-namespace {
+#include "platform/chipsim/dmx_sim.h"
 
-uint32_t Crc32(const uint8_t* data, size_t size) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < size; ++i) {
-        crc ^= (uint32_t)data[i] << 24;
-        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
+namespace {
 
 uint32_t SectionSize(const Bytes& s) { return 3u + (((s[1] & 0x0F) << 8) | s[2]); }
 
@@ -32,7 +25,7 @@ Bytes SiDescriptor(uint8_t tag, const Bytes& data) { return Bytes{tag, (uint8_t)
 Bytes SiLoop(const Bytes& body) { return Bytes{(uint8_t)(0xF0 | (body.size() >> 8)), (uint8_t)body.size()} + body; }
 
 void SiFixCrc(Bytes& s) {
-    uint32_t crc = Crc32(s.data(), s.size() - 4);
+    uint32_t crc = ORXSIM_Crc32(s.data(), s.size() - 4);
     for (int i = 0; i < 4; ++i) s[s.size() - 4 + i] = (uint8_t)(crc >> (24 - 8 * i));
 }
 
