@@ -164,7 +164,9 @@ int ORXDBIF_SwitchToService(const ORXDB_SwitchRequest* request) {
     u32 mode = request->ui4ServiceMode;
     const u16 index = ResolveIndex(*request, &mode);
     u16 record = 0;
-    if (index == ORX_NO_INDEX16 || ORXDB_GetTSDServicePosition(&record, index) != ORX_OK) {
+    // The index belongs to the request's part (the other one after a swap), whatever mode
+    // was current: resolving it in another part would present a service never asked for.
+    if (index == ORX_NO_INDEX16 || ORXDB_GetRecordIndexByASL(index, mode, &record) != ORX_OK) {
         // A swap that finds nothing to show leaves the box in the mode it was in.
         ORXDB_SetCurrentServiceMode(modeBefore);
         return ORX_FAIL;
