@@ -3,6 +3,7 @@
 #ifndef ORX_TESTS_DB_NAV_FIXTURE_H
 #define ORX_TESTS_DB_NAV_FIXTURE_H
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,14 +43,14 @@ protected:
         ui1IsFirstSwitch = 1;
     }
 
-    // Carrier t is 306000 + 8000 t kHz, transport stream 100 + t, network 1.
+    // Services on the carriers of DbTestCarrier.
     void Store(const std::vector<NavService>& services) {
         std::map<u32, std::vector<ORXDB_ServiceInfo>> byTp;
         u32 lastTp = 0;
         for (const NavService& s : services) {
             ORXDB_ServiceInfo svc = {};
             std::string name = s.name.empty() ? "S" + std::to_string(s.prog) : s.name;
-            strncpy(svc.acName, name.c_str(), sizeof(svc.acName));
+            memcpy(svc.acName, name.data(), std::min(name.size(), sizeof(svc.acName)));
             svc.ui2ProgNo = s.prog;
             svc.ui1ServiceClass = s.svcClass;
             svc.ui2Lcn = s.lcn;
@@ -68,13 +69,7 @@ protected:
             if (s.tp > lastTp) lastTp = s.tp;
         }
         for (u32 t = 0; t <= lastTp && !services.empty(); ++t) {
-            ORXDB_TransponderInfo tp = {};
-            tp.ui4Frequency = 306000 + 8000 * t;
-            tp.ui4SymbolRate = 6875;
-            tp.ui1Modulation = 7;
-            tp.ui2TsId = (u16)(100 + t);
-            tp.ui2OrigNetworkId = 1;
-            tp.ui4DeliverySystem = 2;
+            ORXDB_TransponderInfo tp = DbTestCarrier(t);
             std::vector<ORXDB_ServiceInfo>& list = byTp[t];
             ASSERT_EQ(ORXDB_AppendTransponder(&tp, list.data(), (u32)list.size()), 0);
         }
@@ -89,7 +84,7 @@ protected:
             record.ui2Sequence = (u16)i;
             record.ui2EntryCount = (u16)b.entries.size();
             record.ui2FirstEntry = entry;
-            strncpy(record.acName, b.name.c_str(), sizeof(record.acName));
+            memcpy(record.acName, b.name.data(), std::min(b.name.size(), sizeof(record.acName)));
             record.ui1SubBouquetCount = b.subBouquets;
             gpstUserDBInfoStruct->ui2StoredBouquets = (u16)(i + 1);
             ASSERT_EQ(ORXDB_SetSpecificIndexBATInformation((u16)i, &record), 0);

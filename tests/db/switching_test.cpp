@@ -19,6 +19,7 @@
 #include "platform/hal/av_player.h"
 #include "platform/hal/demod_manager.h"
 #include "platform/hal/display.h"
+#include "support/av_power.h"
 
 namespace {
 
@@ -62,12 +63,7 @@ protected:
         static bool demodInstalled = false;   // its task and locks live for the whole program
         if (!demodInstalled) ORXDEMOD_Install(0);
         demodInstalled = true;
-        HI_UNF_AVPLAY_DeInit();
-        HI_UNF_VO_DeInit();
-        Orx_HIADP_HDMI_DeInit(0);
-        HI_UNF_DISP_DeInit();
-        HI_UNF_SND_DeInit();
-        gstAvCntrlStruct = ORXAV_CntrlStruct{};
+        ORXTEST_PowerDownAv();
         ASSERT_EQ(ORXAVIF_Init(0, 0, 0, 0), 0u);
         ASSERT_EQ(ORXAVIF_Open(0, &gui4AVInstHandle), 0u);
         ORXDB_ManagerOps ops = {};
