@@ -136,7 +136,9 @@ TEST_F(AvOutputTest, ProgrammeStartsOnlyTheValidStreams) {
             EXPECT_EQ(p.stVdec.ui4Codec, ORXAV_VCODEC_H264);
             EXPECT_EQ(p.stVdec.ui4Word9, 30u);
         }
-        if (c.running & HI_UNF_AVPLAY_CHN_AUD) EXPECT_EQ(p.ui4AudioPid, c.audio) << c.name;
+        if (c.running & HI_UNF_AVPLAY_CHN_AUD) {
+            EXPECT_EQ(p.ui4AudioPid, c.audio) << c.name;
+        }
     }
 }
 
