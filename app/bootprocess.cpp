@@ -3,9 +3,11 @@
 
 #include <stdlib.h>
 
+#include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/flash_lists.h"
 #include "db/records.h"
+#include "db/user_db.h"
 #include "db/user_settings.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/icons.h"
@@ -95,6 +97,11 @@ u32 BOOTPROCESS_Init_5(void) {
     u32 rc = (u32)ORXDB_InitStore(ORXDB_SERVICE_CAPACITY);
     rc |= (u32)ORXDB_InitBATPartition();
     rc |= (u32)ORXDBIF_LoadDBFromNvm();
+    if (ORXDB_GetNoOfBatPresentInDB() != 0) {
+        ORXDB_LoadBATNVMToRAMMonitor();
+        ORXDB_BuildBAT();
+    }
+    ORXDB_SetCurrentServiceMode(ORXDB_MODE_TV);
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();
     // The infrared receiver and the front-panel task come last, once keys have somewhere to go.
