@@ -3,17 +3,21 @@
 
 #include <stdlib.h>
 
+#include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/flash_lists.h"
 #include "db/records.h"
+#include "db/user_db.h"
 #include "db/user_settings.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/icons.h"
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/av_module.h"
+#include "platform/hal/demod_manager.h"
 #include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
+#include "si/demux_interface.h"
 
 namespace {
 
@@ -70,6 +74,9 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     u32 rc = (u32)ORXOS_KernelInit();
     rc |= (u32)ORXOS_KernelStart();
     rc |= BOOTPROCESS_InitMemoryForModules();
+    rc |= ORXDEMOD_Install(0);
+    rc |= ORXDMXIF_InitDemuxDriver();
+    rc |= ORXDMXIF_InitModule();
     ORXDBIF_FlashPartitionOpen();   // not ORed in
     return rc;
 }
@@ -90,6 +97,11 @@ u32 BOOTPROCESS_Init_5(void) {
     u32 rc = (u32)ORXDB_InitStore(ORXDB_SERVICE_CAPACITY);
     rc |= (u32)ORXDB_InitBATPartition();
     rc |= (u32)ORXDBIF_LoadDBFromNvm();
+    if (ORXDB_GetNoOfBatPresentInDB() != 0) {
+        ORXDB_LoadBATNVMToRAMMonitor();
+        ORXDB_BuildBAT();
+    }
+    ORXDB_SetCurrentServiceMode(ORXDB_MODE_TV);
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();
     // The infrared receiver and the front-panel task come last, once keys have somewhere to go.

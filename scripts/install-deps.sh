@@ -4,7 +4,8 @@
 set -euo pipefail
 
 LIBS="libdirectfb-dev libdirectfb-extra libdvbpsi-dev libmbedtls-dev libfreetype-dev libpng-dev libjpeg-dev libbenchmark-dev"
-PKGS="g++-multilib googletest fonts-dejavu-core libc6-dbg:i386 cmake make pkg-config binutils"
+# tshark is the independent decoder the SI tests compare with; clang brings libFuzzer.
+PKGS="g++-multilib googletest fonts-dejavu-core libc6-dbg:i386 cmake make pkg-config binutils tshark clang-14 libclang-rt-14-dev"
 for p in $LIBS; do PKGS="$PKGS $p $p:i386"; done
 
 missing=""

@@ -57,15 +57,23 @@ inline void DbTest::ForgetMemory() {
     ORXWKTMR_DeleteAllWkTmr();
 }
 
+// Carrier t of the test networks: 306000 + 8000 t kHz, 6875 kS/s, 64-QAM, transport stream
+// 100 + t of network 1.
+inline ORXDB_TransponderInfo DbTestCarrier(u32 t) {
+    ORXDB_TransponderInfo tp = {};
+    tp.ui4Frequency = 306000 + 8000 * t;
+    tp.ui4SymbolRate = 6875;
+    tp.ui1Modulation = 7;
+    tp.ui2TsId = (u16)(100 + t);
+    tp.ui2OrigNetworkId = 1;
+    tp.ui4DeliverySystem = 2;
+    snprintf(tp.acNetworkName, sizeof(tp.acNetworkName), "Net");
+    return tp;
+}
+
 inline void DbTest::StoreChannels(const std::vector<u32>& services) {
     for (u32 t = 0; t < services.size(); ++t) {
-        ORXDB_TransponderInfo tp = {};
-        tp.ui4Frequency = 306000 + 8000 * t;
-        tp.ui4SymbolRate = 6875;
-        tp.ui1Modulation = 7;
-        tp.ui2TsId = (u16)(100 + t);
-        tp.ui2OrigNetworkId = 1;
-        snprintf(tp.acNetworkName, sizeof(tp.acNetworkName), "Net");
+        ORXDB_TransponderInfo tp = DbTestCarrier(t);
         std::vector<ORXDB_ServiceInfo> list(services[t]);
         for (u32 n = 0; n < services[t]; ++n) {
             ORXDB_ServiceInfo& svc = list[n];

@@ -11,6 +11,7 @@
 #include "platform/hal/av_module.h"
 #include "platform/hal/av_player.h"
 #include "platform/hal/display.h"
+#include "support/av_power.h"
 #include "support/orx_test_env.h"
 
 namespace {
@@ -33,15 +34,7 @@ protected:
         ORXAV_SetServiceAudioQuery(nullptr);
         OrxSandboxTest::TearDown();
     }
-    static void PowerDown() {
-        HI_UNF_AVPLAY_DeInit();
-        HI_UNF_VO_DeInit();
-        Orx_HIADP_HDMI_DeInit(0);
-        HI_UNF_DISP_DeInit();
-        HI_UNF_SND_DeInit();
-        gstAvCntrlStruct = ORXAV_CntrlStruct{};
-        g_hdcp_fail_counter.store(0);
-    }
+    static void PowerDown() { ORXTEST_PowerDownAv(); }
     static ORXSIM_AvplayState Player() {
         ORXSIM_AvplayState s;
         EXPECT_TRUE(ORXSIM_AvplayGetState(hAvplay, &s));
@@ -143,7 +136,9 @@ TEST_F(AvOutputTest, ProgrammeStartsOnlyTheValidStreams) {
             EXPECT_EQ(p.stVdec.ui4Codec, ORXAV_VCODEC_H264);
             EXPECT_EQ(p.stVdec.ui4Word9, 30u);
         }
-        if (c.running & HI_UNF_AVPLAY_CHN_AUD) EXPECT_EQ(p.ui4AudioPid, c.audio) << c.name;
+        if (c.running & HI_UNF_AVPLAY_CHN_AUD) {
+            EXPECT_EQ(p.ui4AudioPid, c.audio) << c.name;
+        }
     }
 }
 

@@ -218,10 +218,10 @@ protected:
             ORXTMR_Stop(id);
             ORXTMR_Delete(id);
         }
-        for (ORXOS_TaskHandle task : tasks_) {
-            ORXOS_SemaphoreSignal(release_);
-            ORXOS_TaskDelete(task);
-        }
+        // Every owner waits on the one release semaphore: release them all before joining,
+        // since any of them may take any of the signals.
+        for (size_t i = 0; i < tasks_.size(); ++i) ORXOS_SemaphoreSignal(release_);
+        for (ORXOS_TaskHandle task : tasks_) ORXOS_TaskDelete(task);
         if (release_ != nullptr) ORXOS_SemaphoreDelete(release_);
         OrxSandboxTest::TearDown();
     }

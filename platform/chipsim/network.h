@@ -1,0 +1,66 @@
+// The simulated cable network behind the tuner: a folder with "network.conf", one carrier a
+// line: frequency kHz, symbol rate kS/s, QAM order (16/32/64/128/256), TS file (relative to
+// the folder), then optional figures as key=value: level=<dBuV> snr=<dB> ber=<x.yyyye-n>
+// rate=<bit/s, for files without PCR>. '#' starts a comment.
+// Also the controls by which tests steer the tuner (faults) and read what was asked of it.
+// Not part of the vendor's interface: the product never calls these.
+#ifndef ORX_PLATFORM_CHIPSIM_NETWORK_H
+#define ORX_PLATFORM_CHIPSIM_NETWORK_H
+
+#include <stdint.h>
+
+#define ORXSIM_MAX_CARRIERS 64
+#define ORXSIM_PATH_MAX 512
+
+struct ORXSIM_Carrier {
+    uint32_t ui4FreqKhz;
+    uint32_t ui4SymbolRateKs;
+    uint32_t ui4Qam;            // 16, 32, 64, 128 or 256
+    char acTsPath[ORXSIM_PATH_MAX];
+    uint32_t ui4LevelDbuv;
+    uint32_t ui4SnrDb;
+    uint32_t aui4Ber[3];        // {integer, four fractional digits, negative power of ten}
+    uint32_t ui4BitRate;        // 0: taken from the PCR of the file
+};
+
+struct ORXSIM_TunerConnect {
+    uint32_t ui4FreqKhz;
+    uint32_t ui4SymbolRate;     // symbols per second, as the front end asked
+    uint32_t ui4ModType;        // the vendor's modulation value
+};
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Loads the network of a folder (a host path of the simulator's, not one of the box).
+// 0 loaded; -1 no readable network.conf. Lines that do not parse are traced and skipped.
+// Without an explicit load the folder comes from ORX_NETWORK, else "network" beside the
+// working directory, on the tuner's first initialisation.
+int ORXSIM_NetworkLoad(const char* folder);
+int ORXSIM_NetworkCarrierCount(void);
+const ORXSIM_Carrier* ORXSIM_NetworkCarrier(int index);
+// Index of the carrier that a connection reaches, or -1.
+int ORXSIM_NetworkFind(uint32_t freqKhz, uint32_t symbolRate, uint32_t modType);
+
+// Tuner faults and timing. The lock comes lockDelayMs after a connect that reaches a carrier
+// (default 150 ms), and again that long after the signal comes back.
+void ORXSIM_TunerSetLockDelayMs(uint32_t ms);
+void ORXSIM_TunerSetSignalPresent(int present);   // 0 drops the signal of every carrier
+void ORXSIM_TunerSetNeverLock(int neverLock);     // 1: no connect ever locks
+void ORXSIM_TunerRefuseConnects(uint32_t count);  // the next `count` connects fail
+
+// What was asked: number of connects, and the last one (0 when there was none).
+uint32_t ORXSIM_TunerConnectCount(void);
+int ORXSIM_TunerLastConnect(ORXSIM_TunerConnect* out);
+// The carrier the tuner holds locked now, or -1. Read by the demux's stream source.
+int ORXSIM_TunerLockedCarrier(void);
+
+// Back to the state of a fresh box: network unloaded, tuner closed, faults cleared.
+void ORXSIM_TunerReset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

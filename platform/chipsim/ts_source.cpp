@@ -1,0 +1,173 @@
+// Replays the TS file of the carrier the tuner holds locked into TS port 0, in a loop, paced
+// at the file's own bit rate (from its PCR) times the speed factor.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/chipsim/chipsim_internal.h"
+#include "platform/chipsim/dmx_sim.h"
+#include "platform/chipsim/network.h"
+
+namespace {
+
+constexpr size_t kTsPacket = 188;
+constexpr uint32_t kDefaultBitRate = 2000000;   // files without PCR
+constexpr size_t kChunkPackets = 64;
+
+std::mutex gSourceMutex;
+// Never destroyed: the replay may still run when the process exits.
+std::thread* gSourceThread = nullptr;
+std::atomic<bool> gbRunning{false};
+std::atomic<bool> gbEnabled{true};
+std::atomic<double> gSpeed{-1.0};   // < 0: not set yet, read from ORX_TS_SPEED
+
+struct Stream {
+    int iCarrier = -1;
+    std::vector<uint8_t> data;
+    double bitRate = kDefaultBitRate;
+    size_t next = 0;             // packet index in the file
+    uint64_t startMs = 0;
+    uint64_t sent = 0;           // packets sent since startMs
+};
+
+bool ReadPcr(const uint8_t* pkt, uint32_t* pid, uint64_t* pcr) {
+    if (pkt[0] != 0x47 || !(pkt[3] & 0x20) || pkt[4] < 7 || !(pkt[5] & 0x10)) return false;
+    *pid = ((pkt[1] & 0x1F) << 8) | pkt[2];
+    uint64_t base = ((uint64_t)pkt[6] << 25) | ((uint64_t)pkt[7] << 17) | ((uint64_t)pkt[8] << 9) |
+                    ((uint64_t)pkt[9] << 1) | (pkt[10] >> 7);
+    uint64_t ext = ((uint64_t)(pkt[10] & 1) << 8) | pkt[11];
+    *pcr = base * 300 + ext;
+    return true;
+}
+
+// Bit rate between the first and the last PCR of the first PCR PID of the file.
+double BitRateFromPcr(const std::vector<uint8_t>& data) {
+    size_t packets = data.size() / kTsPacket;
+    bool found = false;
+    uint32_t pcrPid = 0;
+    size_t firstIndex = 0, lastIndex = 0;
+    uint64_t firstPcr = 0, lastPcr = 0;
+    for (size_t i = 0; i < packets; ++i) {
+        uint32_t pid;
+        uint64_t pcr;
+        if (!ReadPcr(&data[i * kTsPacket], &pid, &pcr)) continue;
+        if (!found) {
+            found = true;
+            pcrPid = pid;
+            firstIndex = i;
+            firstPcr = pcr;
+        } else if (pid == pcrPid && pcr > firstPcr) {
+            lastIndex = i;
+            lastPcr = pcr;
+        }
+    }
+    if (!found || lastIndex <= firstIndex) return 0;
+    double seconds = (double)(lastPcr - firstPcr) / 27000000.0;
+    return (double)(lastIndex - firstIndex) * kTsPacket * 8 / seconds;
+}
+
+bool LoadStream(int carrierIndex, Stream* s) {
+    const ORXSIM_Carrier* carrier = ORXSIM_NetworkCarrier(carrierIndex);
+    s->data.clear();
+    if (!carrier) return false;
+    FILE* file = fopen(carrier->acTsPath, "rb");
+    if (!file) {
+        fprintf(stderr, "chipsim: cannot read %s\n", carrier->acTsPath);
+        return false;
+    }
+    uint8_t buffer[kTsPacket * 256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) s->data.insert(s->data.end(), buffer, buffer + got);
+    fclose(file);
+    s->data.resize(s->data.size() / kTsPacket * kTsPacket);
+    double fromPcr = BitRateFromPcr(s->data);
+    s->bitRate = carrier->ui4BitRate ? carrier->ui4BitRate : fromPcr > 0 ? fromPcr : kDefaultBitRate;
+    return !s->data.empty();
+}
+
+double Speed() {
+    double speed = gSpeed.load();
+    if (speed < 0) {
+        const char* env = getenv("ORX_TS_SPEED");
+        speed = env && *env ? atof(env) : 1.0;
+        if (speed < 0) speed = 1.0;
+        gSpeed = speed;
+    }
+    return speed;
+}
+
+void Restart(Stream* s, bool loop) {
+    s->next = 0;
+    s->startMs = ORXSIM_NowMs();
+    s->sent = 0;
+    ORXSIM_DmxRestartPort(0, loop);
+}
+
+// Packets the stream owes the port by now.
+uint64_t PacketsDue(const Stream& s, double speed) {
+    if (speed <= 0) return s.sent + kChunkPackets;
+    double elapsed = (double)(ORXSIM_NowMs() - s.startMs) / 1000.0;
+    return (uint64_t)(elapsed * s.bitRate * speed / (kTsPacket * 8));
+}
+
+void SourceLoop() {
+    Stream s;
+    while (gbRunning) {
+        int carrier = gbEnabled ? ORXSIM_TunerLockedCarrier() : -1;
+        if (carrier != s.iCarrier) {
+            s.iCarrier = carrier;
+            if (carrier >= 0 && !LoadStream(carrier, &s)) s.data.clear();
+            Restart(&s, false);
+        }
+        if (s.iCarrier < 0 || s.data.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        double speed = Speed();
+        uint64_t due = PacketsDue(s, speed);
+        if (due <= s.sent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        size_t total = s.data.size() / kTsPacket;
+        size_t count = (size_t)(due - s.sent);
+        if (count > kChunkPackets) count = kChunkPackets;
+        if (count > total - s.next) count = total - s.next;
+        ORXSIM_DmxFeedPort(0, &s.data[s.next * kTsPacket], count, speed <= 0);
+        s.next += count;
+        s.sent += count;
+        if (s.next == total) {
+            // Keep the pacing clock running across the loop so the rate stays even.
+            uint64_t sent = s.sent, start = s.startMs;
+            Restart(&s, true);
+            s.sent = sent;
+            s.startMs = start;
+        }
+    }
+}
+
+}  // namespace
+
+void ORXSIM_TsSourceStart(void) {
+    std::lock_guard<std::mutex> lock(gSourceMutex);
+    if (gbRunning) return;
+    gbRunning = true;
+    gSourceThread = new std::thread(SourceLoop);
+}
+
+void ORXSIM_TsSourceStop(void) {
+    std::lock_guard<std::mutex> lock(gSourceMutex);
+    if (!gbRunning) return;
+    gbRunning = false;
+    gSourceThread->join();
+    delete gSourceThread;
+    gSourceThread = nullptr;
+}
+
+extern "C" void ORXSIM_DmxSetSpeed(double factor) { gSpeed = factor < 0 ? 0 : factor; }
+
+extern "C" void ORXSIM_DmxSetStreamEnabled(int enabled) { gbEnabled = enabled != 0; }
