@@ -13,6 +13,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/ui_harness.h"
+#include "tests/gfx/control_fixture.h"
 
 namespace {
 
@@ -41,26 +42,13 @@ u32 RecordingHook(ORXGFX_Vp*, ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_
 
 ORXGFX_Dlg* OpenDialog(u16 id, u32 style = 0, u16 timeoutMs = 0, ORXGFX_Rect rect = {100, 100, 200, 100},
                        u32 bg = 0) {
-    ORXGFX_CntrlDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.ui4Style = style;
-    desc.stRect = rect;
-    desc.ui2Id = id;
-    desc.ui4DrawMode = 1;
+    ORXGFX_CntrlDesc desc = ORXTEST_Desc(id, rect, style);
     desc.ui4BgColour = bg;
     desc.ui2TimeoutMs = timeoutMs;
     return ORXGFX_CreateDialog(hVpHandle, &desc, RecordingHook);
 }
 
-APPLCOM_Msg Msg(u32 cls, u32 code, u16 source = 0, uintptr_t data0 = 0) {
-    APPLCOM_Msg m;
-    memset(&m, 0, sizeof m);
-    m.msgClass = cls;
-    m.code = code;
-    m.source = source;
-    m.data0 = data0;
-    return m;
-}
+APPLCOM_Msg Msg(u32 cls, u32 code, u16 source = 0, uintptr_t data0 = 0) { return ORXTEST_Msg(cls, code, source, data0); }
 
 u32 PoolUsed(u32 module) {
     ORXOS_PartitionStatus st;

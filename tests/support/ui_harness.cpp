@@ -70,6 +70,10 @@ int PostOrWait(const APPLCOM_Msg& m) {
 
 }  // namespace
 
+APPLCOM_Msg ORXTEST_Msg(u32 msgClass, u32 code, u16 source, uintptr_t data0) {
+    return MsgOf(data0, 0, 0, msgClass, code, source);
+}
+
 void ORXTEST_StartUi() {
     static std::once_flag once;
     std::call_once(once, [] {

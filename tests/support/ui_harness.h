@@ -17,6 +17,8 @@ struct ORXTEST_AppCall {
     APPLCOM_Msg msg;
 };
 
+// A message as another task would post it (the other fields cleared).
+APPLCOM_Msg ORXTEST_Msg(u32 msgClass, u32 code, u16 source = 0, uintptr_t data0 = 0);
 // Starts graphics and the harness's callbacks; idempotent. Any test thread.
 void ORXTEST_StartUi();
 // Runs `work` in the UI task and waits until it has returned (generous bound); false on time-out.
