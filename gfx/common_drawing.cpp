@@ -43,10 +43,13 @@ u16 TextWidth(ORXGFX_Font font, const u8* text) {
 int UpdateSignalBar(ORXGFX_Dlg* dlg, u16 id, u32 word) {
     if (const u32 menu = ORXGFXAPP_ServiceMenuActive()) return static_cast<int>(menu);
     ORXGFX_Cntrl* bar = ORXGFX_GetCntrlHande(dlg, id);
-    u32 status[ORXGFXAPP_DEMOD_WORDS] = {};
-    ORXGFXAPP_GetDemodStatus(status);
+    // The bar shows one word of the demodulator's status record (quality or strength).
+    ORXDEMOD_TuneParams status = {};
+    ORXGFXAPP_GetDemodStatus(&status);
+    u32 words[sizeof(status) / sizeof(u32)];
+    memcpy(words, &status, sizeof(status));
     ORXGFX_SetProgressFillColor(bar, ORXGENUI_WHITE);
-    return ORXGFX_SetFilledItems(bar, static_cast<u16>(status[word]));
+    return ORXGFX_SetFilledItems(bar, word < sizeof(words) / sizeof(words[0]) ? static_cast<u16>(words[word]) : 0);
 }
 
 }  // namespace
