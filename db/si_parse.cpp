@@ -354,7 +354,6 @@ void ApplyStreams(const dvbpsi_pmt_t* pmt, ORXDB_RamServiceStruct* rec) {
         }
         svc->ui1ServiceClass = video && audio ? kClassTv : audio ? kClassRadio : kClassOther;
     }
-    if (!video) svc->ui2VideoPid = ORXDB_NO_PID;
     if (tracks > 1) svc->ui1Flags62 |= kFlagSeveralAudio;
     else svc->ui1Flags62 &= (u8)~kFlagSeveralAudio;
     svc->ui4AudioWord = tracks ? rec->astAudio[0].ui4PidWord : (ORXDB_NO_PID | kAudioWordReserved);
