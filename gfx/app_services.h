@@ -5,7 +5,13 @@
 #ifndef ORX_GFX_APP_SERVICES_H
 #define ORX_GFX_APP_SERVICES_H
 
+#include <string.h>
+
 #include "gfx/areas.h"
+
+struct ORXGFX_Dlg;
+struct ORXDEMOD_TuneParams;   // 19 words, the demodulator manager's tuning and status record
+#define ORXGFXAPP_DEMOD_WORDS 19
 
 extern "C" {
 int ORXGEN_LockVp(ORXGFX_Vp* area) __attribute__((weak));
@@ -17,6 +23,11 @@ u32 PVRFUN_IsRecordingInProgress(void) __attribute__((weak));
 u16 ORXDB_GetCurrentWatchingASLIndex(void) __attribute__((weak));
 u16 ORXAPP_GetCurRecServiceAsl(void) __attribute__((weak));
 u32 IsServiceMenuActive(void) __attribute__((weak));
+int ORXDEMOD_GetStatus(u32 unit, ORXDEMOD_TuneParams* params) __attribute__((weak));
+void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) __attribute__((weak));
+void ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay(ORXGFX_Dlg* dlg) __attribute__((weak));
+void ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo(void) __attribute__((weak));
+void ORXAPP_AUTOSCAN_DialogDrawTuningParams(u32 flag) __attribute__((weak));
 }
 
 // The application's lock: the area's lock count.
@@ -37,6 +48,17 @@ inline bool ORXGFXAPP_IsRecording(void) { return PVRFUN_IsRecordingInProgress &&
 inline bool ORXGFXAPP_IsWatchingRecordedService(void) {
     return ORXDB_GetCurrentWatchingASLIndex && ORXAPP_GetCurRecServiceAsl &&
            ORXDB_GetCurrentWatchingASLIndex() == ORXAPP_GetCurRecServiceAsl();
+}
+// The demodulator status into `words` (cleared by the caller); 2 while no demodulator layer.
+inline int ORXGFXAPP_GetDemodStatus(u32 words[ORXGFXAPP_DEMOD_WORDS]) {
+    return ORXDEMOD_GetStatus ? ORXDEMOD_GetStatus(0, reinterpret_cast<ORXDEMOD_TuneParams*>(words)) : 2;
+}
+// The application's bounded copy: the destination zeroed, a source too long cut to size - 2.
+inline void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length) {
+    if (ORXGEN_MemCopySrcToDest) return ORXGEN_MemCopySrcToDest(dest, size, src, length);
+    if (!dest || !size || !src || !length) return;
+    memset(dest, 0, size);
+    memcpy(dest, src, length <= size ? length : size - 2);
 }
 // The factory service menu's state; never active in this configuration.
 inline u32 ORXGFXAPP_ServiceMenuActive(void) { return IsServiceMenuActive ? IsServiceMenuActive() : 0; }
