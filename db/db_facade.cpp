@@ -166,10 +166,16 @@ void ORXDB_UserCallBack(u32 instance, const ORXDB_ServiceInfo* service, const OR
     const ORXDB_ManagerOps* ops = ORXDB_GetManagerOps();
     const u32 byte = event->ui1Instance;
     switch (event->ui4Event) {
+    case 5:
+    case 6: {
+        // A monitoring pass names the service that came or went; a list change without one
+        // passes 0.
+        u32 extra = service ? service->ui2ProgNo : 0;
+        ops->pfnDataBaseCallback(instance, event->ui4Event, event->ui2TpIndex, extra, byte, event->ui4Flag);
+        break;
+    }
     case 1:
     case 2:
-    case 5:
-    case 6:
     case 10:
     case 14:
         ops->pfnDataBaseCallback(instance, event->ui4Event, event->ui2TpIndex, 0, byte, event->ui4Flag);

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include <utility>
 #include <vector>
 
 #include "db/collection.h"
@@ -98,7 +99,7 @@ void KeepUserMarks(ORXDB_RamServiceStruct* y, const ORXDB_ServiceInfo& x) {
 // A service new to the carrier: no marks, and every PID it does not carry "none".
 void PrepareNewService(ORXDB_ServiceInfo* svc) {
     svc->ui4FavBits = 0;
-    svc->ui1Flags62 &= (u8)~kFlagLocked;
+    svc->ui1Flags62 &= (u8)~(kFlagLocked | kFlagSkipped);
     if (svc->ui2VideoPid == 0) svc->ui2VideoPid = ORXDB_NO_PID;
     if (svc->ui2PcrPid == 0) svc->ui2PcrPid = ORXDB_NO_PID;
     if (svc->ui2PmtPid == 0) svc->ui2PmtPid = ORXDB_NO_PID;
@@ -111,7 +112,15 @@ void PrepareNewService(ORXDB_ServiceInfo* svc) {
     if (((svc->ui4AudioWord >> 13) & kPidMask) == 0) svc->ui4AudioWord |= kPidMask << 13;
 }
 
-bool ProgrammeAmong(u32 index, u16 progNo) {
+// The collected carrier is the stored one when both carry the same network and transport
+// stream ids; a service id means the same service only within them.
+bool SameCarrier(u32 index, const ORXDBMGR_Instance* inst) {
+    const ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
+    const ORXDB_TransponderInfo* shadow = inst->pstCarrierShadow;
+    return ramTp && shadow && ramTp->ui2TsId == shadow->ui2TsId && ramTp->ui2OrigNetworkId == shadow->ui2OrigNetworkId;
+}
+
+bool IdCollected(u32 index, u16 progNo) {
     const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
     for (u32 i = 0; i < RamCount(index); ++i) {
         if (ram[i].stService.ui2ProgNo == progNo) return true;
@@ -119,30 +128,32 @@ bool ProgrammeAmong(u32 index, u16 progNo) {
     return false;
 }
 
-void ServiceListChanged(u32 index, ORXDBMGR_Instance* inst, u32* replaced) {
-    ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
-    ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
-    u32 event = ramTp->ui2SdtServices2 > inst->pstCarrierShadow->ui2SdtServices2 ? ORXDB_EVENT_SERVICES_ADDED
-                                                                                : ORXDB_EVENT_SERVICES_REMOVED;
+// What a pass found: the working records whose id is new, and the shadow entries whose id is
+// gone.
+struct IdChanges {
+    std::vector<u32> added;     // working-record positions
+    std::vector<u32> removed;   // shadow positions
+    bool Any() const { return !added.empty() || !removed.empty(); }
+};
+
+IdChanges CompareIds(u32 index, const ORXDBMGR_Instance* inst) {
+    IdChanges changes;
+    const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
     for (u32 i = 0; i < RamCount(index); ++i) {
-        u16 pos = ORXDB_GetServiceIndexShadow(index, ram[i].stService.ui2ProgNo, 0, 1);
-        if (pos != ORX_NO_INDEX16) KeepUserMarks(&ram[i], inst->pstServiceShadow[pos].stService);
-        else PrepareNewService(&ram[i].stService);
+        if (ORXDB_GetServiceIndexShadow(index, ram[i].stService.ui2ProgNo, 0) == ORX_NO_INDEX16) changes.added.push_back(i);
     }
-    inst->pstCarrierShadow->ui2StoredServices = ramTp->ui2StoredServices;
-    inst->pstCarrierShadow->ui2SdtServices2 = ramTp->ui2SdtServices2;
-    inst->pstCarrierShadow->ui2SdtServices = ramTp->ui2SdtServices;
-    ORXDB_StoreCollectedCarrier(index, 1);
-    u32 flag = event == ORXDB_EVENT_SERVICES_REMOVED && !ProgrammeAmong(index, ORXDB_GetCurrentProgNo()) ? 1 : 0;
-    Raise(index, event, inst->ui2MonTpIndex, flag, nullptr);
-    FreeServiceShadow(inst);
-    *replaced = 1;
+    // Another transport stream on the frequency is stored as a carrier of its own; the one
+    // monitored keeps its services.
+    if (!SameCarrier(index, inst)) return changes;
+    for (u32 k = 0; k < ShadowCount(inst); ++k) {
+        if (!IdCollected(index, inst->pstServiceShadow[k].stService.ui2ProgNo)) changes.removed.push_back(k);
+    }
+    return changes;
 }
 
 struct Comparison {
     bool bChanged;
     bool bAvChanged;
-    u16 ui2StoredProgNo;   // the number the stored record is found under
 };
 
 template <typename T>
@@ -153,9 +164,11 @@ void TakeIfDifferent(T* x, T y, Comparison* c, bool audioVisual) {
     if (audioVisual) c->bAvChanged = true;
 }
 
+// Brings shadow entry X to what record Y collected and says what differed. X and Y carry the
+// same service id.
 Comparison CompareService(ORXDB_ServiceInfo* x, const ORXDB_RamServiceStruct* y, bool sdtMonitoring) {
     const ORXDB_ServiceInfo& ys = y->stService;
-    Comparison c = {false, false, ys.ui2ProgNo};
+    Comparison c = {false, false};
     x->ui1PmtVersion = ys.ui1PmtVersion;
     if (sdtMonitoring && strncmp(x->acName, ys.acName, ORXDB_NAME_LEN) != 0) {
         memcpy(x->acName, ys.acName, ORXDB_NAME_LEN);
@@ -174,16 +187,56 @@ Comparison CompareService(ORXDB_ServiceInfo* x, const ORXDB_RamServiceStruct* y,
     u8 xScrambled = x->ui1Flags62 & kFlagScrambled;
     TakeIfDifferent(&xScrambled, (u8)(ys.ui1Flags62 & kFlagScrambled), &c, false);
     x->ui1Flags62 = (u8)((x->ui1Flags62 & ~kFlagScrambled) | xScrambled);
-    if (x->ui2ProgNo != ys.ui2ProgNo) {
-        c.ui2StoredProgNo = x->ui2ProgNo;
-        if (x->ui2ProgNo == ORXDB_GetCurrentProgNo()) {
-            ORXDB_SetCurrentProgNo(ys.ui2ProgNo);
-            c.bAvChanged = true;
-        }
-        x->ui2ProgNo = ys.ui2ProgNo;
-        c.bChanged = true;
-    }
     return c;
+}
+
+// The changed services of a pass, reported after the store: event 9 for each, with the
+// watched-service flag as it stood at that service, then event 10 with the final flag.
+struct ChangedServices {
+    std::vector<std::pair<ORXDB_ServiceInfo, u32>> services;
+    u32 ui4Watched;   // the watched service's audio and video changed
+    void Note(const ORXDB_ServiceInfo& x, const Comparison& c) {
+        if (x.ui2ProgNo == ORXDB_GetCurrentProgNo() && c.bAvChanged) ui4Watched = 1;
+        if (c.bChanged) services.push_back({x, ui4Watched});
+    }
+    void Report(u32 index, u16 tpIndex) const {
+        for (const auto& [x, watched] : services) Raise(index, ORXDB_EVENT_SERVICE_CHANGED, x.ui2TpIndex, watched, &x);
+        if (!services.empty()) Raise(index, ORXDB_EVENT_PASS_CHANGED, tpIndex, ui4Watched, nullptr);
+    }
+};
+
+// Services came or went: the carrier is stored again from the working records, the marks of
+// every service id still there carried over, each removed and each added service reported
+// (event 6, flag 1 for the watched one; event 5), and the services still there that changed
+// reported as in any pass.
+void ServiceListChanged(u32 index, ORXDBMGR_Instance* inst, const IdChanges& ids, u32* replaced) {
+    ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
+    ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
+    ChangedServices changed = {{}, 0};
+    for (u32 i = 0; i < RamCount(index); ++i) {
+        u16 pos = ORXDB_GetServiceIndexShadow(index, ram[i].stService.ui2ProgNo, 0);
+        if (pos == ORX_NO_INDEX16) {
+            PrepareNewService(&ram[i].stService);
+            continue;
+        }
+        ORXDB_ServiceInfo* x = &inst->pstServiceShadow[pos].stService;
+        KeepUserMarks(&ram[i], *x);
+        // Without its PMT a record's PIDs are not known, so they cannot have changed.
+        if (ram[i].ui4PmtState == ORXDB_PMT_RECEIVED) changed.Note(*x, CompareService(x, &ram[i], true));
+    }
+    inst->pstCarrierShadow->ui2StoredServices = ramTp->ui2StoredServices;
+    inst->pstCarrierShadow->ui2SdtServices2 = ramTp->ui2SdtServices2;
+    inst->pstCarrierShadow->ui2SdtServices = ramTp->ui2SdtServices;
+    ORXDB_StoreCollectedCarrier(index, 1);
+    u16 watched = ORXDB_GetCurrentProgNo();
+    for (u32 k : ids.removed) {
+        const ORXDB_ServiceInfo& gone = inst->pstServiceShadow[k].stService;
+        Raise(index, ORXDB_EVENT_SERVICES_REMOVED, inst->ui2MonTpIndex, gone.ui2ProgNo == watched ? 1 : 0, &gone);
+    }
+    for (u32 i : ids.added) Raise(index, ORXDB_EVENT_SERVICES_ADDED, inst->ui2MonTpIndex, 0, &ram[i].stService);
+    changed.Report(index, inst->ui2MonTpIndex);
+    FreeServiceShadow(inst);
+    *replaced = 1;
 }
 
 // The record to store for a changed service: the collected one with the stored marks.
@@ -197,28 +250,27 @@ ORXDB_ServiceInfo StoredForm(const ORXDB_RamServiceStruct* y, const ORXDB_Servic
     return svc;
 }
 
+// The same services as stored: each one that changed is written into its stored record.
 void CompareServices(u32 index, ORXDBMGR_Instance* inst, u32* replaced) {
     const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
     bool sdtMonitoring = gstCntlStruct.stShared.ui4SdtMonitoring != 0;
     u32 count = RamCount(index) < ShadowCount(inst) ? RamCount(index) : ShadowCount(inst);
-    u32 watched = 0;
-    bool anyChange = false;
+    ChangedServices changed = {{}, 0};
     for (u32 i = 0; i < count; ++i) {
         const ORXDB_RamServiceStruct* y = &ram[i];
         if (y->ui4PmtState != ORXDB_PMT_RECEIVED) continue;
         if (!HasPid(y->stService.ui2VideoPid) && !HasPid(y->stService.ui4AudioWord & kPidMask)) continue;
-        u16 pos = ORXDB_GetServiceIndexShadow(index, y->stService.ui2ProgNo, 0, 0);
+        u16 pos = ORXDB_GetServiceIndexShadow(index, y->stService.ui2ProgNo, 0);
         if (pos == ORX_NO_INDEX16) continue;
         ORXDB_ServiceInfo* x = &inst->pstServiceShadow[pos].stService;
         Comparison c = CompareService(x, y, sdtMonitoring);
-        if (y->stService.ui2ProgNo == ORXDB_GetCurrentProgNo() && c.bAvChanged) watched = 1;
-        if (!c.bChanged) continue;
-        ORXDB_ServiceInfo stored = StoredForm(y, *x, sdtMonitoring);
-        ORXDB_UpdateServiceByProgCarId(index, c.ui2StoredProgNo, x->ui2TpIndex, &stored);
-        Raise(index, ORXDB_EVENT_SERVICE_CHANGED, x->ui2TpIndex, watched, x);
-        anyChange = true;
+        if (c.bChanged) {
+            ORXDB_ServiceInfo stored = StoredForm(y, *x, sdtMonitoring);
+            ORXDB_UpdateServiceByProgCarId(index, x->ui2ProgNo, x->ui2TpIndex, &stored);
+        }
+        changed.Note(*x, c);
     }
-    if (anyChange) Raise(index, ORXDB_EVENT_PASS_CHANGED, inst->ui2MonTpIndex, watched, nullptr);
+    changed.Report(index, inst->ui2MonTpIndex);
     *replaced = 0;
 }
 
@@ -235,9 +287,9 @@ u32 ORXDBMGR_MonitorAndNotify(u32 index, u32* replaced, u32 sdtOther) {
     BuildShadows(index, inst);
     ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
     if (!ORXDB_GetRamServiceStruct(index) || !ramTp || !inst->pstCarrierShadow || !inst->pstServiceShadow) return ORX_OK;
-    if (gstCntlStruct.stShared.ui4SdtMonitoring && ramTp->ui2StoredServices >= 1 &&
-        ramTp->ui2SdtServices2 != inst->pstCarrierShadow->ui2SdtServices2) {
-        ServiceListChanged(index, inst, replaced);
+    IdChanges ids = CompareIds(index, inst);
+    if (gstCntlStruct.stShared.ui4SdtMonitoring && ramTp->ui2StoredServices >= 1 && ids.Any()) {
+        ServiceListChanged(index, inst, ids, replaced);
     } else if (ShadowCount(inst) > 0) {
         CompareServices(index, inst, replaced);
     }
@@ -272,29 +324,14 @@ ORXDB_RamServiceStruct* ORXDB_GetServiceShadowByProgCarId(u32 index, u16, u16 pr
     return nullptr;
 }
 
-u16 ORXDB_GetServiceIndexShadow(u32 index, u16 progNo, u32 sdtOther, u32 lookupOnly) {
+u16 ORXDB_GetServiceIndexShadow(u32 index, u16 progNo, u32 sdtOther) {
     ORXDBMGR_Instance* inst = Inst(index);
-    const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
-    if (inst == nullptr || sdtOther || inst->pstServiceShadow == nullptr || ram == nullptr) return ORX_NO_INDEX16;
-    u32 n = ShadowCount(inst);
-    const ORXDB_RamServiceStruct* shadow = inst->pstServiceShadow;
-    for (u32 k = 0; k < n; ++k) {
-        if (shadow[k].stService.ui2ProgNo == progNo) return (u16)k;
+    if (inst == nullptr || sdtOther || inst->pstServiceShadow == nullptr || ORXDB_GetRamServiceStruct(index) == nullptr ||
+        !SameCarrier(index, inst)) {
+        return ORX_NO_INDEX16;
     }
-    if (lookupOnly) return ORX_NO_INDEX16;
-    // Every working record claims the first unclaimed entry of its number; the first entry
-    // left is the service whose number changed.
-    std::vector<bool> claimed(n, false);
-    for (u32 i = 0; i < RamCount(index); ++i) {
-        for (u32 k = 0; k < n; ++k) {
-            if (!claimed[k] && shadow[k].stService.ui2ProgNo == ram[i].stService.ui2ProgNo) {
-                claimed[k] = true;
-                break;
-            }
-        }
-    }
-    for (u32 k = 0; k < n; ++k) {
-        if (!claimed[k]) return (u16)k;
+    for (u32 k = 0; k < ShadowCount(inst); ++k) {
+        if (inst->pstServiceShadow[k].stService.ui2ProgNo == progNo) return (u16)k;
     }
     return ORX_NO_INDEX16;
 }

@@ -1,9 +1,13 @@
 // Monitoring of the watched carrier: at the end of each monitoring pass the collected working
 // records are compared with the stored carrier through two shadows (a copy of the stored
 // transponder record and of its service records, with the audio tracks last collected).
-// Added or removed services replace the carrier (events 5 and 6); a changed name, PID, stream
-// type, scrambled bit or programme number is written into the stored service (event 9), and a
-// pass with changes ends with event 10. The user's marks of every service that stays are kept.
+// Services are matched by service id within the carrier's original network and transport
+// stream ids, never by position or count: the user's marks (lock, skip, favourite groups,
+// genre, chosen audio track and mode, per-service volume) follow the id, a new id starts
+// without marks. A service id that came or went makes the carrier stored again, with one
+// event 5 per added and one event 6 per removed service; a changed name, PID, stream type or
+// scrambled bit of a service still there is written into its stored record (event 9), and a
+// pass with changes ends with event 10.
 #ifndef ORX_DB_MONITORING_H
 #define ORX_DB_MONITORING_H
 
@@ -32,10 +36,10 @@ u32 ORXDBMGR_UpdateServiceShadow(u32 instance, u32 entries, u32 ramCount, u16 tp
 // The service-shadow entry with that programme number, or null. Any task (the audio-track
 // queries of the UI task read it while the carrier is monitored).
 ORXDB_RamServiceStruct* ORXDB_GetServiceShadowByProgCarId(u32 instance, u16 unused, u16 progNo);
-// Position of the shadow entry with the programme number; when there is none and
-// `lookupOnly` is 0, the first entry no working record matches (a renumbered service);
-// 65535 when none or a shadow or the working records are missing.
-u16 ORXDB_GetServiceIndexShadow(u32 instance, u16 progNo, u32 sdtOther, u32 lookupOnly);
+// Position of the shadow entry with that service id; 65535 when there is none, when a shadow
+// or the working records are missing, or when the working records belong to another network
+// or transport stream than the shadow. Collection task, collection mutex held.
+u16 ORXDB_GetServiceIndexShadow(u32 instance, u16 progNo, u32 sdtOther);
 // Frees both shadows (collection stop).
 void ORXDBMGR_FreeShadows(u32 instance);
 

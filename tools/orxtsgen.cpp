@@ -1,8 +1,10 @@
 // Generates the bundled sample cable network, deterministically: a folder with network.conf
 // and one TS file per carrier (PAT, PMT, SDT actual and other, NIT, BAT, EIT present/following
 // and a 7-day schedule, TDT, TOT, the software-version stream on PID 8177, and video and
-// audio PES with PCR at a realistic rate), plus the folder "newer-software" whose home carrier
-// announces a newer software version.
+// audio PES with PCR at a realistic rate), plus two variants of it: the folder "newer-software"
+// whose home carrier announces a newer software version, and the folder "changed-services"
+// whose second carrier gained one service, lost one and renamed one (each variant with the
+// network.conf and description of the network it makes).
 //
 // Usage: orxtsgen OUTDIR [--seconds N]
 #include <stdint.h>
@@ -66,6 +68,17 @@ const std::vector<Carrier> kCarriers = {
     {"c322000.ts", 322000, 6900, 256, 3, 0x82,
      {{6, "Discovery Docs", 0x01, true}, {7, "Music Hits", 0x19, true}, {104, "Talk Radio", 0x02, true}}},
 };
+
+// The second carrier as the "changed-services" variant sends it: Kids Club (1005) gave its
+// place, PIDs and all, to Teen Club (1006), and Movie Max is renamed; the other services are
+// sent exactly as before, so a monitoring pass sees those three changes and no more.
+const size_t kChangedCarrier = 1;
+Carrier ChangedCarrier() {
+    Carrier c = kCarriers[kChangedCarrier];
+    c.services[1].name = "Movie Max HD";
+    c.services[2] = {1006, "Teen Club", 0x01, false};
+    return c;
+}
 
 const char* const kBouquetNames[] = {"Orvex Basic", "Orvex Premium"};
 
@@ -561,27 +574,37 @@ bool WriteCarrier(const std::string& path, const Carrier& c, uint16_t software, 
     return true;
 }
 
-bool WriteConf(const std::string& dir, const std::string& prefix, const std::string& homeFile) {
+// network.conf naming `files[i]` for carrier i of the table.
+bool WriteConf(const std::string& dir, const std::vector<std::string>& files) {
     FILE* f = fopen((dir + "/network.conf").c_str(), "w");
     if (!f) return false;
     fprintf(f, "# Orvex sample cable network: frequency kHz, symbol rate kS/s, QAM, TS file, figures\n");
     const char* figures[] = {"level=72 snr=36 ber=1.2e-7", "level=64 snr=31 ber=4.0e-6", "level=58 snr=28 ber=8.5e-5"};
     for (size_t i = 0; i < kCarriers.size(); ++i) {
         const Carrier& c = kCarriers[i];
-        std::string file = i == 0 ? homeFile : prefix + c.file;
-        fprintf(f, "%u %u %u %s %s\n", c.freqKhz, c.symbolRateKs, c.qam, file.c_str(), figures[i]);
+        fprintf(f, "%u %u %u %s %s\n", c.freqKhz, c.symbolRateKs, c.qam, files[i].c_str(), figures[i]);
     }
     fclose(f);
     return true;
 }
 
+// The files of the bundled network as seen from a variant folder beside them, but for
+// carrier `own`, whose file lies in the variant folder.
+std::vector<std::string> VariantFiles(size_t own) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < kCarriers.size(); ++i) {
+        files.push_back(i == own ? std::string(kCarriers[i].file) : std::string("../") + kCarriers[i].file);
+    }
+    return files;
+}
+
 // The description of what the network carries, for checks of a scan: one line per carrier
 // ("carrier FREQ SR QAM TSID ONID") followed by one per service ("service TSID SID CLASS
 // PMTPID VIDEOPID AUDIOPID NAME", class tv or radio, PID 8191 for none).
-bool WriteDescription(const std::string& dir) {
+bool WriteDescription(const std::string& dir, const std::vector<Carrier>& carriers) {
     FILE* f = fopen((dir + "/network.txt").c_str(), "w");
     if (!f) return false;
-    for (const Carrier& c : kCarriers) {
+    for (const Carrier& c : carriers) {
         fprintf(f, "carrier %u %u %u %u %u\n", c.freqKhz, c.symbolRateKs, c.qam, c.tsid, kOnid);
         for (size_t i = 0; i < c.services.size(); ++i) {
             const Service& s = c.services[i];
@@ -612,14 +635,24 @@ int main(int argc, char** argv) {
     tm.tm_hour = 8;
     time_t start = timegm(&tm);
     mkdir(dir.c_str(), 0755);
-    std::string variant = dir + "/newer-software";
-    mkdir(variant.c_str(), 0755);
+    std::string newer = dir + "/newer-software";
+    std::string changed = dir + "/changed-services";
+    mkdir(newer.c_str(), 0755);
+    mkdir(changed.c_str(), 0755);
     bool ok = true;
+    std::vector<std::string> files;
     for (size_t i = 0; i < kCarriers.size(); ++i) {
         ok = ok && WriteCarrier(dir + "/" + kCarriers[i].file, kCarriers[i], kBoxSoftware, seconds, start, 1500000);
+        files.push_back(kCarriers[i].file);
     }
-    // The newer-software variant: the home carrier with version + 1, thin video to stay small.
-    ok = ok && WriteCarrier(variant + "/home.ts", kCarriers[0], kBoxSoftware + 1, seconds, start, 200000);
-    ok = ok && WriteDescription(dir) && WriteConf(dir, "", kCarriers[0].file) && WriteConf(variant, "../", "home.ts");
+    ok = ok && WriteDescription(dir, kCarriers) && WriteConf(dir, files);
+    // The variants carry thin video to stay small.
+    ok = ok && WriteCarrier(newer + "/" + kCarriers[0].file, kCarriers[0], kBoxSoftware + 1, seconds, start, 200000);
+    ok = ok && WriteDescription(newer, kCarriers) && WriteConf(newer, VariantFiles(0));
+    std::vector<Carrier> changedNetwork = kCarriers;
+    changedNetwork[kChangedCarrier] = ChangedCarrier();
+    ok = ok && WriteCarrier(changed + "/" + kCarriers[kChangedCarrier].file, changedNetwork[kChangedCarrier], kBoxSoftware,
+                            seconds, start, 200000);
+    ok = ok && WriteDescription(changed, changedNetwork) && WriteConf(changed, VariantFiles(kChangedCarrier));
     return ok ? 0 : 1;
 }

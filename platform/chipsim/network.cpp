@@ -17,6 +17,7 @@ std::mutex gNetworkMutex;
 ORXSIM_Carrier gastCarriers[ORXSIM_MAX_CARRIERS];
 int giCarrierCount = 0;
 bool gbLoaded = false;
+uint32_t gui4Generation = 0;
 
 bool ParseBer(const std::string& text, uint32_t ber[3]) {
     unsigned whole = 0, frac = 0, power = 0;
@@ -107,7 +108,13 @@ extern "C" int ORXSIM_NetworkLoad(const char* folder) {
     }
     fclose(file);
     gbLoaded = true;
+    ++gui4Generation;
     return 0;
+}
+
+uint32_t ORXSIM_NetworkGeneration(void) {
+    std::lock_guard<std::mutex> lock(gNetworkMutex);
+    return gui4Generation;
 }
 
 void ORXSIM_NetworkLoadDefault(void) {

@@ -36,7 +36,8 @@ extern "C" {
 // Loads the network of a folder (a host path of the simulator's, not one of the box).
 // 0 loaded; -1 no readable network.conf. Lines that do not parse are traced and skipped.
 // Without an explicit load the folder comes from ORX_NETWORK, else "network" beside the
-// working directory, on the tuner's first initialisation.
+// working directory, on the tuner's first initialisation. Loading again while a carrier is
+// locked makes the replay start the new file of that carrier.
 int ORXSIM_NetworkLoad(const char* folder);
 int ORXSIM_NetworkCarrierCount(void);
 const ORXSIM_Carrier* ORXSIM_NetworkCarrier(int index);

@@ -27,6 +27,7 @@ std::atomic<double> gSpeed{-1.0};   // < 0: not set yet, read from ORX_TS_SPEED
 
 struct Stream {
     int iCarrier = -1;
+    uint32_t ui4Generation = 0;  // of the network the file was read from
     std::vector<uint8_t> data;
     double bitRate = kDefaultBitRate;
     size_t next = 0;             // packet index in the file
@@ -118,8 +119,10 @@ void SourceLoop() {
     Stream s;
     while (gbRunning) {
         int carrier = gbEnabled ? ORXSIM_TunerLockedCarrier() : -1;
-        if (carrier != s.iCarrier) {
+        uint32_t generation = ORXSIM_NetworkGeneration();
+        if (carrier != s.iCarrier || generation != s.ui4Generation) {
             s.iCarrier = carrier;
+            s.ui4Generation = generation;
             if (carrier >= 0 && !LoadStream(carrier, &s)) s.data.clear();
             Restart(&s, false);
         }

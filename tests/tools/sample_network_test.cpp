@@ -105,7 +105,7 @@ TEST_F(IndependentDecoderTest, ServiceNamesAndIdsAgreeWithTshark) {
 
 TEST_F(IndependentDecoderTest, TsharkFindsNothingMalformedOnAnyCarrier) {
     if (access(kTshark, X_OK) != 0) GTEST_SKIP() << "tshark is not installed";
-    for (const char* file : {"home.ts", "c314000.ts", "c322000.ts", "newer-software/home.ts"}) {
+    for (const char* file : {"home.ts", "c314000.ts", "c322000.ts", "newer-software/home.ts", "changed-services/c314000.ts"}) {
         SCOPED_TRACE(file);
         std::string path = ORXTEST_SampleNetworkDir() + "/" + file;
         std::string bad = RunProgram({kTshark, "-r", path, "-c", "60000", "-Y", "_ws.malformed || _ws.expert.severity >= warning"});

@@ -1,0 +1,291 @@
+// A monitoring pass against a stored carrier: which services it reports added, removed and
+// changed, and which of the user's marks each stored service has afterwards. Services are the
+// same service only by id within the carrier's network and transport stream.
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "db/collection.h"
+#include "db/db_manager.h"
+#include "db/manager_ops.h"
+#include "db/monitoring.h"
+#include "db_fixture.h"
+
+namespace {
+
+struct Reported {
+    u32 event;
+    u32 extra;
+    u32 flag;
+    bool operator==(const Reported& o) const { return event == o.event && extra == o.extra && flag == o.flag; }
+    bool operator<(const Reported& o) const {
+        return std::tie(event, extra, flag) < std::tie(o.event, o.extra, o.flag);
+    }
+};
+std::ostream& operator<<(std::ostream& os, const Reported& r) {
+    return os << "{event " << r.event << ", extra " << r.extra << ", flag " << r.flag << "}";
+}
+
+std::vector<Reported> gReported;
+u32 RecordEvent(u32, u32 event, uintptr_t, u32 extra, u32, u32 flag) {
+    gReported.push_back({event, extra, flag});
+    return 0;
+}
+
+// One collected service: id, name, video PID (0 none), audio PIDs of its tracks.
+struct Collected {
+    u16 id;
+    const char* name;
+    u16 videoPid;
+    std::vector<u16> audioPids;
+};
+
+// The stored carrier: transport stream 100 of network 1 with services 1 ("One", two audio
+// tracks), 2 ("Two") and 3 ("Three").
+const std::vector<Collected> kStored = {
+    {1, "One", 0x201, {0x301, 0x302}},
+    {2, "Two", 0x202, {0x303}},
+    {3, "Three", 0x203, {0x304}},
+};
+
+// The user's marks, different for every stored service.
+struct Marks {
+    u8 flags;        // lock and skip bits
+    u32 fav;
+    u32 genre;
+    u8 audioIndex;
+    u8 audioMode;
+    u8 volume;
+};
+Marks MarksOf(u16 id) {
+    switch (id) {
+    case 1: return {0x20 | 0x80, 0x5, 0x10, 1, 2, 14};
+    case 2: return {0x20, 0x3, 0x20, 0, 1, 3};
+    default: return {0x80, 0x8, 0x40, 0, 0, 20};
+    }
+}
+const Marks kNoMarks = {0, 0, 0, 0, 0, 9};
+
+ORXDB_ServiceInfo ServiceRecord(const Collected& c) {
+    ORXDB_ServiceInfo svc = {};
+    snprintf(svc.acName, sizeof(svc.acName), "%s", c.name);
+    svc.ui2ProgNo = c.id;
+    svc.ui2PmtPid = (u16)(0x100 + c.id);
+    svc.ui2PcrPid = c.videoPid;
+    svc.ui2VideoPid = c.videoPid;
+    svc.ui2VideoType = 0x02;
+    svc.ui4AudioWord = c.audioPids.empty() ? ORXDB_NO_PID : c.audioPids[0];
+    svc.ui2AudioType = 0x03;
+    svc.ui2AudioCount = (u16)c.audioPids.size();
+    svc.ui2Lcn = (u16)(0x8000 | c.id);
+    return svc;
+}
+
+class MonitoringTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        gReported.clear();
+        ORXDB_ManagerOps ops = {};
+        ops.pfnDataBaseCallback = RecordEvent;
+        ORXDB_RegisterManagerOps(&ops);
+        gstCntlStruct.stShared.ui4SdtMonitoring = 1;
+        ORXDB_SetCurrentProgNo(0);
+        StoreCarrier();
+    }
+    void TearDown() override {
+        ORXDBMGR_FreeShadows(0);
+        ORXDB_FreeRAMServiceStruct(0);
+        ORXDB_RegisterManagerOps(nullptr);
+        DbTest::TearDown();
+    }
+
+    void StoreCarrier() {
+        ORXDB_TransponderInfo tp = DbTestCarrier(0);
+        tp.ui2SdtServices = tp.ui2SdtServices2 = (u16)kStored.size();
+        std::vector<ORXDB_ServiceInfo> services;
+        for (const Collected& c : kStored) services.push_back(ServiceRecord(c));
+        u16 index = 0;
+        ASSERT_EQ(ORXDB_StoreTransponder(&tp, services.data(), (u32)services.size(), 0, &index), 0);
+        for (u16 n = 0; n < services.size(); ++n) {
+            ORXDB_ServiceInfo svc;
+            ASSERT_EQ(ORXDB_GetServiceInfo(0, n, &svc), 0);
+            Marks m = MarksOf(svc.ui2ProgNo);
+            svc.ui1Flags62 = (u8)((svc.ui1Flags62 & ~0xA0) | m.flags);
+            svc.ui4FavBits = m.fav;
+            svc.ui4GenreBits = m.genre;
+            svc.ui1AudioIndex = m.audioIndex;
+            svc.ui1AudioMode = m.audioMode;
+            if (m.audioIndex) svc.ui4AudioWord = kStored[n].audioPids[m.audioIndex];
+            ASSERT_EQ(ORXDB_UpdateServiceDataInTSDB(0, n, &svc), 0);
+            ORXDB_AudioSelection audio;
+            ASSERT_EQ(ORXDB_GetServiceAudioInfo(0, n, &audio), 0);
+            audio.ui1Volume = m.volume;
+            ASSERT_EQ(ORXDB_SetServiceAudioInfo(0, n, &audio), 0);
+        }
+        ORXDBMGR_GetInstance(0)->ui2MonTpIndex = 0;
+    }
+
+    // The working records of a pass that collected `services` on transport stream `tsId`.
+    void Collect(const std::vector<Collected>& services, u16 tsId = 100) {
+        ASSERT_EQ(ORXDB_CreateMemoryForRAMServiceStruct(0, (u32)services.size()), 0);
+        ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(0);
+        tp->ui2TsId = tsId;
+        tp->ui2OrigNetworkId = 1;
+        tp->ui2SdtServices = tp->ui2SdtServices2 = (u16)services.size();
+        for (size_t i = 0; i < services.size(); ++i) {
+            ORXDB_RamServiceStruct* rec = &ORXDB_GetRamServiceStruct(0)[i];
+            rec->stService = ServiceRecord(services[i]);
+            rec->ui2TsId = tsId;
+            rec->ui4PmtState = ORXDB_PMT_RECEIVED;
+            rec->ui1AudioCount = (u8)services[i].audioPids.size();
+            for (size_t t = 0; t < services[i].audioPids.size(); ++t) {
+                rec->astAudio[t].ui4PidWord = services[i].audioPids[t];
+                rec->astAudio[t].ui2StreamType = 0x03;
+            }
+        }
+    }
+
+    // The stored service of (transport stream, id) and its volume; false when not stored.
+    bool Stored(u16 tsId, u16 id, ORXDB_ServiceInfo* out, u8* volume) {
+        u16 total = 0;
+        ORXDB_GetTotalNoOfDigitalServices(&total);
+        for (u16 n = 0; n < total; ++n) {
+            ORXDB_ServiceInfo svc;
+            ORXDB_TransponderInfo tp;
+            ORXDB_AudioSelection audio;
+            if (ORXDB_GetServiceInfo(0, n, &svc) != 0 || ORXDB_GetTransponderInfo(0, svc.ui2TpIndex, &tp) != 0) continue;
+            if (tp.ui2TsId != tsId || svc.ui2ProgNo != id) continue;
+            ORXDB_GetServiceAudioInfo(0, n, &audio);
+            *out = svc;
+            *volume = audio.ui1Volume;
+            return true;
+        }
+        return false;
+    }
+
+    u32 Pass() {
+        u32 replaced = 7;
+        EXPECT_EQ(ORXDBMGR_MonitorAndNotify(0, &replaced, 0), 0u);
+        return replaced;
+    }
+};
+
+struct PassCase {
+    const char* what;
+    u16 tsId;
+    std::vector<Collected> collected;
+    std::vector<Reported> reported;   // any order
+    u32 replaced;
+    u16 watched;                      // the programme being watched, 0 none
+};
+
+const std::vector<Collected> kUnchanged = kStored;
+
+const std::vector<PassCase> kPasses = {
+    {"nothing changed", 100, kUnchanged, {}, 0, 0},
+    {"added only", 100, {kStored[0], kStored[1], kStored[2], {4, "Four", 0x204, {0x305}}}, {{5, 4, 0}}, 1, 0},
+    {"removed only", 100, {kStored[0], kStored[2]}, {{6, 2, 0}}, 1, 0},
+    {"removed the watched one", 100, {kStored[0], kStored[2]}, {{6, 2, 1}}, 1, 2},
+    {"renamed only", 100, {kStored[0], {2, "Two HD", 0x202, {0x303}}, kStored[2]}, {{9, 2, 0}, {10, 0, 0}}, 0, 0},
+    // Same count as stored: the new id must not inherit the marks of the id that went.
+    {"added, removed and renamed", 100, {kStored[0], {3, "Three+", 0x203, {0x304}}, {4, "Four", 0x204, {0x305}}},
+     {{6, 2, 0}, {5, 4, 0}, {9, 3, 0}, {10, 0, 0}}, 1, 0},
+    {"video PID of the watched one moved", 100, {{1, "One", 0x211, {0x301, 0x302}}, kStored[1], kStored[2]},
+     {{9, 1, 1}, {10, 0, 1}}, 0, 1},
+    {"chosen audio track moved", 100, {{1, "One", 0x201, {0x301, 0x312}}, kStored[1], kStored[2]},
+     {{9, 1, 0}, {10, 0, 0}}, 0, 0},
+    // A new carrier of its own: its services start without marks, the stored one keeps its own.
+    {"another transport stream with the same ids", 101, kUnchanged, {{5, 1, 0}, {5, 2, 0}, {5, 3, 0}}, 1, 0},
+};
+
+class MonitoringPassTest : public MonitoringTest, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(MonitoringPassTest, ReportsExactlyTheChangesAndKeepsMarksById) {
+    const PassCase& pc = GetParam();
+    ORXDB_SetCurrentProgNo(pc.watched);
+    Collect(pc.collected, pc.tsId);
+    EXPECT_EQ(Pass(), pc.replaced);
+
+    std::vector<Reported> got = gReported, want = pc.reported;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    // Event 10 ends the pass's reports.
+    if (!gReported.empty() && std::count_if(want.begin(), want.end(), [](const Reported& r) { return r.event == 10; })) {
+        EXPECT_EQ(gReported.back().event, 10u);
+    }
+
+    for (const Collected& c : pc.collected) {
+        ORXDB_ServiceInfo svc;
+        u8 volume = 0;
+        ASSERT_TRUE(Stored(pc.tsId, c.id, &svc, &volume)) << c.id;
+        EXPECT_STREQ(std::string(svc.acName, strnlen(svc.acName, ORXDB_NAME_LEN)).c_str(), c.name);
+        EXPECT_EQ(svc.ui2VideoPid, c.videoPid) << c.id;
+        bool wasStored = pc.tsId == 100 && std::any_of(kStored.begin(), kStored.end(), [&](const Collected& s) {
+            return s.id == c.id;
+        });
+        Marks m = wasStored ? MarksOf(c.id) : kNoMarks;
+        EXPECT_EQ(svc.ui1Flags62 & 0xA0, m.flags) << c.id << ": lock and skip";
+        EXPECT_EQ(svc.ui4FavBits, m.fav) << c.id;
+        if (wasStored) {
+            EXPECT_EQ(svc.ui4GenreBits, m.genre) << c.id;
+        }
+        EXPECT_EQ(svc.ui1AudioIndex, m.audioIndex) << c.id;
+        EXPECT_EQ(svc.ui4AudioWord & 0x1FFF, c.audioPids[m.audioIndex]) << c.id << ": the chosen track plays";
+        EXPECT_EQ(svc.ui1AudioMode, m.audioMode) << c.id;
+        EXPECT_EQ(volume, m.volume) << c.id;
+    }
+    for (const Collected& s : kStored) {
+        bool kept = pc.tsId != 100 ||
+                    std::any_of(pc.collected.begin(), pc.collected.end(), [&](const Collected& c) { return c.id == s.id; });
+        ORXDB_ServiceInfo svc;
+        u8 volume = 0;
+        ASSERT_EQ(Stored(100, s.id, &svc, &volume), kept) << s.id;
+        if (kept) {
+            EXPECT_EQ(svc.ui4FavBits, MarksOf(s.id).fav) << s.id;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, MonitoringPassTest, ::testing::ValuesIn(kPasses),
+                         [](const ::testing::TestParamInfo<PassCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.what; *p; ++p) {
+                                 if (isalnum((unsigned char)*p)) name += *p;
+                             }
+                             return name;
+                         });
+
+// The pass after a list change compares with the carrier as stored then: nothing more.
+TEST_F(MonitoringTest, NextPassAfterAListChangeReportsNothing) {
+    std::vector<Collected> variant = {kStored[0], {3, "Three+", 0x203, {0x304}}, {4, "Four", 0x204, {0x305}}};
+    Collect(variant);
+    EXPECT_EQ(Pass(), 1u);
+    gReported.clear();
+    Collect(variant);
+    EXPECT_EQ(Pass(), 0u);
+    EXPECT_TRUE(gReported.empty()) << gReported.size() << " events, first " << gReported[0];
+}
+
+// With SDT monitoring off, a new or vanished id is not stored, and no other service takes
+// the vanished one's place or marks.
+TEST_F(MonitoringTest, WithoutSdtMonitoringIdsNeverTradePlaces) {
+    gstCntlStruct.stShared.ui4SdtMonitoring = 0;
+    Collect({kStored[0], kStored[2], {4, "Four", 0x214, {0x305}}});
+    EXPECT_EQ(Pass(), 0u);
+    EXPECT_TRUE(gReported.empty());
+    ORXDB_ServiceInfo svc;
+    u8 volume = 0;
+    ASSERT_TRUE(Stored(100, 2, &svc, &volume));
+    EXPECT_EQ(svc.ui4FavBits, MarksOf(2).fav);
+    EXPECT_FALSE(Stored(100, 4, &svc, &volume));
+}
+
+}  // namespace
