@@ -1,6 +1,8 @@
 // Section-table manager: the serving tasks, section assembly, delivery and request timers.
 #include <string.h>
 
+#include <atomic>
+
 #include "platform/os/timer.h"
 #include "si/demux_manager.h"
 #include "si/table_internal.h"
@@ -9,6 +11,7 @@ namespace {
 
 u32 gaui4TimerSlots[ORXTABLE_TIMER_SLOTS];
 u8 gui1NextTimerSlot = 0;
+std::atomic<u32> gui4TimeoutDivisor{1};
 ORXOS_TaskHandle ghTimerTask = nullptr;
 volatile u32 gui4TimerTerminate = 0;
 ORXOS_Semaphore* gpstTimerSync = nullptr;
@@ -361,10 +364,13 @@ u32 ORXTABLE_CreateRequestTimer(u32 timeoutMs, ORXTABLE_Request* request) {
     return 0;
 }
 
+void ORXTABLE_SetTimeoutDivisor(u32 divisor) { gui4TimeoutDivisor = divisor ? divisor : 1; }
+
 u32 ORXTABLE_StartRequestTimer(ORXTABLE_RequestTimer* timer) {
     if (!timer) return 2;
     ORXOS_MutexLock(mutexTableRequest);
-    ORXOS_Ticks ticks = (ORXOS_Ticks)(u32)timer->i4TimeoutMs * (ORXOS_GetTicksPerSecond() / 1000);
+    ORXOS_Ticks ticks = (ORXOS_Ticks)(u32)timer->i4TimeoutMs * (ORXOS_GetTicksPerSecond() / 1000) / gui4TimeoutDivisor;
+    if (ticks == 0) ticks = 1;
     u32 rc = 0;
     if (ORXTMR_Start(timer->ui1TimerId, ticks, timer->ui4Slot) != 0 ||
         ORXTMR_SetOwnerTask(timer->ui1TimerId, ghTimerTask) != 0) {

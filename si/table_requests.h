@@ -94,6 +94,10 @@ u32 ORXTABLE_RequestStop(u32 clientId, u32 requestId);
 u32 ORXTABLE_RequestDelete(u32 clientId, u32 requestId);
 // Frees every section, the pointer array and the record: 0; 2 null.
 u32 ORXTABLE_FreeBuffer(ORXTABLE_SectionArray* sections);
+// Every request time-out started from now on lasts its time divided by `divisor` (at least one
+// tick); 1, the box's setting, keeps them as asked. Host runs that replay the broadcast
+// faster than real time shorten the waits alike; 0 counts as 1. Any task.
+void ORXTABLE_SetTimeoutDivisor(u32 divisor);
 // A new copy of the list of demuxes with filters (freed with ORXTABLE_ReleaseDemuxId).
 u32 ORXTABLE_GetDemuxId(u8* count, u8** list);
 u32 ORXTABLE_ReleaseDemuxId(u8* list);

@@ -3,6 +3,10 @@
 // store then holds exactly the carriers and services the generator describes.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -21,6 +25,7 @@
 #include "db/si_parse.h"
 #include "db/user_db.h"
 #include "platform/chipsim/network.h"
+#include "si/table_requests.h"
 #include "support/acquisition_env.h"
 
 namespace {
@@ -39,8 +44,11 @@ std::mutex gMutex;
 std::condition_variable gCv;
 std::deque<DbEvent> gEvents;
 
+int gFailedCarriers = 0;   // every carrier-failed event since the process began
+
 int RecordEvent(u32, u32 event, uintptr_t value, u32 extra, u32, u32 flag) {
     std::lock_guard<std::mutex> lock(gMutex);
+    if (event == ORXDB_EVENT_CARRIER_FAILED) ++gFailedCarriers;
     gEvents.push_back({event, value, extra, flag});
     gCv.notify_all();
     return 0;
@@ -333,6 +341,72 @@ TEST_F(ScanTest, MonitoringReportsTheChangesOfASwappedCarrierAndKeepsTheMarks) {
             EXPECT_FALSE(FindStored(tpIndex, (u16)key.second, &svc, &volume)) << d.name << " is gone";
         }
     }
+}
+
+// A network whose second carrier locks but sends nothing (null packets only): its collection
+// fails once its tables time out, and the scan goes on to the next carrier. The table
+// time-outs are shortened, less than the stream is sped up so that every table of a sending
+// carrier still comes well within them, and the failure comes in seconds.
+class FailedCarrierTest : public ScanTest {
+protected:
+    void SetUp() override {
+        ScanTest::SetUp();
+        char pattern[] = "/tmp/orxscan-failed-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::ofstream empty(dir_ + "/silent.ts", std::ios::binary);
+        std::string null(188, '\xff');
+        null[0] = 0x47;
+        null[1] = 0x1F;
+        null[2] = (char)0xFF;
+        null[3] = 0x10;
+        for (int i = 0; i < 2000; ++i) empty << null;
+        empty.close();
+        std::string base = ORXTEST_SampleNetworkDir();
+        std::ofstream conf(dir_ + "/network.conf");
+        conf << "306000 6875 64 " << base << "/home.ts\n"
+             << "314000 6875 64 silent.ts rate=2000000\n"
+             << "322000 6900 256 " << base << "/c322000.ts\n";
+        conf.close();
+        ASSERT_EQ(ORXSIM_NetworkLoad(dir_.c_str()), 0);
+        ORXTABLE_SetTimeoutDivisor((u32)kSpeed / 4);
+    }
+    void TearDown() override {
+        ORXTABLE_SetTimeoutDivisor(1);
+        ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
+        unlink((dir_ + "/silent.ts").c_str());
+        unlink((dir_ + "/network.conf").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+};
+
+TEST_F(FailedCarrierTest, RaisesCarrierFailedOnceAndTheScanGoesOn) {
+    Description expected = ReadDescription();
+    ASSERT_TRUE(ORXTEST_Tune(306000, 6875, ModulationCode(64)));
+    ASSERT_EQ(CollectCarrier(1).ui4Event, ORXDB_EVENT_CARRIER_STORED);
+    int failedBefore;
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        failedBefore = gFailedCarriers;
+    }
+    ASSERT_TRUE(ORXTEST_Tune(314000, 6875, ModulationCode(64)));
+    EXPECT_EQ(CollectCarrier(0).ui4Event, ORXDB_EVENT_CARRIER_FAILED);
+    ASSERT_TRUE(ORXTEST_Tune(322000, 6900, ModulationCode(256)));
+    EXPECT_EQ(CollectCarrier(0).ui4Event, ORXDB_EVENT_CARRIER_STORED);
+    // Time for any late delivery of the failed collection to report it again.
+    usleep(300 * 1000);
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        EXPECT_EQ(gFailedCarriers - failedBefore, 1);
+    }
+    u16 transponders = 0, services = 0;
+    ORXDB_GetTotalNoOfDigitalTransponder(&transponders);
+    ORXDB_GetTotalNoOfDigitalServices(&services);
+    EXPECT_EQ(transponders, 2u);
+    size_t wanted = 0;
+    for (const auto& [key, d] : expected.services) wanted += key.first != 2;
+    EXPECT_EQ(services, wanted);
 }
 
 }  // namespace
