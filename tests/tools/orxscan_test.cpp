@@ -1,0 +1,138 @@
+// orxscan as a person runs it, on the generated sample network: what it prints is what the
+// generator describes, carrier for carrier and service for service.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/acquisition_env.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun RunOrxscan(std::vector<std::string> args) {
+    std::string tool = std::string(ORX_TEST_BINARY_DIR) + "/tools/orxscan";
+    args.insert(args.begin(), tool);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    int fds[2];
+    if (pipe(fds) != 0) return {-1, ""};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execv(tool.c_str(), argv.data());
+        _exit(126);
+    }
+    close(fds[1]);
+    ToolRun run = {-1, ""};
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof(buffer))) > 0) run.out.append(buffer, (size_t)got);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The lines orxscan must print for the generator's description, limited to one carrier when
+// `onlyFreq` is set (transponder lines without their index and service count).
+std::set<std::string> Expected(unsigned onlyFreq) {
+    std::set<std::string> lines;
+    std::ifstream in(ORXTEST_SampleNetworkDir() + "/network.txt");
+    std::string line;
+    std::set<unsigned> tsOfFreq;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string kind;
+        f >> kind;
+        if (kind == "carrier") {
+            unsigned freq, sr, qam, tsid, onid;
+            f >> freq >> sr >> qam >> tsid >> onid;
+            if (onlyFreq && freq != onlyFreq) continue;
+            tsOfFreq.insert(tsid);
+            std::ostringstream o;
+            o << "freq " << freq << " sr " << sr << " qam " << qam << " tsid " << tsid << " onid " << onid;
+            lines.insert(o.str());
+        } else if (kind == "service") {
+            unsigned tsid, sid, pmt, video, audio;
+            std::string cls, name;
+            f >> tsid >> sid >> cls >> pmt >> video >> audio;
+            std::getline(f >> std::ws, name);
+            if (!tsOfFreq.count(tsid)) continue;
+            unsigned pcr = cls == "radio" ? audio : video;
+            std::ostringstream o;
+            o << "service " << tsid << " " << sid << " type " << cls << " lcn " << sid << " pmt " << pmt << " pcr " << pcr
+              << " video " << video << " audio " << audio << " scrambled no name " << name;
+            lines.insert(o.str());
+        }
+    }
+    return lines;
+}
+
+// The printed lines, transponder lines cut to the fields the description has.
+std::set<std::string> Printed(const std::string& out, size_t* transponders) {
+    std::set<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    *transponders = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("transponder ", 0) == 0) {
+            ++*transponders;
+            size_t from = line.find("freq ");
+            size_t to = line.find(" nid ");
+            lines.insert(line.substr(from, to - from));
+        } else {
+            lines.insert(line);
+        }
+    }
+    return lines;
+}
+
+struct ScanCase {
+    const char* what;
+    std::vector<std::string> args;
+    unsigned onlyFreq;
+    size_t transponders;
+};
+
+class OrxscanTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(OrxscanTest, PrintsWhatTheGeneratorDescribes) {
+    const ScanCase& c = GetParam();
+    std::vector<std::string> args = {ORXTEST_SampleNetworkDir()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ToolRun run = RunOrxscan(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    size_t transponders = 0;
+    std::set<std::string> printed = Printed(run.out, &transponders);
+    EXPECT_EQ(transponders, c.transponders);
+    EXPECT_EQ(printed, Expected(c.onlyFreq)) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scans, OrxscanTest,
+                         ::testing::Values(ScanCase{"NitScan", {}, 0, 3},
+                                           ScanCase{"SingleCarrier", {"--carrier", "322000"}, 322000, 1}),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.what); });
+
+TEST(OrxscanArgumentsTest, RefusesWhatItCannotScan) {
+    EXPECT_EQ(RunOrxscan({}).status, 2);
+    EXPECT_EQ(RunOrxscan({"/nonexistent-network"}).status, 2);
+    EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--carrier", "999000"}).status, 2);
+    EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--bogus"}).status, 2);
+}
+
+}  // namespace
