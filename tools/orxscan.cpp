@@ -17,114 +17,15 @@
 #include <string.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include "app/bootprocess.h"
-#include "db/collection.h"
-#include "db/db_interface.h"
-#include "db/db_manager.h"
-#include "db/records.h"
-#include "db/si_parse.h"
-#include "db/user_db.h"
-#include "platform/chipsim/dmx_sim.h"
-#include "platform/chipsim/network.h"
-#include "platform/chipsim/sandbox.h"
-#include "platform/hal/demod_manager.h"
-#include "platform/os/task.h"
-#include "si/demux_interface.h"
-#include "si/table_requests.h"
+#include "tools/scan_driver.h"
 
 namespace {
 
-const int kLockWaitMs = 5000;
-const int kCarrierWaitMs = 120000;
-
-std::mutex gMutex;
-std::condition_variable gCv;
-std::vector<u32> gCarrierEvents;   // stored (1) or failed (2), in order
-
-int CarrierEvent(u32, u32 event, uintptr_t, u32, u32, u32) {
-    if (event != ORXDB_EVENT_CARRIER_STORED && event != ORXDB_EVENT_CARRIER_FAILED) return 0;
-    std::lock_guard<std::mutex> lock(gMutex);
-    gCarrierEvents.push_back(event);
-    gCv.notify_all();
-    return 0;
-}
-
-void IgnoreReboot() {}
-
-u32 ModulationCode(u32 qam) {
-    switch (qam) {
-    case 16: return 5;
-    case 32: return 6;
-    case 64: return 7;
-    case 128: return 8;
-    default: return 9;
-    }
-}
-
 u32 QamOf(u8 code) { return code >= 5 && code <= 9 ? 16u << (code - 5) : 0; }
-
-bool Tune(u32 freqKhz, u32 symbolRate, u32 modulation) {
-    ORXDEMOD_TuneParams params = {};
-    params.ui4Frequency = freqKhz;
-    params.ui4SymbolRate = symbolRate;
-    params.ui4Modulation = modulation;
-    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
-    for (int waited = 0; waited < kLockWaitMs; waited += 10) {
-        ORXDEMOD_TuneParams status = {};
-        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
-            ORXSIM_TunerLockedCarrier() >= 0) {
-            return true;
-        }
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
-}
-
-// Collects the tuned carrier as the scan screen does; the carrier event that ends it (0 when
-// none came).
-u32 Collect(u32 handle, u32 nitOnScan) {
-    std::unique_lock<std::mutex> lock(gMutex);
-    gCarrierEvents.clear();
-    lock.unlock();
-    if (ORXDBIF_StartCollectRequest(handle, 1, nitOnScan, 0) != 0) return 0;
-    lock.lock();
-    if (!gCv.wait_for(lock, std::chrono::milliseconds(kCarrierWaitMs), [] { return !gCarrierEvents.empty(); })) return 0;
-    return gCarrierEvents.front();
-}
-
-bool TuneAndCollect(u32 handle, u32 freq, u32 symbolRate, u32 modulation, u32 nitOnScan) {
-    if (!Tune(freq, symbolRate, modulation)) {
-        fprintf(stderr, "orxscan: %u kHz does not lock\n", (unsigned)freq);
-        return false;
-    }
-    u32 event = Collect(handle, nitOnScan);
-    if (event != ORXDB_EVENT_CARRIER_STORED) {
-        fprintf(stderr, "orxscan: %u kHz %s\n", (unsigned)freq, event ? "failed" : "gave no result");
-        return false;
-    }
-    return true;
-}
-
-// The NIT scan: the home carrier with its NIT, then every other carrier the NIT lists.
-bool NitScan(u32 handle, const ORXSIM_Carrier& home) {
-    if (!TuneAndCollect(handle, home.ui4FreqKhz, home.ui4SymbolRateKs, ModulationCode(home.ui4Qam), 1)) return false;
-    bool ok = true;
-    u16 listed = ORXDB_GetTotalTsFromNIT();
-    std::vector<ORXDB_NitTsEntry> nit(listed);
-    for (u16 i = 0; i < listed; ++i) ok = ORXDB_GetNITData(i, &nit[i]) == 0 && ok;
-    for (const ORXDB_NitTsEntry& e : nit) {
-        if (e.ui4Frequency == home.ui4FreqKhz) continue;
-        ok = TuneAndCollect(handle, e.ui4Frequency, e.ui4SymbolRate, e.ui4Modulation, 0) && ok;
-    }
-    return ok;
-}
 
 const char* TypeName(u8 serviceClass) { return serviceClass == 0 ? "tv" : serviceClass == 1 ? "radio" : "other"; }
 
@@ -155,25 +56,6 @@ void PrintStore(FILE* out) {
                 (unsigned)PidOrNone(svc.ui4AudioWord & 0x1FFF), (svc.ui1Flags62 & 0x40) ? "yes" : "no",
                 (int)strnlen(svc.acName, ORXDB_NAME_LEN), svc.acName);
     }
-}
-
-bool StartBox(double speed, u32* handle) {
-    ORXSBX_SetRebootAction(IgnoreReboot);
-    if (ORXOS_KernelInit() != 0 || ORXOS_KernelStart() != 0 || BOOTPROCESS_InitMemoryForModules() != 0) return false;
-    ORXSIM_DmxSetSpeed(speed);
-    u32 divisor = (u32)(speed / 4);
-    ORXTABLE_SetTimeoutDivisor(divisor ? divisor : 1);
-    if (ORXDEMOD_Install(0) != 0 || ORXDMXIF_InitDemuxDriver() != 0 || ORXDMXIF_InitModule() != 0) return false;
-    ORXDB_InitParams params = {};
-    params.pfDbCallback = CarrierEvent;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    return ORXDBIF_DBInit(&params) == 0 && ORXDBIF_DBOpen(0, handle) == 0;
 }
 
 int Usage() {
@@ -221,12 +103,13 @@ int main(int argc, char** argv) {
     if (!out || !mkdtemp(root)) return 1;
     ORXSBX_SetRoot(root);
     u32 handle = 0;
-    bool ok = StartBox(speed, &handle);
+    bool ok = orxscan::StartBox(speed, &handle);
     if (!ok) fprintf(stderr, "orxscan: the box did not start\n");
     if (ok) {
         ORXSIM_Carrier chosen = *target;
-        ok = carrierFreq ? TuneAndCollect(handle, chosen.ui4FreqKhz, chosen.ui4SymbolRateKs, ModulationCode(chosen.ui4Qam), 1)
-                         : NitScan(handle, chosen);
+        ok = carrierFreq ? orxscan::TuneAndCollect(handle, chosen.ui4FreqKhz, chosen.ui4SymbolRateKs,
+                                                   orxscan::ModulationCode(chosen.ui4Qam), 1, nullptr)
+                         : orxscan::NitScan(handle, chosen, nullptr);
         PrintStore(out);
     }
     fflush(out);

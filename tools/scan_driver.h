@@ -1,0 +1,161 @@
+// Drives the database's scan on the simulated box without the screens, as the scan screen
+// does: starts the kernel, the acquisition path and the database, tunes carriers and collects
+// them. Used by orxscan and by the scan benchmark; one scan per process.
+#ifndef ORX_TOOLS_SCAN_DRIVER_H
+#define ORX_TOOLS_SCAN_DRIVER_H
+
+#include <stdio.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "app/bootprocess.h"
+#include "db/collection.h"
+#include "db/db_interface.h"
+#include "db/db_manager.h"
+#include "db/records.h"
+#include "db/si_parse.h"
+#include "db/user_db.h"
+#include "platform/chipsim/dmx_sim.h"
+#include "platform/chipsim/network.h"
+#include "platform/chipsim/sandbox.h"
+#include "platform/hal/demod_manager.h"
+#include "platform/os/task.h"
+#include "si/demux_interface.h"
+#include "si/table_requests.h"
+
+namespace orxscan {
+
+const int kLockWaitMs = 5000;
+const int kCarrierWaitMs = 120000;
+
+struct CarrierEvents {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<u32> events;   // stored (1) or failed (2), in order
+};
+
+inline CarrierEvents& Events() {
+    static CarrierEvents events;
+    return events;
+}
+
+inline int CarrierEvent(u32, u32 event, uintptr_t, u32, u32, u32) {
+    if (event != ORXDB_EVENT_CARRIER_STORED && event != ORXDB_EVENT_CARRIER_FAILED) return 0;
+    CarrierEvents& e = Events();
+    std::lock_guard<std::mutex> lock(e.mutex);
+    e.events.push_back(event);
+    e.cv.notify_all();
+    return 0;
+}
+
+inline void IgnoreReboot() {}
+
+inline u32 ModulationCode(u32 qam) {
+    switch (qam) {
+    case 16: return 5;
+    case 32: return 6;
+    case 64: return 7;
+    case 128: return 8;
+    default: return 9;
+    }
+}
+
+// Starts the box (the sandbox root must be set): the stream replays `speed` times faster
+// than real time and the table time-outs shrink by a quarter of that. True when the
+// database is open; its handle in *handle.
+inline bool StartBox(double speed, u32* handle) {
+    ORXSBX_SetRebootAction(IgnoreReboot);
+    if (ORXOS_KernelInit() != 0 || ORXOS_KernelStart() != 0 || BOOTPROCESS_InitMemoryForModules() != 0) return false;
+    ORXSIM_DmxSetSpeed(speed);
+    u32 divisor = (u32)(speed / 4);
+    ORXTABLE_SetTimeoutDivisor(divisor ? divisor : 1);
+    if (ORXDEMOD_Install(0) != 0 || ORXDMXIF_InitDemuxDriver() != 0 || ORXDMXIF_InitModule() != 0) return false;
+    ORXDB_InitParams params = {};
+    params.pfDbCallback = CarrierEvent;
+    params.ui1EpgDays = 7;
+    params.ui1Switches = 0x01;
+    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
+    params.ui4SdtMonitoring = 1;
+    params.ui4NitMonitoring = 1;
+    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
+    params.ui1BouquetCapacity = 35;
+    return ORXDBIF_DBInit(&params) == 0 && ORXDBIF_DBOpen(0, handle) == 0;
+}
+
+inline bool Tune(u32 freqKhz, u32 symbolRate, u32 modulation) {
+    ORXDEMOD_TuneParams params = {};
+    params.ui4Frequency = freqKhz;
+    params.ui4SymbolRate = symbolRate;
+    params.ui4Modulation = modulation;
+    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
+    for (int waited = 0; waited < kLockWaitMs; waited += 10) {
+        ORXDEMOD_TuneParams status = {};
+        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
+            ORXSIM_TunerLockedCarrier() >= 0) {
+            return true;
+        }
+        ORXOS_TaskDelayInMS(10);
+    }
+    return false;
+}
+
+// Collects the tuned carrier; the carrier event that ends it (0 when none came).
+inline u32 Collect(u32 handle, u32 nitOnScan) {
+    CarrierEvents& e = Events();
+    std::unique_lock<std::mutex> lock(e.mutex);
+    e.events.clear();
+    lock.unlock();
+    if (ORXDBIF_StartCollectRequest(handle, 1, nitOnScan, 0) != 0) return 0;
+    lock.lock();
+    if (!e.cv.wait_for(lock, std::chrono::milliseconds(kCarrierWaitMs), [&e] { return !e.events.empty(); })) return 0;
+    return e.events.front();
+}
+
+// What a scan did per carrier: its frequency, whether the NIT was collected with it, and the
+// wall time of its collection (tuning left out).
+struct CarrierTiming {
+    u32 ui4Freq;
+    bool bWithNit;
+    double dSeconds;
+};
+
+inline bool TuneAndCollect(u32 handle, u32 freq, u32 symbolRate, u32 modulation, u32 nitOnScan,
+                           std::vector<CarrierTiming>* timings) {
+    if (!Tune(freq, symbolRate, modulation)) {
+        fprintf(stderr, "orxscan: %u kHz does not lock\n", (unsigned)freq);
+        return false;
+    }
+    auto start = std::chrono::steady_clock::now();
+    u32 event = Collect(handle, nitOnScan);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (timings) timings->push_back({freq, nitOnScan != 0, took.count()});
+    if (event != ORXDB_EVENT_CARRIER_STORED) {
+        fprintf(stderr, "orxscan: %u kHz %s\n", (unsigned)freq, event ? "failed" : "gave no result");
+        return false;
+    }
+    return true;
+}
+
+// The NIT scan: the home carrier with its NIT, then every other carrier the NIT lists, in
+// the NIT's order. True when every carrier was stored.
+inline bool NitScan(u32 handle, const ORXSIM_Carrier& home, std::vector<CarrierTiming>* timings) {
+    if (!TuneAndCollect(handle, home.ui4FreqKhz, home.ui4SymbolRateKs, ModulationCode(home.ui4Qam), 1, timings)) {
+        return false;
+    }
+    bool ok = true;
+    u16 listed = ORXDB_GetTotalTsFromNIT();
+    std::vector<ORXDB_NitTsEntry> nit(listed);
+    for (u16 i = 0; i < listed; ++i) ok = ORXDB_GetNITData(i, &nit[i]) == 0 && ok;
+    for (const ORXDB_NitTsEntry& e : nit) {
+        if (e.ui4Frequency == home.ui4FreqKhz) continue;
+        ok = TuneAndCollect(handle, e.ui4Frequency, e.ui4SymbolRate, e.ui4Modulation, 0, timings) && ok;
+    }
+    return ok;
+}
+
+}  // namespace orxscan
+
+#endif
