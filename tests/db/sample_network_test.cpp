@@ -3,15 +3,13 @@
 // the generator's table declares.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
-#include "db/si_parse.h"
-#include "db_fixture.h"
+#include "capture_parse_fixture.h"
+#include "support/acquisition_env.h"
 #include "support/si_sections.h"
 #include "tools/sample_network.h"
 
@@ -40,8 +38,6 @@ std::vector<ConfLine> ReadConf(const std::string& path) {
     return lines;
 }
 
-std::string Name(const char* field) { return std::string(field, strnlen(field, ORXDB_NAME_LEN)); }
-
 // Demodulator codes of the cable constellations.
 u32 DemodQam(u32 qam) {
     static const std::map<u32, u32> kCodes = {{16, 5}, {32, 6}, {64, 7}, {128, 8}, {256, 9}};
@@ -49,28 +45,16 @@ u32 DemodQam(u32 qam) {
     return it == kCodes.end() ? 0 : it->second;
 }
 
-class SampleNetworkTest : public DbTest {
+class SampleNetworkTest : public CaptureParseTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        ORXDB_ParserConfig c = {ORXDB_NETWORK_ANY, 0, 0, 0, 0, 0, 0, nullptr};
-        ORXDB_SetParserConfig(&c);
-        ORXDB_ResetTotalNIT();
-    }
-    void TearDown() override {
-        ORXDB_FreeRAMServiceStruct(0);
-        DbTest::TearDown();
-    }
     void CheckCarrier(const Carrier& c, const std::string& path);
     void CheckServices(const Carrier& c, std::vector<SiSectionSet>& tables);
     void CheckNit(const Carrier& c, SiSectionSet& nit);
 };
 
-std::string NetworkDir() { return std::string(ORX_TEST_BINARY_DIR) + "/network"; }
-
 TEST_F(SampleNetworkTest, EveryCarrierGivesWhatTheGeneratorWrote) {
-    std::vector<ConfLine> conf = ReadConf(NetworkDir() + "/network.conf");
-    ASSERT_EQ(conf.size(), kCarriers.size()) << "network.conf in " << NetworkDir();
+    std::vector<ConfLine> conf = ReadConf(ORXTEST_SampleNetworkDir() + "/network.conf");
+    ASSERT_EQ(conf.size(), kCarriers.size()) << "network.conf in " << ORXTEST_SampleNetworkDir();
     for (size_t i = 0; i < conf.size(); ++i) {
         const Carrier& c = kCarriers[i];
         SCOPED_TRACE(c.file);
@@ -78,7 +62,7 @@ TEST_F(SampleNetworkTest, EveryCarrierGivesWhatTheGeneratorWrote) {
         EXPECT_EQ(conf[i].freqKhz, c.freqKhz);
         EXPECT_EQ(conf[i].symbolRateKs, c.symbolRateKs);
         EXPECT_EQ(conf[i].qam, c.qam);
-        CheckCarrier(c, NetworkDir() + "/" + conf[i].file);
+        CheckCarrier(c, ORXTEST_SampleNetworkDir() + "/" + conf[i].file);
     }
 }
 

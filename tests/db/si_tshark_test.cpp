@@ -3,15 +3,12 @@
 // NIT's network, transport streams and the logical channel numbers of its 0x83 descriptors.
 #include <gtest/gtest.h>
 
-#include <string.h>
-
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
-#include "db/si_parse.h"
-#include "db_fixture.h"
+#include "capture_parse_fixture.h"
 #include "support/si_sections.h"
 #include "support/tshark.h"
 
@@ -20,8 +17,6 @@ namespace {
 typedef std::tuple<unsigned, std::string, unsigned> ServiceRow;   // id, name, class
 typedef std::tuple<unsigned, unsigned> TsRow;                      // ts id, original network
 typedef std::tuple<unsigned, unsigned, bool, unsigned> LcnRow;     // ts id, service id, visible, number
-
-std::string Name(const char* field) { return std::string(field, strnlen(field, ORXDB_NAME_LEN)); }
 
 // The receiver's class of a DVB service type (TV 0, radio 1); -1 for the types it skips.
 int ClassOfType(int type) {
@@ -48,18 +43,8 @@ std::vector<const TsharkSection*> TsharkTable(const std::vector<TsharkSection>& 
     return table;
 }
 
-class SiTsharkTest : public DbTest {
+class SiTsharkTest : public CaptureParseTest {
 protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        ORXDB_ParserConfig c = {ORXDB_NETWORK_ANY, 0, 0, 0, 0, 0, 0, nullptr};
-        ORXDB_SetParserConfig(&c);
-        ORXDB_ResetTotalNIT();
-    }
-    void TearDown() override {
-        ORXDB_FreeRAMServiceStruct(0);
-        DbTest::TearDown();
-    }
     void CompareSdt(const std::string& path, const std::vector<TsharkSection>& theirs);
     void CompareNit(const std::string& path, const std::vector<TsharkSection>& theirs);
 };
@@ -153,7 +138,7 @@ TEST_F(SiTsharkTest, RealCapturesDecodeAsTsharkReadsThem) {
         if (path.empty()) GTEST_SKIP() << capture << " not found beside the project";
         std::vector<TsharkSection> theirs;
         std::string error;
-        ASSERT_TRUE(TsharkReadSdtNit(tshark, path, root_, &theirs, &error)) << error;
+        ASSERT_TRUE(TsharkReadSdtNit(tshark, path, &theirs, &error)) << error;
         CompareSdt(path, theirs);
         CompareNit(path, theirs);
     }

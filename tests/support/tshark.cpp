@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -140,20 +141,34 @@ std::string TsharkFind() {
     return std::string();
 }
 
-bool TsharkReadSdtNit(const std::string& tshark, const std::string& capture, const std::string& workDir,
-                      std::vector<TsharkSection>* sections, std::string* error) {
-    std::string out = workDir + "/tshark.pdml", err = workDir + "/tshark.err";
-    int rc = RunToFiles({tshark, "-n", "-o", "mpeg_sect.verify_crc:TRUE", "-r", capture, "-Y", "dvb_sdt || dvb_nit", "-T",
-                         "pdml"},
-                        workDir, out, err);
-    if (rc != 0) {
-        std::ifstream errors(err);
-        std::stringstream text;
-        text << errors.rdbuf();
-        *error = "tshark ended with " + std::to_string(rc) + ": " + text.str();
+bool TsharkRun(const std::string& tshark, const std::vector<std::string>& args, std::string* output, std::string* error) {
+    char dir[] = "/tmp/orxtshark-XXXXXX";
+    if (!mkdtemp(dir)) {
+        *error = "no temporary folder for tshark";
         return false;
     }
-    std::ifstream in(out);
+    std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
+    std::vector<std::string> argv = {tshark};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int rc = RunToFiles(argv, dir, out, err);
+    std::ifstream outFile(out), errFile(err);
+    std::stringstream outText, errText;
+    outText << outFile.rdbuf();
+    errText << errFile.rdbuf();
+    *output = outText.str();
+    if (rc != 0) *error = "tshark ended with " + std::to_string(rc) + ": " + errText.str();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return rc == 0;
+}
+
+bool TsharkReadSdtNit(const std::string& tshark, const std::string& capture, std::vector<TsharkSection>* sections,
+                      std::string* error) {
+    std::string pdml;
+    if (!TsharkRun(tshark, {"-n", "-o", "mpeg_sect.verify_crc:TRUE", "-r", capture, "-Y", "dvb_sdt || dvb_nit", "-T", "pdml"},
+                   &pdml, error))
+        return false;
+    std::istringstream in(pdml);
     ReadPdml(in, sections);
     return true;
 }

@@ -46,11 +46,14 @@ struct TsharkSection {
 // The tshark program on PATH; empty when it is not installed.
 std::string TsharkFind();
 
-// Runs tshark (argv-based, no shell) over the capture, with its output and errors in files
-// under `workDir` (also its HOME, so no user profile changes the decoding), and reads back
-// every SDT and NIT section it decodes, in the order of the capture. False with the reason
-// when tshark fails or does not end within a minute.
-bool TsharkReadSdtNit(const std::string& tshark, const std::string& capture, const std::string& workDir,
-                      std::vector<TsharkSection>* sections, std::string* error);
+// Runs tshark with the arguments (argv-based, no shell; stdin from /dev/null), in a
+// temporary folder that is also its HOME, so that no user profile changes the decoding; its
+// standard output in *output. False with the reason (exit status and its errors) when it
+// fails or does not end within a minute.
+bool TsharkRun(const std::string& tshark, const std::vector<std::string>& args, std::string* output, std::string* error);
+
+// Every SDT and NIT section tshark decodes from the capture, in the order of the capture.
+bool TsharkReadSdtNit(const std::string& tshark, const std::string& capture, std::vector<TsharkSection>* sections,
+                      std::string* error);
 
 #endif
