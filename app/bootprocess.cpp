@@ -13,9 +13,11 @@
 #include "gfx/icons.h"
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/av_module.h"
+#include "platform/hal/demod_manager.h"
 #include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
+#include "si/demux_interface.h"
 
 namespace {
 
@@ -72,6 +74,9 @@ u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     u32 rc = (u32)ORXOS_KernelInit();
     rc |= (u32)ORXOS_KernelStart();
     rc |= BOOTPROCESS_InitMemoryForModules();
+    rc |= ORXDEMOD_Install(0);
+    rc |= ORXDMXIF_InitDemuxDriver();
+    rc |= ORXDMXIF_InitModule();
     ORXDBIF_FlashPartitionOpen();   // not ORed in
     return rc;
 }

@@ -157,7 +157,7 @@ void ChannelDeleteMgmt(void*) {
     ORXOS_Semaphorewait(gsemChanDelMgmt);
     for (;;) {
         ORXDEMUX_DeleteMsg msg;
-        if (ORXOS_TaskMessageReceive(nullptr, &msg) != 0) continue;
+        if (ORXOS_TaskMessageReceive(ORXOS_GetTaskId(), &msg) != 0) continue;
         if (msg.i1Channel == -1) return;
         if (msg.i1Channel < 0 || !DemuxConfigured((u8)msg.ui4Demux) ||
             (u8)msg.i1Channel >= gpstDemuxDet[msg.ui4Demux].ui1Channels) {
@@ -553,25 +553,38 @@ u32 ORXDEMUX_FreeChan(u8 demux, u8 channel) {
 
 // A section longer than the channel's buffer cannot be copied whole; it is dropped rather
 // than passed on cut, since a cut section would later be parsed as if it were complete.
+// The copies are made under the module mutex and handed to the channel's callback after it
+// is released: the callback may wait for room in a task's queue, and that task may itself
+// need the mutex.
 void ORXDEMUX_DBaseSectionReceiveCallback(u32, u8 channel, const u8* section, u32 length) {
+    struct Copy {
+        u8 ui1Filter;
+        uintptr_t ui4ClientData;
+        u8* pu1Section;
+    } copies[ORXDEMUX_MAX_MATCHES];
+    u32 made = 0;
+    ORXDEMUX_SectionCallback callback = nullptr;
     if (!gpstModCntrParams) return;
-    ModuleLock lock(11);
-    ORXDEMUX_Channel* ch = ChannelRecord(0, channel);
-    if (!ch || !gpstDemuxDet[0].pstFilters || !ch->pu1CopyBuffer || !section) return;
-    if (length > ch->ui4BufferSize) {
-        ORX_TRACE_ERR("section of %u bytes on channel %u dropped (buffer %u)\n", length, channel, ch->ui4BufferSize);
-        return;
+    {
+        ModuleLock lock(11);
+        ORXDEMUX_Channel* ch = ChannelRecord(0, channel);
+        if (!ch || !gpstDemuxDet[0].pstFilters || !ch->pu1CopyBuffer || !section) return;
+        if (length > ch->ui4BufferSize) {
+            ORX_TRACE_ERR("section of %u bytes on channel %u dropped (buffer %u)\n", length, channel, ch->ui4BufferSize);
+            return;
+        }
+        memcpy(ch->pu1CopyBuffer, section, length);
+        FilterMatch matches[ORXDEMUX_MAX_MATCHES];
+        u32 count = MatchFilterSelection(0, channel, matches, ch->pu1CopyBuffer, length);
+        callback = ch->pfSectionCallback;
+        if (!callback || length == 0) return;
+        for (u32 i = 0; i < count; ++i) {
+            u8* copy = ProcessSection(ch->pu1CopyBuffer, length);
+            if (!copy) break;
+            copies[made++] = {matches[i].ui1Filter, gpstDemuxDet[0].pstFilters[matches[i].ui1Filter].ui4ClientData, copy};
+        }
     }
-    memcpy(ch->pu1CopyBuffer, section, length);
-    FilterMatch matches[ORXDEMUX_MAX_MATCHES];
-    u32 count = MatchFilterSelection(0, channel, matches, ch->pu1CopyBuffer, length);
-    if (!ch->pfSectionCallback || length == 0) return;
-    for (u32 i = 0; i < count; ++i) {
-        u8* copy = ProcessSection(ch->pu1CopyBuffer, length);
-        if (!copy) break;
-        const ORXDEMUX_Filter& f = gpstDemuxDet[0].pstFilters[matches[i].ui1Filter];
-        ch->pfSectionCallback(0, channel, matches[i].ui1Filter, f.ui4ClientData, length, copy);
-    }
+    for (u32 i = 0; i < made; ++i) callback(0, channel, copies[i].ui1Filter, copies[i].ui4ClientData, length, copies[i].pu1Section);
 }
 
 u8 ORXDEMUX_IsChannelHandleAvailable(u32 channelHandle) {

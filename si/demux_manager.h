@@ -35,9 +35,10 @@ enum ORXDEMUX_Result {
     ORXDEMUX_PID_TAKEN = 11
 };
 
-// The section callback of a channel, called in "CmnSecRecvThrd" with the module mutex held,
-// once per matching filter: status (0), channel, filter, the filter's client data, length and
-// a private copy that the callee owns and frees with ORXDEMUX_FreeBuff. It must not block.
+// The section callback of a channel, called in "CmnSecRecvThrd" after the module mutex is
+// released, once per matching filter: status (0), channel, filter, the filter's client data,
+// length and a private copy that the callee owns and frees with ORXDEMUX_FreeBuff. Its waits
+// must be bounded: the receive task serves every channel.
 typedef void (*ORXDEMUX_SectionCallback)(u32 status, u8 channel, u8 filter, uintptr_t clientData, u32 length,
                                          u8* section);
 

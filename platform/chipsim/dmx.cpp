@@ -10,6 +10,7 @@
 #include "platform/chipsim/chipsim_internal.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "platform/chipsim/sim_record.h"
 
 namespace {
 
@@ -56,14 +57,22 @@ struct Demux {
     ORXSIM_DmxStats stats = {};
 };
 
-std::mutex gDmxMutex;
-std::condition_variable gDataArrived;
-std::condition_variable gRoomFreed;
-bool gbInit = false;
-Demux gDemux[HI_UNF_DMX_COUNT];
-// Batches of closed or destroyed channels: the receive task may still read them, so they go
-// only at its next data-handle wait.
-std::vector<std::vector<uint8_t>> gRetired;
+struct DmxState {
+    std::mutex mutex;
+    std::condition_variable dataArrived;
+    std::condition_variable roomFreed;
+    bool bInit = false;
+    Demux demux[HI_UNF_DMX_COUNT];
+    // Batches of closed or destroyed channels: the receive task may still read them, so they
+    // go only at its next data-handle wait.
+    std::vector<std::vector<uint8_t>> retired;
+};
+
+// Never destroyed: the driver's clients are threads that may outlive the process's statics.
+DmxState& State() {
+    static DmxState* state = new DmxState();
+    return *state;
+}
 
 uint32_t gCrcTable[256];
 std::once_flag gCrcOnce;
@@ -88,8 +97,8 @@ bool DecodeHandle(HI_HANDLE handle, uint32_t tag, uint32_t limit, uint32_t* dmx,
 
 Channel* FindChannel(HI_HANDLE handle, uint32_t* dmxOut = nullptr) {
     uint32_t dmx, index;
-    if (!gbInit || !DecodeHandle(handle, kChannelTag, kChannels, &dmx, &index)) return nullptr;
-    Channel* ch = &gDemux[dmx].channels[index];
+    if (!State().bInit || !DecodeHandle(handle, kChannelTag, kChannels, &dmx, &index)) return nullptr;
+    Channel* ch = &State().demux[dmx].channels[index];
     if (!ch->bUsed) return nullptr;
     if (dmxOut) *dmxOut = dmx;
     return ch;
@@ -97,8 +106,8 @@ Channel* FindChannel(HI_HANDLE handle, uint32_t* dmxOut = nullptr) {
 
 Filter* FindFilter(HI_HANDLE handle, uint32_t* dmxOut = nullptr) {
     uint32_t dmx, index;
-    if (!gbInit || !DecodeHandle(handle, kFilterTag, kFilters, &dmx, &index)) return nullptr;
-    Filter* f = &gDemux[dmx].filters[index];
+    if (!State().bInit || !DecodeHandle(handle, kFilterTag, kFilters, &dmx, &index)) return nullptr;
+    Filter* f = &State().demux[dmx].filters[index];
     if (!f->bUsed) return nullptr;
     if (dmxOut) *dmxOut = dmx;
     return f;
@@ -109,7 +118,7 @@ bool IsSectionChannel(const Channel& ch) { return ch.stAttr.enChannelType == HI_
 size_t Capacity(const Channel& ch) { return ch.stAttr.u32BufSize + kBufferSlack; }
 
 void RetireAcquired(Channel* ch) {
-    for (auto& section : ch->acquired) gRetired.push_back(std::move(section));
+    for (auto& section : ch->acquired) State().retired.push_back(std::move(section));
     ch->acquired.clear();
 }
 
@@ -133,6 +142,7 @@ void SetOpen(Demux* d, Channel* ch, bool open) {
     }
     if (open) ++d->stats.ui4ChannelOpens;
     else ++d->stats.ui4ChannelCloses;
+    ORXSIM_Record(open ? "HI_UNF_DMX_OpenChannel" : "HI_UNF_DMX_CloseChannel", "pid 0x%x", ch->ui4Pid);
 }
 
 bool FilterMatches(const HI_UNF_DMX_FILTER_ATTR_S& f, const uint8_t* section, size_t length) {
@@ -183,7 +193,7 @@ void DeliverSection(Demux* d, uint32_t pid, const uint8_t* section, size_t lengt
         ch.pending.emplace_back(section, section + length);
         ch.pendingBytes += length;
         ++d->stats.ui8Queued;
-        gDataArrived.notify_all();
+        State().dataArrived.notify_all();
     }
 }
 
@@ -253,9 +263,10 @@ void FeedPacket(Demux* d, const uint8_t* pkt) {
     ConsumePayload(d, pid, a, p + pointer, n - pointer, true);
 }
 
-bool ChannelIsFull(const Demux& d) {
+// Room for what a feed of `count` packets can add at most.
+bool ChannelIsFull(const Demux& d, size_t count) {
     for (const Channel& ch : d.channels) {
-        if (ch.bUsed && ch.bOpen && ch.pendingBytes + kMaxSection > Capacity(ch)) return true;
+        if (ch.bUsed && ch.bOpen && ch.pendingBytes + count * kTsPacket + kMaxSection > Capacity(ch)) return true;
     }
     return false;
 }
@@ -264,7 +275,7 @@ void CollectReady(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U3
     *count = 0;
     for (uint32_t dmx = 0; dmx < HI_UNF_DMX_COUNT; ++dmx) {
         for (uint32_t i = 0; i < kChannels && *count < room; ++i) {
-            const Channel& ch = gDemux[dmx].channels[i];
+            const Channel& ch = State().demux[dmx].channels[i];
             if (!ch.bUsed || !ch.bOpen || ch.pending.empty()) continue;
             HI_HANDLE h = ChannelHandle(dmx, i);
             bool watched = watch == nullptr;
@@ -276,16 +287,16 @@ void CollectReady(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U3
 
 HI_S32 WaitForData(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U32* num, HI_U32 timeoutMs) {
     if (!out || !num) return HI_ERR_NULL_PTR;
-    std::unique_lock<std::mutex> lock(gDmxMutex);
-    if (!gbInit) return HI_ERR_NOT_INIT;
-    gRetired.clear();
+    std::unique_lock<std::mutex> lock(State().mutex);
+    if (!State().bInit) return HI_ERR_NOT_INIT;
+    State().retired.clear();
     HI_U32 room = *num;
     HI_U32 count = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         CollectReady(watch, watchNum, out, room, &count);
-        if (count > 0 || !gbInit) break;
-        if (gDataArrived.wait_until(lock, deadline) == std::cv_status::timeout) {
+        if (count > 0 || !State().bInit) break;
+        if (State().dataArrived.wait_until(lock, deadline) == std::cv_status::timeout) {
             CollectReady(watch, watchNum, out, room, &count);
             break;
         }
@@ -304,21 +315,21 @@ uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length) {
 }
 
 void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int waitForRoom) {
-    std::unique_lock<std::mutex> lock(gDmxMutex);
+    std::unique_lock<std::mutex> lock(State().mutex);
     for (uint32_t dmx = 0; dmx < HI_UNF_DMX_COUNT; ++dmx) {
-        Demux& d = gDemux[dmx];
-        if (!gbInit || !d.bAttached || d.ui4Port != port) continue;
+        Demux& d = State().demux[dmx];
+        if (!State().bInit || !d.bAttached || d.ui4Port != port) continue;
         if (waitForRoom) {
-            gRoomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d); });
+            State().roomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d, count); });
         }
         for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
     }
 }
 
 void ORXSIM_DmxRestartPort(uint32_t port, int loop) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    for (Demux& d : gDemux) {
-        if (!gbInit || !d.bAttached || d.ui4Port != port) continue;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    for (Demux& d : State().demux) {
+        if (!State().bInit || !d.bAttached || d.ui4Port != port) continue;
         for (Assembler& a : d.assemblers) {
             a.bInSection = false;
             a.iLastCc = -1;
@@ -329,13 +340,13 @@ void ORXSIM_DmxRestartPort(uint32_t port, int loop) {
 
 extern "C" HI_S32 HI_UNF_DMX_Init(void) {
     {
-        std::lock_guard<std::mutex> lock(gDmxMutex);
-        if (gbInit) return HI_SUCCESS;
-        for (Demux& d : gDemux) {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (State().bInit) return HI_SUCCESS;
+        for (Demux& d : State().demux) {
             d = Demux();
             d.assemblers.resize(kPidCount);
         }
-        gbInit = true;
+        State().bInit = true;
     }
     ORXSIM_TsSourceStart();
     return HI_SUCCESS;
@@ -343,38 +354,38 @@ extern "C" HI_S32 HI_UNF_DMX_Init(void) {
 
 extern "C" HI_S32 HI_UNF_DMX_DeInit(void) {
     ORXSIM_TsSourceStop();
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    gbInit = false;
-    for (Demux& d : gDemux) d = Demux();
-    gRetired.clear();
-    gDataArrived.notify_all();
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().bInit = false;
+    for (Demux& d : State().demux) d = Demux();
+    State().retired.clear();
+    State().dataArrived.notify_all();
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_AttachTSPort(HI_U32 dmx, HI_U32 port) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    if (!gbInit) return HI_ERR_NOT_INIT;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (!State().bInit) return HI_ERR_NOT_INIT;
     if (dmx >= HI_UNF_DMX_COUNT || port > 3) return HI_ERR_INVALID_PARA;
-    gDemux[dmx].bAttached = true;
-    gDemux[dmx].ui4Port = port;
+    State().demux[dmx].bAttached = true;
+    State().demux[dmx].ui4Port = port;
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_DetachTSPort(HI_U32 dmx) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    if (!gbInit) return HI_ERR_NOT_INIT;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (!State().bInit) return HI_ERR_NOT_INIT;
     if (dmx >= HI_UNF_DMX_COUNT) return HI_ERR_INVALID_PARA;
-    gDemux[dmx].bAttached = false;
+    State().demux[dmx].bAttached = false;
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_CreateChannel(HI_U32 dmx, const HI_UNF_DMX_CHAN_ATTR_S* attr, HI_HANDLE* channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!attr || !channel) return HI_ERR_NULL_PTR;
-    if (!gbInit) return HI_ERR_NOT_INIT;
+    if (!State().bInit) return HI_ERR_NOT_INIT;
     if (dmx >= HI_UNF_DMX_COUNT || attr->u32BufSize == 0) return HI_ERR_INVALID_PARA;
     for (uint32_t i = 0; i < kChannels; ++i) {
-        Channel& ch = gDemux[dmx].channels[i];
+        Channel& ch = State().demux[dmx].channels[i];
         if (ch.bUsed) continue;
         ch = Channel();
         ch.bUsed = true;
@@ -386,11 +397,11 @@ extern "C" HI_S32 HI_UNF_DMX_CreateChannel(HI_U32 dmx, const HI_UNF_DMX_CHAN_ATT
 }
 
 extern "C" HI_S32 HI_UNF_DMX_DestroyChannel(HI_HANDLE channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t dmx;
     Channel* ch = FindChannel(channel, &dmx);
     if (!ch) return HI_ERR_INVALID_PARA;
-    Demux& d = gDemux[dmx];
+    Demux& d = State().demux[dmx];
     SetOpen(&d, ch, false);
     uint32_t index = channel & 0xFF;
     for (Filter& f : d.filters) {
@@ -399,12 +410,12 @@ extern "C" HI_S32 HI_UNF_DMX_DestroyChannel(HI_HANDLE channel) {
     RetireAcquired(ch);
     DropPending(ch);
     ch->bUsed = false;
-    gRoomFreed.notify_all();
+    State().roomFreed.notify_all();
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_SetChannelPID(HI_HANDLE channel, HI_U32 pid) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     Channel* ch = FindChannel(channel);
     if (!ch || pid >= kPidCount) return HI_ERR_INVALID_PARA;
     if (ch->bOpen) return HI_ERR_REFUSED;   // the PID of a running channel cannot change
@@ -413,7 +424,7 @@ extern "C" HI_S32 HI_UNF_DMX_SetChannelPID(HI_HANDLE channel, HI_U32 pid) {
 }
 
 extern "C" HI_S32 HI_UNF_DMX_GetChannelPID(HI_HANDLE channel, HI_U32* pid) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!pid) return HI_ERR_NULL_PTR;
     Channel* ch = FindChannel(channel);
     if (!ch) return HI_ERR_INVALID_PARA;
@@ -422,7 +433,7 @@ extern "C" HI_S32 HI_UNF_DMX_GetChannelPID(HI_HANDLE channel, HI_U32* pid) {
 }
 
 extern "C" HI_S32 HI_UNF_DMX_OpenChannel(HI_HANDLE channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t dmx;
     Channel* ch = FindChannel(channel, &dmx);
     if (!ch) return HI_ERR_INVALID_PARA;
@@ -431,24 +442,24 @@ extern "C" HI_S32 HI_UNF_DMX_OpenChannel(HI_HANDLE channel) {
         RetireAcquired(ch);
         DropPending(ch);
     }
-    SetOpen(&gDemux[dmx], ch, true);
+    SetOpen(&State().demux[dmx], ch, true);
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_CloseChannel(HI_HANDLE channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t dmx;
     Channel* ch = FindChannel(channel, &dmx);
     if (!ch) return HI_ERR_INVALID_PARA;
-    SetOpen(&gDemux[dmx], ch, false);
+    SetOpen(&State().demux[dmx], ch, false);
     RetireAcquired(ch);
     DropPending(ch);
-    gRoomFreed.notify_all();
+    State().roomFreed.notify_all();
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_GetChannelStatus(HI_HANDLE channel, HI_UNF_DMX_CHAN_STATUS_S* status) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!status) return HI_ERR_NULL_PTR;
     Channel* ch = FindChannel(channel);
     if (!ch) return HI_ERR_INVALID_PARA;
@@ -457,12 +468,12 @@ extern "C" HI_S32 HI_UNF_DMX_GetChannelStatus(HI_HANDLE channel, HI_UNF_DMX_CHAN
 }
 
 extern "C" HI_S32 HI_UNF_DMX_GetChannelHandle(HI_U32 dmx, HI_U32 pid, HI_HANDLE* channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!channel) return HI_ERR_NULL_PTR;
-    if (!gbInit) return HI_ERR_NOT_INIT;
+    if (!State().bInit) return HI_ERR_NOT_INIT;
     if (dmx >= HI_UNF_DMX_COUNT || pid >= kPidCount) return HI_ERR_INVALID_PARA;
     for (uint32_t i = 0; i < kChannels; ++i) {
-        const Channel& ch = gDemux[dmx].channels[i];
+        const Channel& ch = State().demux[dmx].channels[i];
         if (ch.bUsed && ch.ui4Pid == pid) {
             *channel = ChannelHandle(dmx, i);
             return HI_SUCCESS;
@@ -472,12 +483,12 @@ extern "C" HI_S32 HI_UNF_DMX_GetChannelHandle(HI_U32 dmx, HI_U32 pid, HI_HANDLE*
 }
 
 extern "C" HI_S32 HI_UNF_DMX_CreateFilter(HI_U32 dmx, const HI_UNF_DMX_FILTER_ATTR_S* attr, HI_HANDLE* filter) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!attr || !filter) return HI_ERR_NULL_PTR;
-    if (!gbInit) return HI_ERR_NOT_INIT;
+    if (!State().bInit) return HI_ERR_NOT_INIT;
     if (dmx >= HI_UNF_DMX_COUNT || attr->u32FilterDepth > HI_UNF_DMX_FILTER_MAX_DEPTH) return HI_ERR_INVALID_PARA;
     for (uint32_t i = 0; i < kFilters; ++i) {
-        Filter& f = gDemux[dmx].filters[i];
+        Filter& f = State().demux[dmx].filters[i];
         if (f.bUsed) continue;
         f.bUsed = true;
         f.stAttr = *attr;
@@ -489,7 +500,7 @@ extern "C" HI_S32 HI_UNF_DMX_CreateFilter(HI_U32 dmx, const HI_UNF_DMX_FILTER_AT
 }
 
 extern "C" HI_S32 HI_UNF_DMX_DestroyFilter(HI_HANDLE filter) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     Filter* f = FindFilter(filter);
     if (!f) return HI_ERR_INVALID_PARA;
     f->bUsed = false;
@@ -498,7 +509,7 @@ extern "C" HI_S32 HI_UNF_DMX_DestroyFilter(HI_HANDLE filter) {
 }
 
 extern "C" HI_S32 HI_UNF_DMX_AttachFilter(HI_HANDLE filter, HI_HANDLE channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t fd, cd;
     Filter* f = FindFilter(filter, &fd);
     Channel* ch = FindChannel(channel, &cd);
@@ -510,7 +521,7 @@ extern "C" HI_S32 HI_UNF_DMX_AttachFilter(HI_HANDLE filter, HI_HANDLE channel) {
 }
 
 extern "C" HI_S32 HI_UNF_DMX_DetachFilter(HI_HANDLE filter, HI_HANDLE channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     Filter* f = FindFilter(filter);
     if (!f || f->iChannel != (int)(channel & 0xFF) || !FindChannel(channel)) return HI_ERR_INVALID_PARA;
     f->iChannel = -1;
@@ -518,7 +529,7 @@ extern "C" HI_S32 HI_UNF_DMX_DetachFilter(HI_HANDLE filter, HI_HANDLE channel) {
 }
 
 extern "C" HI_S32 HI_UNF_DMX_SetFilterAttr(HI_HANDLE filter, const HI_UNF_DMX_FILTER_ATTR_S* attr) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!attr) return HI_ERR_NULL_PTR;
     Filter* f = FindFilter(filter);
     if (!f || attr->u32FilterDepth > HI_UNF_DMX_FILTER_MAX_DEPTH) return HI_ERR_INVALID_PARA;
@@ -527,7 +538,7 @@ extern "C" HI_S32 HI_UNF_DMX_SetFilterAttr(HI_HANDLE filter, const HI_UNF_DMX_FI
 }
 
 extern "C" HI_S32 HI_UNF_DMX_GetFilterChannelHandle(HI_HANDLE filter, HI_HANDLE* channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!channel) return HI_ERR_NULL_PTR;
     uint32_t dmx;
     Filter* f = FindFilter(filter, &dmx);
@@ -550,12 +561,12 @@ extern "C" HI_S32 HI_UNF_DMX_SelectDataHandle(const HI_HANDLE* watch, HI_U32 wat
 extern "C" HI_S32 HI_UNF_DMX_AcquireBuf(HI_HANDLE channel, HI_U32 acquireNum, HI_U32* acquiredNum,
                                         HI_UNF_DMX_DATA_S* buffers, HI_U32 timeoutMs) {
     if (!acquiredNum || !buffers) return HI_ERR_NULL_PTR;
-    std::unique_lock<std::mutex> lock(gDmxMutex);
+    std::unique_lock<std::mutex> lock(State().mutex);
     *acquiredNum = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     Channel* ch = FindChannel(channel);
     while (ch && ch->bOpen && ch->pending.empty()) {
-        if (gDataArrived.wait_until(lock, deadline) == std::cv_status::timeout) break;
+        if (State().dataArrived.wait_until(lock, deadline) == std::cv_status::timeout) break;
         ch = FindChannel(channel);
     }
     if (!ch) return HI_ERR_INVALID_PARA;
@@ -571,12 +582,12 @@ extern "C" HI_S32 HI_UNF_DMX_AcquireBuf(HI_HANDLE channel, HI_U32 acquireNum, HI
         buffers[*acquiredNum].enDataType = HI_UNF_DMX_DATA_TYPE_WHOLE;
         ++*acquiredNum;
     }
-    gRoomFreed.notify_all();
+    State().roomFreed.notify_all();
     return HI_SUCCESS;
 }
 
 extern "C" HI_S32 HI_UNF_DMX_ReleaseBuf(HI_HANDLE channel, HI_U32 releaseNum, const HI_UNF_DMX_DATA_S* buffers) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     if (!buffers && releaseNum > 0) return HI_ERR_NULL_PTR;
     uint32_t dmx;
     Channel* ch = FindChannel(channel, &dmx);
@@ -585,56 +596,56 @@ extern "C" HI_S32 HI_UNF_DMX_ReleaseBuf(HI_HANDLE channel, HI_U32 releaseNum, co
         if (buffers[i].pu8Data != ch->acquired[i].data()) return HI_ERR_INVALID_PARA;
     }
     for (HI_U32 i = 0; i < releaseNum; ++i) ch->acquired.pop_front();
-    gDemux[dmx].stats.ui8Released += releaseNum;
+    State().demux[dmx].stats.ui8Released += releaseNum;
     return HI_SUCCESS;
 }
 
 extern "C" int ORXSIM_DmxInjectPackets(uint32_t dmx, const uint8_t* data, size_t length) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    if (!gbInit || dmx >= HI_UNF_DMX_COUNT || !data || length % kTsPacket != 0) return -1;
-    for (size_t off = 0; off < length; off += kTsPacket) FeedPacket(&gDemux[dmx], data + off);
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (!State().bInit || dmx >= HI_UNF_DMX_COUNT || !data || length % kTsPacket != 0) return -1;
+    for (size_t off = 0; off < length; off += kTsPacket) FeedPacket(&State().demux[dmx], data + off);
     return 0;
 }
 
 extern "C" int ORXSIM_DmxInjectSection(uint32_t dmx, uint32_t pid, const uint8_t* section, size_t length) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    if (!gbInit || dmx >= HI_UNF_DMX_COUNT || pid >= kPidCount || !section || length < 3 || length > kMaxSection) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (!State().bInit || dmx >= HI_UNF_DMX_COUNT || pid >= kPidCount || !section || length < 3 || length > kMaxSection) {
         return -1;
     }
-    DeliverSection(&gDemux[dmx], pid, section, length);
+    DeliverSection(&State().demux[dmx], pid, section, length);
     return 0;
 }
 
 extern "C" void ORXSIM_DmxGetStats(uint32_t dmx, ORXSIM_DmxStats* stats) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    if (stats && dmx < HI_UNF_DMX_COUNT) *stats = gDemux[dmx].stats;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    if (stats && dmx < HI_UNF_DMX_COUNT) *stats = State().demux[dmx].stats;
 }
 
 extern "C" int ORXSIM_DmxIsPidOpen(uint32_t dmx, uint32_t pid) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
-    return dmx < HI_UNF_DMX_COUNT && pid < kPidCount && gDemux[dmx].openOnPid[pid] > 0;
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return dmx < HI_UNF_DMX_COUNT && pid < kPidCount && State().demux[dmx].openOnPid[pid] > 0;
 }
 
 extern "C" uint32_t ORXSIM_DmxChannelCount(uint32_t dmx) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t count = 0;
     if (dmx < HI_UNF_DMX_COUNT) {
-        for (const Channel& ch : gDemux[dmx].channels) count += ch.bUsed ? 1 : 0;
+        for (const Channel& ch : State().demux[dmx].channels) count += ch.bUsed ? 1 : 0;
     }
     return count;
 }
 
 extern "C" uint32_t ORXSIM_DmxFilterCount(uint32_t dmx) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t count = 0;
     if (dmx < HI_UNF_DMX_COUNT) {
-        for (const Filter& f : gDemux[dmx].filters) count += f.bUsed ? 1 : 0;
+        for (const Filter& f : State().demux[dmx].filters) count += f.bUsed ? 1 : 0;
     }
     return count;
 }
 
 extern "C" uint32_t ORXSIM_DmxPendingCount(uint32_t channel) {
-    std::lock_guard<std::mutex> lock(gDmxMutex);
+    std::lock_guard<std::mutex> lock(State().mutex);
     Channel* ch = FindChannel(channel);
     return ch ? (uint32_t)ch->pending.size() : 0;
 }

@@ -19,7 +19,8 @@ constexpr uint32_t kDefaultBitRate = 2000000;   // files without PCR
 constexpr size_t kChunkPackets = 64;
 
 std::mutex gSourceMutex;
-std::thread gSourceThread;
+// Never destroyed: the replay may still run when the process exits.
+std::thread* gSourceThread = nullptr;
 std::atomic<bool> gbRunning{false};
 std::atomic<bool> gbEnabled{true};
 std::atomic<double> gSpeed{-1.0};   // < 0: not set yet, read from ORX_TS_SPEED
@@ -155,14 +156,16 @@ void ORXSIM_TsSourceStart(void) {
     std::lock_guard<std::mutex> lock(gSourceMutex);
     if (gbRunning) return;
     gbRunning = true;
-    gSourceThread = std::thread(SourceLoop);
+    gSourceThread = new std::thread(SourceLoop);
 }
 
 void ORXSIM_TsSourceStop(void) {
     std::lock_guard<std::mutex> lock(gSourceMutex);
     if (!gbRunning) return;
     gbRunning = false;
-    gSourceThread.join();
+    gSourceThread->join();
+    delete gSourceThread;
+    gSourceThread = nullptr;
 }
 
 extern "C" void ORXSIM_DmxSetSpeed(double factor) { gSpeed = factor < 0 ? 0 : factor; }

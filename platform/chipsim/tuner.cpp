@@ -9,6 +9,7 @@
 #include "platform/chipsim/chipsim_internal.h"
 #include "platform/chipsim/hi_unf_tuner.h"
 #include "platform/chipsim/network.h"
+#include "platform/chipsim/sim_record.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ extern "C" HI_S32 HI_UNF_TUNER_Connect(HI_U32 port, const HI_UNF_TUNER_CONNECT_P
         if (!gstTuner.bOpen || para->enSigType != HI_UNF_TUNER_SIG_TYPE_CAB) return HI_ERR_INVALID_PARA;
         ++gstTuner.ui4ConnectCount;
         gstTuner.stConnect = *para;
+        ORXSIM_Record("HI_UNF_TUNER_Connect", "%u %u 0x%x", para->u32Freq, para->u32SymbolRate, para->enModType);
         if (gstTuner.ui4RefuseCount > 0) {
             --gstTuner.ui4RefuseCount;
             gstTuner.bConnected = false;

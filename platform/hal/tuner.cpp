@@ -160,14 +160,14 @@ u32 ORVEX_CDI_TunerConnect(u32 tuner, const ORXTUNER_ConnectParams* request) {
     }
     conn.enSigType = HI_UNF_TUNER_SIG_TYPE_CAB;
     conn.u32Freq = request->ui4FrequencyKhz;
-    conn.u32SymbolRate = sps;
+    // The stored rate is the snapped one, so a request that was snapped never equals it and
+    // always connects again.
+    conn.u32SymbolRate = SnapSymbolRate(sps);
     conn.enModType = modulation;
     conn.u32Reserved = 0;
-    HI_UNF_TUNER_CONNECT_PARA_S snapped = conn;
-    snapped.u32SymbolRate = SnapSymbolRate(sps);
     stCdiTunerCtrl.ui1ConnectCounter = stCdiTunerCtrl.ui1ConnectCounter >= 254 ? 0 : stCdiTunerCtrl.ui1ConnectCounter + 1;
     stCdiTunerCtrl.ui4Locked = 0;
-    HI_S32 rc = HI_UNF_TUNER_Connect(0, &snapped, 0);
+    HI_S32 rc = HI_UNF_TUNER_Connect(0, &conn, 0);
     if (rc != HI_SUCCESS) conn.enSigType = 0;
     pthread_mutex_unlock(&stCdiTunerCtrl.mutex);
     if (rc != HI_SUCCESS) {

@@ -1,0 +1,52 @@
+#include "support/acquisition_env.h"
+
+#include <unistd.h>
+
+#include <mutex>
+
+#include "platform/chipsim/dmx_sim.h"
+#include "platform/chipsim/network.h"
+#include "platform/hal/demod_manager.h"
+#include "platform/os/task.h"
+#include "si/demux_interface.h"
+#include "support/orx_test_env.h"
+
+std::string ORXTEST_SampleNetworkDir() { return std::string(ORX_TEST_BINARY_DIR) + "/network"; }
+
+void ORXTEST_StartAcquisition(double speed) {
+    ORXSIM_DmxSetSpeed(speed);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ORXTEST_StartKernel();
+        ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
+        ORXSIM_TunerSetLockDelayMs(20);
+        ORXDEMOD_Install(0);
+        ORXDMXIF_InitDemuxDriver();
+        ORXDMXIF_InitModule();
+    });
+}
+
+bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode) {
+    ORXDEMOD_TuneParams params = {};
+    params.ui4Frequency = freqKhz;
+    params.ui4SymbolRate = symbolRateKs;
+    params.ui4Modulation = modulationCode;
+    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
+    for (int i = 0; i < 300; ++i) {
+        ORXDEMOD_TuneParams status = {};
+        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
+            ORXSIM_TunerLockedCarrier() >= 0) {
+            return true;
+        }
+        ORXOS_TaskDelayInMS(10);
+    }
+    return false;
+}
+
+std::string ORXTEST_RealCapture(const char* name) {
+    for (const char* up : {"/..", "/../.."}) {
+        std::string path = std::string(ORX_TEST_SOURCE_DIR) + up + "/shared/testdata/real/" + name;
+        if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return std::string();
+}

@@ -1,0 +1,25 @@
+// Test support for the acquisition path: the kernel, the bundled sample network behind the
+// simulated tuner, and the demodulator manager, demux adaptation, demux manager and
+// section-table manager started as the first start-up step starts them (once per process).
+#ifndef ORX_TESTS_SUPPORT_ACQUISITION_ENV_H
+#define ORX_TESTS_SUPPORT_ACQUISITION_ENV_H
+
+#include <stdint.h>
+
+#include <string>
+
+// The generated sample network of this build (build/<flavour>/network).
+std::string ORXTEST_SampleNetworkDir();
+
+// Starts everything; the stream replays `speed` times faster than real time.
+void ORXTEST_StartAcquisition(double speed);
+
+// Tunes a carrier through the demodulator manager and waits (generously) for the lock.
+// True when it locked.
+bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode);
+
+// Host path of a real broadcast capture in shared/testdata/real/, found beside the project
+// root (or one level further up, for worktrees); empty when absent.
+std::string ORXTEST_RealCapture(const char* name);
+
+#endif
