@@ -28,4 +28,9 @@ __attribute__((weak)) int ORXDB_RaiseEpgEvent(u32 instance, u32 event, u32 servi
     return cb ? cb(instance, event, serviceId, arg3, length, data) : 0;
 }
 
+__attribute__((weak)) int ORXDB_RaiseDbEvent(u32 instance, u32 event, uintptr_t arg2, u32 arg3, u32 arg4, u32 arg5) {
+    ORXDB_DbEventCallback cb = gstCntlStruct.stShared.pfDbCallback;
+    return cb ? cb(instance, event, arg2, arg3, arg4, arg5) : 0;
+}
+
 }  // extern "C"
