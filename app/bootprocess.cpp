@@ -5,6 +5,8 @@
 
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
+#include "db/db_facade.h"
+#include "db/db_interface.h"
 #include "db/flash_lists.h"
 #include "db/records.h"
 #include "db/user_db.h"
@@ -43,6 +45,37 @@ extern "C" {
 // updates); null until the application layer is linked in.
 int ORXFUN_UserProcessCallback(uintptr_t, uintptr_t, uintptr_t, u32, u32, u32) __attribute__((weak));
 int ORXFUN_ExceptionHandlerCallback(uintptr_t, uintptr_t, uintptr_t, u32, u32, u32) __attribute__((weak));
+// The application's database and EPG callbacks of the init record; null until linked in.
+int ORXFUN_DataBaseUserCallBack(u32, u32, uintptr_t, u32, u32, u32) __attribute__((weak));
+int ORXFUN_DB_EpgUserCallBack(u32, u32, u32, u32, u32, const void*) __attribute__((weak));
+
+u32 gi4OpenHandl = 0;
+i32 gi4TOTOpenHandl = -1;
+
+u32 BOOTPROCESS_DataBaseInit(void) {
+    ORXDB_InitParams params = {};
+    params.pfEpgCallback = ORXFUN_DB_EpgUserCallBack;
+    params.pfDbCallback = ORXFUN_DataBaseUserCallBack;
+    params.pfQueryCallback = DBIF_USERQueryCallBack;
+    params.ui1EpgDays = 7;
+    params.ui1Switches = 0x01;
+    params.ui4InstanceWord = 2;
+    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
+    params.ui4SdtMonitoring = 1;
+    params.ui4NitMonitoring = 1;
+    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
+    params.ui1BouquetCapacity = 35;
+    params.ui4BatGenre = 1;
+    params.ui2SoftwareOui = 0x515A;
+    params.ui2Identity2 = 65;
+    params.ui2Identity3 = 4;
+    params.ui2SoftwareVersion = 272;
+    u32 rc = ORXDBIF_DBInit(&params);
+    rc |= ORXDBIF_DBOpen(0, &gi4OpenHandl);
+    rc |= ORXDBIF_TotOpen(0, &gi4TOTOpenHandl);
+    rc |= ORXDBIF_TotStart(gi4TOTOpenHandl);
+    return rc;
+}
 
 u32 BOOTPROCESS_GrafixInit(u32 layer) {
     const ORXGFX_Rect screen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
@@ -93,9 +126,7 @@ u32 BOOTPROCESS_Init_3(void) { return 0; }
 u32 BOOTPROCESS_Init_4(void) { return ORXDISPIF_InitDispModule(0x11000u); }
 
 u32 BOOTPROCESS_Init_5(void) {
-    // The store and the BAT partition until the database set-up creates them itself.
-    u32 rc = (u32)ORXDB_InitStore(ORXDB_SERVICE_CAPACITY);
-    rc |= (u32)ORXDB_InitBATPartition();
+    u32 rc = BOOTPROCESS_DataBaseInit();
     rc |= (u32)ORXDBIF_LoadDBFromNvm();
     if (ORXDB_GetNoOfBatPresentInDB() != 0) {
         ORXDB_LoadBATNVMToRAMMonitor();

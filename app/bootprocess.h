@@ -27,6 +27,13 @@ u32 BOOTPROCESS_GrafixInit(u32 layer);
 
 // Takes the main pool from the C heap (4 when that fails) and carves the module pools.
 u32 BOOTPROCESS_InitMemoryForModules(void);
+// First part of the fifth step: the database set-up and open on demux 0 (its collection
+// tasks and monitor timer), the time manager's instance started. OR of the results.
+u32 BOOTPROCESS_DataBaseInit(void);
+
+// Handles of the open database instance and of the time-manager instance.
+extern u32 gi4OpenHandl;
+extern i32 gi4TOTOpenHandl;
 
 #ifdef __cplusplus
 }

@@ -80,7 +80,15 @@ struct ORXDB_CollectMessage {
 };
 ORX_ASSERT_SIZE32(ORXDB_CollectMessage, 44);
 
-enum ORXDB_CollectEvent { ORXDB_EVT_SECTIONS = 0, ORXDB_EVT_TIMEOUT = 1, ORXDB_EVT_START = 2, ORXDB_EVT_STOP = 3 };
+// A delivery carries the table manager's status as its event (0 complete, 1 time-out); a
+// delivery with status 2 (error) arrives as ORXDB_EVT_ERROR, never as a start.
+enum ORXDB_CollectEvent {
+    ORXDB_EVT_SECTIONS = 0,
+    ORXDB_EVT_TIMEOUT = 1,
+    ORXDB_EVT_START = 2,
+    ORXDB_EVT_STOP = 3,
+    ORXDB_EVT_ERROR = 4
+};
 enum ORXDB_CollectType { ORXDB_COLL_NONE = 0, ORXDB_COLL_SCAN = 1, ORXDB_COLL_MONITOR = 2 };
 enum ORXDB_InstanceState { ORXDB_STATE_NEVER = 0, ORXDB_STATE_COLLECTING = 1, ORXDB_STATE_STOPPED = 2 };
 
@@ -269,6 +277,13 @@ u32 ORXDBMGR_IsRadioLCNMonitoringNeeded(void);
 // Number of schedule tables kept per service (1 to 3), from the EPG days.
 u32 ORXDBMGR_GetScheduleTableCount(void);
 
+// The monitor timer's callback: posts the next monitoring start of the instance in param1.
+void ORXDBMGR_MonitorCallBack(ORXTMR_Timer* timer, uintptr_t param1, uintptr_t param2, u32 count);
+// The holding area of the last SDT-actual start (one message): the start operations keep it,
+// the SDT/NIT task takes it (and empties it) once the SDT is in. Any task.
+void ORXDB_HoldStartMessage(const ORXDB_CollectMessage* msg);
+ORXDB_CollectMessage ORXDB_TakeStartMessage(void);
+
 // Callbacks of the shared block; each is safe before Init (does nothing, answer byte 0).
 int ORXDB_RaiseDbEvent(u32 instance, u32 event, uintptr_t arg2, u32 arg3, u32 arg4, u32 arg5);
 int ORXDB_RaiseEpgEvent(u32 instance, u32 event, u32 serviceId, u32 arg3, u32 length, const void* data);
@@ -288,6 +303,9 @@ void ORXDB_MemDeAlloc(u32 unused, void* block);
 // ORXDB_KIND_EIT, event = table status) and the starts and stops of ORXDBMGR_Start/
 // StopEITCollection. Close leaves these tasks running.
 u32 ORXEIT_InitStore(u32 capacity);
+// The two bouquet monitoring tables of `capacity` slots each, zeroed (defined with the
+// bouquet monitoring; a stand-in answers 0). 0, or 3 when memory is missing.
+u32 ORXDB_AllocBouquetTables(u32 capacity);
 void ORXDB_EITCollectionThread(void* handleWord);
 void ORXDB_EITPfThread(void* handleWord);
 void ORXDB_EITScheduleActualThread(void* handleWord);

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "db/user_db.h"
 #include "platform/os/sync.h"
 
@@ -298,6 +300,63 @@ extern "C" int ORXDB_AppendTransponder(const ORXDB_TransponderInfo* tp, const OR
     gStore.ui2TpCount = (u16)(index + 1);
     gStore.ui2CurrentTp = index;
     return result;
+}
+
+namespace {
+
+// Moves the service records (with their audio and favourite-edit entries) from `from` to the
+// end of the stored services so that they start at `to`.
+void MoveServiceTail(u32 from, u32 to) {
+    u32 count = ServiceCount();
+    if (from >= count || from == to) return;
+    u32 tail = count - from;
+    memmove(ServiceAt(to), ServiceAt(from), ORXDB_RECORD_SIZE * tail);
+    memmove(&gStore.pstAudio[to], &gStore.pstAudio[from], sizeof(ORXDB_AudioSelection) * tail);
+    memmove(&gStore.pstFavEdit[to], &gStore.pstFavEdit[from], sizeof(ORXDB_FavEditEntry) * tail);
+}
+
+int ReplaceTransponder(u16 t, const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services, u32 count,
+                       bool keepVolumes) {
+    u32 start = BlockStart(t);
+    u32 old = TransponderAt(t)->ui2StoredServices;
+    if (!Fits(ServiceCount() - old + count, TransponderCount())) return ORX_NO_SLOT;
+    std::vector<ORXDB_AudioSelection> volumes;
+    if (keepVolumes) volumes.assign(&gStore.pstAudio[start], &gStore.pstAudio[start] + old);
+    MoveServiceTail(start + old, start + count);
+    gpstUserDBInfoStruct->ui2StoredServices = (u16)(ServiceCount() - old);
+    ORXDB_TransponderInfo* record = TransponderAt(t);
+    *record = *tp;
+    record->ui2OwnIndex = t;
+    record->ui2StoredServices = 0;
+    record->ui2TvServices = record->ui2RadioServices = 0;
+    int result = ORX_OK;
+    // Room was checked above, so the add cannot refuse.
+    ORXDB_AddServInfo(services, count, t, record, &result);
+    record->ui2StoredServices = (u16)count;
+    for (u32 i = 0; i < count; ++i) {
+        for (const ORXDB_AudioSelection& v : volumes) {
+            if (v.ui2ProgNo == services[i].ui2ProgNo) gStore.pstAudio[start + i].ui1Volume = v.ui1Volume;
+        }
+    }
+    gStore.ui2CurrentTp = t;
+    return result;
+}
+
+}  // namespace
+
+extern "C" int ORXDB_StoreTransponder(const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services, u32 count,
+                                      u32 keepVolumes, u16* index) {
+    if (!gStore.pstPartition || !tp || (!services && count > 0)) return ORXDB_RESULT_NO_BUFFER;
+    StoreLock lock;
+    u16 t = 0;
+    while (t < TransponderCount() &&
+           !(TransponderAt(t)->ui2TsId == tp->ui2TsId && TransponderAt(t)->ui2OrigNetworkId == tp->ui2OrigNetworkId)) {
+        ++t;
+    }
+    int rc = t < TransponderCount() ? ReplaceTransponder(t, tp, services, count, keepVolumes != 0)
+                                    : ORXDB_AppendTransponder(tp, services, count);
+    if (rc == ORX_OK && index) *index = t;
+    return rc;
 }
 
 extern "C" int ORXDB_DeleteServiceDataInTSDB(u32 instance, u16 n) {

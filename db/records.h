@@ -198,6 +198,13 @@ u32 ORXDB_AddServInfo(const ORXDB_ServiceInfo* services, u32 count, u16 tpIndex,
 // Stores a new transponder with its services at the next transponder index. 0; 3 when the
 // partition has no room for the transponder and its services.
 int ORXDB_AppendTransponder(const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services, u32 count);
+// Stores a collected carrier: a stored transponder with the same transport_stream_id and
+// original_network_id gets `tp` and its services replaced (the service blocks of the later
+// transponders move with it), any other is appended. With `keepVolumes` set a service that
+// was stored before under the same programme number keeps its per-service volume. 0 and the
+// transponder's index; 3 when the partition has no room (nothing changed); 4 no store.
+int ORXDB_StoreTransponder(const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services, u32 count,
+                           u32 keepVolumes, u16* index);
 // Removes service n (its transponder's count, the following records and table entries move
 // down by one). 0; 2 for an index past the stored services.
 int ORXDB_DeleteServiceDataInTSDB(u32 instance, u16 n);

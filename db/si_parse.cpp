@@ -599,6 +599,9 @@ u8 ORXDBMGR_GetCurrentNitVersion(u32 instance) {
     return InstanceAt(instance) ? gInstances[instance].ui1NitVersion : ORX_NO_INDEX8;
 }
 u8 ORXDB_GetNitRejected(u32 instance) { return InstanceAt(instance) ? gInstances[instance].ui1NitRejected : 0; }
+void ORXDB_ResetNitVersion(u32 instance) {
+    if (InstanceAt(instance)) gInstances[instance].ui1NitVersion = ORX_NO_INDEX8;
+}
 void ORXDB_ClearNitRejected(u32 instance) {
     if (InstanceAt(instance)) gInstances[instance].ui1NitRejected = 0;
 }

@@ -97,6 +97,8 @@ u8 ORXDB_IsSDTParsed(u32 instance);
 // (set when the network filter refused a NIT; the scan reads and clears it).
 u8 ORXDBMGR_GetCurrentNitVersion(u32 instance);
 u8 ORXDB_GetNitRejected(u32 instance);
+// Forgets the instance's NIT version (255): the next NIT counts as new.
+void ORXDB_ResetNitVersion(u32 instance);
 void ORXDB_ClearNitRejected(u32 instance);
 
 // Parse entries, in the instance's collection task. Each takes the received sections of one

@@ -3,7 +3,9 @@
 
 #include <string.h>
 
+#include "db/manager_ops.h"
 #include "db/records.h"
+#include "db/si_parse.h"
 
 extern "C" {
 ORXDB_UserDBInfo* gpstUserDBInfoStruct = nullptr;
@@ -192,6 +194,9 @@ void ORXDBMGF_ResetUserDB(void) {
         memset(ORXDB_GetFavEditTable(), 0, sizeof(ORXDB_FavEditEntry) * ORXDB_GetServiceCapacity());
     }
     ORXDB_UnlockStore();
+    ORXDB_ResetTotalNIT();
+    ORXDB_ResetNitVersion(0);
+    ORXDB_GetManagerOps()->pfnEventNotify(0);   // database empty
 }
 
 void ORXDBMGF_ResetBATInfoDB(void) {

@@ -159,8 +159,9 @@ void ORXDB_ResetPasswordStatus(void);        // status 2: no PIN given
 
 // Stored bouquet records; 0 without the record.
 u16 ORXDB_GetNoOfBatPresentInDB(void);
-// Zeroes the state, the control record's transponder count and the favourite-edit table;
-// the service mode is then TV.
+// Zeroes the state, the control record's transponder count and the favourite-edit table,
+// empties the NIT carrier list, forgets instance 0's NIT version and raises registry event 15
+// (database empty); the service mode is then TV.
 void ORXDBMGF_ResetUserDB(void);
 // Zeroes the bouquet counts of the state.
 void ORXDBMGF_ResetBATInfoDB(void);

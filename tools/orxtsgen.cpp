@@ -575,6 +575,24 @@ bool WriteConf(const std::string& dir, const std::string& prefix, const std::str
     return true;
 }
 
+// The description of what the network carries, for checks of a scan: one line per carrier
+// ("carrier FREQ SR QAM TSID ONID") followed by one per service ("service TSID SID CLASS
+// PMTPID VIDEOPID AUDIOPID NAME", class tv or radio, PID 8191 for none).
+bool WriteDescription(const std::string& dir) {
+    FILE* f = fopen((dir + "/network.txt").c_str(), "w");
+    if (!f) return false;
+    for (const Carrier& c : kCarriers) {
+        fprintf(f, "carrier %u %u %u %u %u\n", c.freqKhz, c.symbolRateKs, c.qam, c.tsid, kOnid);
+        for (size_t i = 0; i < c.services.size(); ++i) {
+            const Service& s = c.services[i];
+            fprintf(f, "service %u %u %s %u %u %u %s\n", c.tsid, s.id, IsRadio(s) ? "radio" : "tv", 0x100u + (unsigned)i,
+                    IsRadio(s) ? 8191u : VideoPid(i), AudioPid(i), s.name);
+        }
+    }
+    fclose(f);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -602,6 +620,6 @@ int main(int argc, char** argv) {
     }
     // The newer-software variant: the home carrier with version + 1, thin video to stay small.
     ok = ok && WriteCarrier(variant + "/home.ts", kCarriers[0], kBoxSoftware + 1, seconds, start, 200000);
-    ok = ok && WriteConf(dir, "", kCarriers[0].file) && WriteConf(variant, "../", "home.ts");
+    ok = ok && WriteDescription(dir) && WriteConf(dir, "", kCarriers[0].file) && WriteConf(variant, "../", "home.ts");
     return ok ? 0 : 1;
 }
