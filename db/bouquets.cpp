@@ -333,7 +333,7 @@ bool FindStored(u16 id, u32* n) {
 
 extern "C" {
 
-int ORXDB_InitBATTables(u32 capacity) {
+u32 ORXDB_AllocBouquetTables(u32 capacity) {
     if (pastBatInfo && pastBatShadowInfo) return ORX_OK;
     if (capacity == 0) return ORX_BAD_PARAM;
     if (!gpstBatLock) gpstBatLock = ORXOS_CreateMutex(0);
@@ -357,7 +357,7 @@ int ORXDB_InitBATTables(u32 capacity) {
 
 u32 ORXDB_GetBATCapacity(void) { return gui4BatCapacity; }
 
-int ORXDB_ParseBATSections(u32 instance, const ORXDVBPSI_SectionList* sections) {
+int ORXDB_ParseBATData(u32 instance, const ORXDVBPSI_SectionList* sections) {
     if (!sections || sections->ui4Count == 0 || !sections->ppu1Sections || !sections->ppu1Sections[0]) {
         ORXPARSER_FAILED("ORXDB_ParseBATData", "Bad Param");
         return ORX_NO_SLOT;
@@ -370,11 +370,6 @@ int ORXDB_ParseBATSections(u32 instance, const ORXDVBPSI_SectionList* sections) 
     dvbpsi_bat_t* bat = ORXDVBPSI_DecodeBAT(sections);
     if (bat) ORXDB_UpdateBATData(&instance, bat);
     return ORX_OK;
-}
-
-int ORXDB_ParseBATData(u32 instance, const u8* section) {
-    ORXDVBPSI_SectionList one = {section ? 1u : 0u, &section, nullptr};
-    return ORXDB_ParseBATSections(instance, &one);
 }
 
 void ORXDB_UpdateBATData(void* context, dvbpsi_bat_t* bat) {

@@ -87,16 +87,15 @@ extern ORXDB_BouquetInfo* pastBatShadowInfo;
 // 1 when the last ORXDB_CheckBATServiceItemExist found the lists of a slot different.
 extern u8 gbBatSerListChanged;
 
-// Allocates both tables (module pool 0, zeroed) and their lock; the database set-up, once.
-// 0; 3 no memory; 2 a capacity of 0; a second call answers 0 and keeps the tables.
-int ORXDB_InitBATTables(u32 capacity);
+// Allocates both tables (module pool 0, zeroed) and their lock; the database manager's Init,
+// once. 0; 3 no memory; 2 a capacity of 0; a second call answers 0 and keeps the tables.
+u32 ORXDB_AllocBouquetTables(u32 capacity);
 u32 ORXDB_GetBATCapacity(void);
 
-// BAT task. One section (a bouquet of one section is merged): 0; 2 not a BAT section (or a
-// bad header, traced); 3 no section. ORXDB_ParseBATSections merges the whole table the
-// sections make, one bouquet per delivered table, with the same results.
-int ORXDB_ParseBATData(u32 instance, const u8* section);
-int ORXDB_ParseBATSections(u32 instance, const ORXDVBPSI_SectionList* sections);
+// BAT task: merges the bouquet that the delivered sections make (one table, gathered whole
+// so a bouquet of several sections is merged too). 0, also when the sections do not make a
+// good table; 2 not a BAT (traced); 3 no section.
+int ORXDB_ParseBATData(u32 instance, const ORXDVBPSI_SectionList* sections);
 // Merges one decoded bouquet into the current table and frees it. `context` is a pointer to
 // the instance index.
 void ORXDB_UpdateBATData(void* context, dvbpsi_bat_t* bat);

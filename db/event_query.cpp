@@ -3,7 +3,10 @@
 
 #include <string.h>
 
+#include "db/db_manager.h"
 #include "db/records.h"
+#include "db/service_lists.h"
+#include "db/user_db.h"
 
 namespace {
 
@@ -223,6 +226,36 @@ void ORXEIT_ReleaseEventInfo(ORXEIT_EventInfo* info) {
 void ORXEIT_ReleaseEventList(ORXEIT_EventList* list) {
     if (!list) return;
     for (ORXEIT_EventInfo& e : list->astEvents) ORXEIT_ReleaseEventInfo(&e);
+}
+
+u32 ORXDB_GetCurrentEventInfo(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventInfo* out) {
+    return ORXEIT_GetCurrentEventInfo(handle, progNo, tsId, out);
+}
+
+u32 ORXDB_GetNextEventInfo(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventInfo* out) {
+    return ORXEIT_GetNextEventInfo(handle, progNo, tsId, out);
+}
+
+u32 ORXDB_GetCurrentEventId(i32 handle, u16 progNo, u16 tsId, u16* eventId) {
+    return ORXEIT_GetCurrentEventId(handle, progNo, tsId, eventId);
+}
+
+u32 ORXDB_GetEventList(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventList* list) {
+    return ORXEIT_GetEventList(handle, progNo, tsId, list);
+}
+
+int DBIF_GetNextEventInfo(ORXEIT_EventInfo* out, u16 index) {
+    if (!out) return ORX_FAIL;
+    ORXDB_ServiceInfo service;
+    ORXDB_TransponderInfo tp;
+    if (ORXDB_GetSpecificServiceInfoByASL(&service, index, ORXDB_GetCurrentServiceMode()) != ORX_OK ||
+        ORXDB_GetTransponderInfo(0, service.ui2TpIndex, &tp) != ORX_OK) {
+        return ORX_FAIL;
+    }
+    // The application opens instance 0 only; its handle is the one the start-up keeps.
+    const ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+    i32 handle = inst ? (i32)inst->ui4Handle : 0;
+    return ORXDB_GetNextEventInfo(handle, service.ui2ProgNo, tp.ui2TsId, out) == ORX_OK ? ORX_OK : ORX_FAIL;
 }
 
 }  // extern "C"

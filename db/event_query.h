@@ -56,6 +56,17 @@ u32 ORXEIT_GetEventListbyTime(i32 handle, u16 progNo, u16 tsId, u32 offset, u32 
 void ORXEIT_ReleaseEventInfo(ORXEIT_EventInfo* info);
 void ORXEIT_ReleaseEventList(ORXEIT_EventList* list);
 
+// The database interface's names of the same queries, forwarded unchanged.
+u32 ORXDB_GetCurrentEventInfo(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventInfo* out);
+u32 ORXDB_GetNextEventInfo(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventInfo* out);
+u32 ORXDB_GetCurrentEventId(i32 handle, u16 progNo, u16 tsId, u16* eventId);
+u32 ORXDB_GetEventList(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventList* list);
+
+// The facade's following event of the service at `index` of the current mode's list, with
+// the handle of instance 0 (UI task): 0; 1 for a null out or when the query fails. The
+// caller releases the record's texts.
+int DBIF_GetNextEventInfo(ORXEIT_EventInfo* out, u16 index);
+
 #ifdef __cplusplus
 }
 #endif

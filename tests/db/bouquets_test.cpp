@@ -53,7 +53,7 @@ class BouquetTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
-        ASSERT_EQ(ORXDB_InitBATTables(ORXDB_BOUQUET_CAPACITY), 0);
+        ASSERT_EQ(ORXDB_AllocBouquetTables(ORXDB_BOUQUET_CAPACITY), 0u);
         ORXDB_TermAllBATInDB();
         gstCntlStruct.stShared.pfDbCallback = RecordNotice;
         gstCntlStruct.stShared.ui4BatGenre = 1;
@@ -64,7 +64,13 @@ protected:
         gstCntlStruct.stShared.pfDbCallback = nullptr;
         DbTest::TearDown();
     }
-    static void Receive(const Bytes& section) { ASSERT_EQ(ORXDB_ParseBATData(0, section.data()), 0); }
+    static int Parse(const Bytes& section) {
+        SiSectionSet set;
+        set.sections = {section};
+        ORXDVBPSI_SectionList list = set.list(false);
+        return ORXDB_ParseBATData(0, &list);
+    }
+    static void Receive(const Bytes& section) { ASSERT_EQ(Parse(section), 0); }
     // Receives, notifies the monitor and stores every shadow bouquet, as the application does.
     static void Cycle(const std::vector<Bytes>& sections) {
         for (const Bytes& s : sections) Receive(s);
@@ -256,11 +262,11 @@ TEST_F(BouquetTest, StoredBouquetsRefillBothTables) {
 TEST_F(BouquetTest, BadSectionsAreRefused) {
     Bytes notBat = BatSection(1, "X", {{1, 1}});
     notBat[0] = 0x42;
-    EXPECT_EQ(ORXDB_ParseBATData(0, notBat.data()), 2);
+    EXPECT_EQ(Parse(notBat), 2);
     EXPECT_EQ(ORXDB_ParseBATData(0, nullptr), 3);
     Bytes badCrc = BatSection(1, "X", {{1, 1}});
     badCrc.back() ^= 1;
-    EXPECT_EQ(ORXDB_ParseBATData(0, badCrc.data()), 0);
+    EXPECT_EQ(Parse(badCrc), 0);
     EXPECT_EQ(ORXDB_IsBoquetIDExist(1, nullptr), 0u);
 }
 
