@@ -177,7 +177,7 @@ void RunWorker(void* handleWord, ORXOS_Semaphore* start, Handler handle) {
     ORXOS_Semaphorewait(start);
     for (;;) {
         QueueMessage message;
-        if (ORXOS_TaskMessageReceive(nullptr, &message) != ORX_OK) continue;
+        if (ORXOS_TaskMessageReceiveTimeout(nullptr, &message, ORXOS_WAIT_FOREVER) != ORX_OK) continue;
         handle(instance, message);
     }
 }
@@ -256,6 +256,11 @@ void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
         bool complete = false;
         {
             EpgLock lock(instance);
+            // A stop empties the store under this lock; what was received before it is dropped.
+            if (EitState() == ORXDB_STATE_STOPPED) {
+                FreeSections(sections);
+                return;
+            }
             ORXEIT_ServiceEpg* record = ORXEIT_GetServiceEpg(n);
             if (record && !RecordComplete(record)) ORXDB_SetFirstEventCollectionPost(0);
             ORXDVBPSI_SectionList list = ListOf(sections);
@@ -279,6 +284,10 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
     EpgLock lock(instance);
     if (message->ui4Status == ORXEIT_WORK_START) {
         ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_ACTUAL);
+        return;
+    }
+    if (message->ui4Status == ORXEIT_WORK_SECTIONS && EitState() == ORXDB_STATE_STOPPED) {
+        FreeSections(message->pstSections);
         return;
     }
     if (message->ui4Status != ORXEIT_WORK_SECTIONS || !message->pstSections) return;
