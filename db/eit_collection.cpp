@@ -57,18 +57,7 @@ ORXDVBPSI_SectionList ListOf(const ORXTABLE_SectionArray* sections) {
     return {sections->ui4Count, const_cast<const u8* const*>(sections->ppu1Sections), nullptr};
 }
 
-class EpgLock {
-public:
-    explicit EpgLock(u32 instance) : mutex_(ORXEIT_GetEpgMutex(instance)) {
-        if (mutex_) ORXOS_MutexLock(mutex_);
-    }
-    ~EpgLock() {
-        if (mutex_) ORXOS_MutexUnLock(mutex_);
-    }
-
-private:
-    ORXOS_Mutex* mutex_;
-};
+using EpgLock = ORXEIT_EpgLock;
 
 // A post to a worker; a message that cannot be posted is lost with its sections freed.
 void PostToWorker(ORXOS_TaskHandle task, const ORXEIT_WorkerMessage& worker) {

@@ -13,20 +13,9 @@ namespace {
 const u32 kSecondsPerHour = 3600;
 const i32 kFillerMinute = 4;
 
-// Holds the EPG mutex of the handle's instance for one query.
-class EpgLock {
-public:
-    explicit EpgLock(i32 handle)
-        : mutex_(handle >= 0 ? ORXEIT_GetEpgMutex((u32)handle) : nullptr) {
-        if (mutex_) ORXOS_MutexLock(mutex_);
-    }
-    ~EpgLock() {
-        if (mutex_) ORXOS_MutexUnLock(mutex_);
-    }
-    bool Held() const { return mutex_ != nullptr; }
-
-private:
-    ORXOS_Mutex* mutex_;
+// The EPG mutex of the handle's instance (handles are the instance indices).
+struct EpgLock : ORXEIT_EpgLock {
+    explicit EpgLock(i32 handle) : ORXEIT_EpgLock(handle >= 0 ? (u32)handle : ORXDBMGR_INSTANCES) {}
 };
 
 const ORXEIT_ServiceEpg* FindRecord(i32 handle, u16 progNo, u16 tsId) {
