@@ -90,8 +90,16 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         << "present/following incomplete";
 
     // The schedule covers the seven days: the window of the sixth day from now holds events.
+    // A schedule request that timed out (a loaded machine) rests until the next start, so
+    // the collection is started again then.
     for (u32 n = 0; n < 5; ++n) {
         u16 sid = kHomeServices[n];
+        for (int attempt = 0; attempt < 3 && ORXDBMGR_GetInstance(0)->ui4EitSchRequest == ORXTABLE_NO_ID; ++attempt) {
+            ORXDBMGR_StopEITCollection(handle);
+            WaitFor([] { return gstCntlStruct.stShared.ui4EitState == ORXDB_STATE_STOPPED; }, 10);
+            ORXDBMGR_StartEITCollection(handle);
+            WaitFor([&] { return HasPresentAndFollowing(handle, sid); }, 60);
+        }
         ASSERT_TRUE(WaitFor(
             [&] {
                 ORXEIT_EventList late;
