@@ -188,6 +188,14 @@ ORXDB_CollectMessage Message(u32 instance, u32 event, u32 kind, u32 type, u32 mo
     return msg;
 }
 
+ORXDB_CollectMessage MonitoringStart(u32 instance, u32 kind, u32 tpIndex, u32 pmtPid, u32 fromTimer, u32 type) {
+    ORXDB_CollectMessage msg = Message(instance, ORXDB_EVT_START, kind, type, ORXDB_COLL_MONITOR);
+    msg.ui2TpIndex = (u16)tpIndex;
+    msg.ui4PmtPid = pmtPid;
+    msg.ui1FromTimer = (u8)fromTimer;
+    return msg;
+}
+
 u32 Post(ORXOS_TaskHandle task, const ORXDB_CollectMessage& msg) {
     return ORXOS_TaskMessageSendTimeOut(task, &msg, ORXOS_POLL) == ORX_OK ? ORX_OK : ORX_FAIL;
 }
@@ -367,21 +375,13 @@ void ORXDBMGR_MonitorCallBack(ORXTMR_Timer*, uintptr_t param1, uintptr_t, u32) {
 u32 ORXDBMGR_StartTsMonitoring(u32 instance, u32 tpIndex, u32 pmtPid, u32 fromTimer, u32 type) {
     ORXDBMGR_Instance* inst = OpenInstance(instance);
     if (inst == nullptr) return ORX_FAIL;
-    ORXDB_CollectMessage msg = Message(instance, ORXDB_EVT_START, ORXDB_KIND_SDT_ACTUAL, type, ORXDB_COLL_MONITOR);
-    msg.ui2TpIndex = (u16)tpIndex;
-    msg.ui4PmtPid = pmtPid;
-    msg.ui1FromTimer = (u8)fromTimer;
-    return PostSdtStart(inst, msg);
+    return PostSdtStart(inst, MonitoringStart(instance, ORXDB_KIND_SDT_ACTUAL, tpIndex, pmtPid, fromTimer, type));
 }
 
 u32 ORXDBMGR_StartBATMonitoring(u32 instance, u32 tpIndex, u32 pmtPid, u32 fromTimer, u32 type) {
     ORXDBMGR_Instance* inst = OpenInstance(instance);
     if (inst == nullptr) return ORX_FAIL;
-    ORXDB_CollectMessage msg = Message(instance, ORXDB_EVT_START, ORXDB_KIND_BAT, type, ORXDB_COLL_MONITOR);
-    msg.ui2TpIndex = (u16)tpIndex;
-    msg.ui4PmtPid = pmtPid;
-    msg.ui1FromTimer = (u8)fromTimer;
-    return Post(inst->hBatTask, msg);
+    return Post(inst->hBatTask, MonitoringStart(instance, ORXDB_KIND_BAT, tpIndex, pmtPid, fromTimer, type));
 }
 
 u32 ORXDBMGR_Start(u32 instance, u32 pmtPid, u32 tpIndex) {

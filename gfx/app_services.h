@@ -5,18 +5,25 @@
 #ifndef ORX_GFX_APP_SERVICES_H
 #define ORX_GFX_APP_SERVICES_H
 
+#include <string.h>
+
+#include "db/user_db.h"
 #include "gfx/areas.h"
+#include "platform/hal/demod_manager.h"
+#include "platform/hal/irrx.h"
+
+struct ORXGFX_Dlg;
 
 extern "C" {
 int ORXGEN_LockVp(ORXGFX_Vp* area) __attribute__((weak));
 int ORXGEN_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect) __attribute__((weak));
-void ORX_IRRX_DisableRCUKey(void) __attribute__((weak));
-void ORX_IRRX_EnableRCUKey(void) __attribute__((weak));
 u32 ORXAPP_GetMuteState(void) __attribute__((weak));
 u32 PVRFUN_IsRecordingInProgress(void) __attribute__((weak));
-u16 ORXDB_GetCurrentWatchingASLIndex(void) __attribute__((weak));
 u16 ORXAPP_GetCurRecServiceAsl(void) __attribute__((weak));
-u32 IsServiceMenuActive(void) __attribute__((weak));
+void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) __attribute__((weak));
+void ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay(ORXGFX_Dlg* dlg) __attribute__((weak));
+void ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo(void) __attribute__((weak));
+void ORXAPP_AUTOSCAN_DialogDrawTuningParams(u32 flag) __attribute__((weak));
 }
 
 // The application's lock: the area's lock count.
@@ -29,14 +36,22 @@ inline int ORXGFXAPP_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect) {
     return ORXGFX_UnLockVp(area, rect ? rect : &screen);
 }
 
-inline void ORXGFXAPP_RefuseRemote(void) { if (ORX_IRRX_DisableRCUKey) ORX_IRRX_DisableRCUKey(); }
-inline void ORXGFXAPP_AcceptRemote(void) { if (ORX_IRRX_EnableRCUKey) ORX_IRRX_EnableRCUKey(); }
+inline void ORXGFXAPP_RefuseRemote(void) { ORX_IRRX_DisableRCUKey(); }
+inline void ORXGFXAPP_AcceptRemote(void) { ORX_IRRX_EnableRCUKey(); }
 // Sound on (1) unless the application says it is muted (0).
 inline u32 ORXGFXAPP_GetMuteState(void) { return ORXAPP_GetMuteState ? ORXAPP_GetMuteState() : 1; }
 inline bool ORXGFXAPP_IsRecording(void) { return PVRFUN_IsRecordingInProgress && PVRFUN_IsRecordingInProgress(); }
 inline bool ORXGFXAPP_IsWatchingRecordedService(void) {
-    return ORXDB_GetCurrentWatchingASLIndex && ORXAPP_GetCurRecServiceAsl &&
-           ORXDB_GetCurrentWatchingASLIndex() == ORXAPP_GetCurRecServiceAsl();
+    return ORXAPP_GetCurRecServiceAsl && ORXDB_GetCurrentWatchingASLIndex() == ORXAPP_GetCurRecServiceAsl();
+}
+// The demodulator's status of the tuned carrier.
+inline int ORXGFXAPP_GetDemodStatus(ORXDEMOD_TuneParams* status) { return (int)ORXDEMOD_GetStatus(0, status); }
+// The application's bounded copy: the destination zeroed, a source too long cut to size - 2.
+inline void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length) {
+    if (ORXGEN_MemCopySrcToDest) return ORXGEN_MemCopySrcToDest(dest, size, src, length);
+    if (!dest || !size || !src || !length) return;
+    memset(dest, 0, size);
+    memcpy(dest, src, length <= size ? length : size - 2);
 }
 // The factory service menu's state; never active in this configuration.
 inline u32 ORXGFXAPP_ServiceMenuActive(void) { return IsServiceMenuActive ? IsServiceMenuActive() : 0; }

@@ -4,12 +4,26 @@
 #include <string.h>
 
 #include "gfx/dialog.h"
+#include "gfx/edit_controls.h"
+#include "gfx/list_controls.h"
 
 namespace {
 
 void FreeKindData(ORXGFX_Cntrl* c) {
+    if (c->ui4Kind == ORXGFX_KIND_LIST) return ORXGFX_FreeListData(c);
+    ORXGFX_FreeEditData(c);
     if (c->pvKindData) ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, c->pvKindData);
     c->pvKindData = nullptr;
+}
+
+// What a control shows when it loses (focused false) or gains the focus.
+void DrawFocusChange(ORXGFX_Cntrl* c, bool focused) {
+    if (c->ui4Kind == ORXGFX_KIND_LIST) {
+        const u32 slotCol = ORXGFX_GetListCtrlActualFocusRowCol(c);
+        ORXGFX_DrawFocCell(c, static_cast<u16>(slotCol >> 16), static_cast<u16>(slotCol), focused ? 3 : 2);
+    } else if (c->ui4Kind == ORXGFX_KIND_EDIT) {
+        ORXGFX_DrawEditCtrl(c, focused ? ORXGFX_EDIT_DRAW_FOCUSED : ORXGFX_EDIT_DRAW_UNFOCUSED);
+    }
 }
 
 void ClipToDialog(ORXGFX_Rect* r, const ORXGFX_Rect& d) {
@@ -76,9 +90,8 @@ ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u
         for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl->pstNext; c; c = c->pstNext)
             if (c->ui2Id == desc->ui2Id) return nullptr;
     }
-    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Cntrl)));
+    ORXGFX_Cntrl* c = static_cast<ORXGFX_Cntrl*>(ORXGFX_NewCleared(sizeof(ORXGFX_Cntrl)));
     if (!c) return nullptr;
-    memset(c, 0, sizeof *c);
     ORXGFX_CopyDescHeader(c, dlg, desc, kind);
     if (shrinkBorder && (c->ui4Style & ORXGFX_STYLE_BORDER)) {
         const i32 b = c->ui1BorderWidth;
@@ -109,6 +122,19 @@ void ORXGFX_GetCntrlRect(const ORXGFX_Dlg* dlg, u16 id, ORXGFX_Rect* rect) {
     if (c && rect) *rect = c->stRect;
 }
 
+void* ORXGFX_NewCleared(u32 size) {
+    void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, size);
+    if (block) memset(block, 0, size);
+    return block;
+}
+
+int ORXGFX_IsControlOf(const ORXGFX_Dlg* dlg, const ORXGFX_Cntrl* cntrl) {
+    if (!cntrl || !ORXGFX_IsDlgOpen(dlg)) return 0;
+    for (const ORXGFX_Cntrl* c = dlg->pstOwnCntrl; c; c = c->pstNext)
+        if (c == cntrl) return 1;
+    return 0;
+}
+
 ORXGFX_Cntrl* ORXGFX_GetFocusInHndle(const ORXGFX_Dlg* dlg) { return ORXGFX_IsDlgOpen(dlg) ? dlg->pstFocus : nullptr; }
 
 u16 ORXGFX_GetFocusInId(const ORXGFX_Dlg* dlg) {
@@ -119,13 +145,20 @@ u16 ORXGFX_GetFocusInId(const ORXGFX_Dlg* dlg) {
 void ORXGFX_SetFocus(ORXGFX_Cntrl* c, u32 notify, u32 redraw) {
     if (!c || !c->pstDlg) return;
     ORXGFX_Dlg* dlg = c->pstDlg;
-    if (notify && dlg->pstFocus && dlg->pstFocus->pstDlg) ORXGFX_NotifyHook(dlg->pstFocus, 0, 0, ORXGFX_EVT_FOCUS_LOST);
+    ORXGFX_Cntrl* old = dlg->pstFocus;
+    if (notify && old && old->pstDlg) {
+        ORXGFX_NotifyHook(old, 0, 0, ORXGFX_EVT_FOCUS_LOST);
+        if (ORXGFX_IsControlOf(dlg, old)) DrawFocusChange(old, false);
+    }
+    if (!ORXGFX_IsControlOf(dlg, c)) return;   // the hook deleted it or closed the dialog
     dlg->pstFocus = c;
     if (redraw) ORXGFX_SetFocusHandling(c);
 }
 
 void ORXGFX_SetFocusHandling(ORXGFX_Cntrl* c) {
-    if (c) ORXGFX_NotifyHook(c, 0, 0, ORXGFX_EVT_FOCUS_GAINED);
+    if (!c) return;
+    ORXGFX_NotifyHook(c, 0, 0, ORXGFX_EVT_FOCUS_GAINED);
+    if (ORXGFX_IsControlOf(c->pstDlg, c)) DrawFocusChange(c, true);
 }
 
 void ORXGFX_SetFocusInId(ORXGFX_Dlg* dlg, u16 id, u32 notify) {
@@ -135,8 +168,51 @@ void ORXGFX_SetFocusInId(ORXGFX_Dlg* dlg, u16 id, u32 notify) {
 
 void ORXGFX_SendDlgMessage(ORXGFX_Dlg* dlg, ORXGFX_Cntrl* c, u32 message, u32 key) {
     if (!dlg || !c) return;
-    if (message == 0 && c->ui4Kind == ORXGFX_KIND_DIALOG) ORXGFX_DrawDialog(dlg);
-    else if ((message == ORXGFX_CLASS_KEY_DOWN || message == ORXGFX_CLASS_KEY_UP)) ORXGFX_KeyHandling(dlg, message, key);
+    const bool isList = c->ui4Kind == ORXGFX_KIND_LIST;
+    switch (message) {
+        case 0:
+            if (isList) ORXGFX_DrawListCntrl(c, ORXGFX_LIST_DRAW_PAINT);
+            else if (c->ui4Kind == ORXGFX_KIND_PROGRESS) ORXGFX_DrawProgBar(c, 0);
+            else if (c->ui4Kind == ORXGFX_KIND_DIALOG) ORXGFX_DrawDialog(dlg);
+            else if (c->ui4Kind == ORXGFX_KIND_EDIT) ORXGFX_DrawEditCtrl(c, ORXGFX_EDIT_DRAW_PAINT);
+            break;
+        case 2:
+        case 3:
+            if (isList) DrawFocusChange(c, message == 3);
+            break;
+        case ORXGFX_CLASS_KEY_DOWN:
+        case ORXGFX_CLASS_KEY_UP:
+            if (isList) ORXGFX_ListKeyHandling(c, key, static_cast<u16>(ORXGFX_GetListCtrlActualFocusRowCol(c)));
+            else ORXGFX_KeyHandling(dlg, message, key);
+            break;
+        default: break;
+    }
+}
+
+int ORXGFX_GetCntrlText(ORXGFX_Cntrl* c, u8* buffer) {
+    if (!c || !buffer) return ORX_BAD_PARAM;
+    if (c->ui4Kind == ORXGFX_KIND_EDIT) {
+        const ORXGFX_EditData* e = static_cast<const ORXGFX_EditData*>(c->pvKindData);
+        memcpy(buffer, e->pcText, e->ui1Length + 1u);
+    } else if (c->ui4Kind == ORXGFX_KIND_LIST) {
+        const ORXGFX_ListCell* cell = ORXGFX_ListFocusedCell(c);
+        if (cell) memcpy(buffer, cell->aui1Text, ORXGFX_CELL_TEXT_SIZE);
+        else buffer[0] = 0;
+    }
+    return ORX_OK;
+}
+
+int ORXGFX_SetCntrlText(ORXGFX_Cntrl* c, const u8* text, u32 redraw) {
+    if (!c || !text) return ORX_BAD_PARAM;
+    if (c->ui4Kind == ORXGFX_KIND_EDIT) {
+        ORXGFX_SetEditText(c, reinterpret_cast<const char*>(text));
+        if (redraw) ORXGFX_DrawEditCtrl(c, ORXGFX_EDIT_DRAW_REDRAW);
+    } else if (c->ui4Kind == ORXGFX_KIND_LIST) {
+        ORXGFX_ListCell* cell = ORXGFX_ListFocusedCell(c);
+        if (cell) ORXGFX_SetListCellText(cell, text);
+        if (redraw) ORXGFX_DrawListCntrl(c, ORXGFX_LIST_DRAW_KEEP_FOCUS);
+    }
+    return ORX_OK;
 }
 
 int ORXGFX_DeleteControl(ORXGFX_Cntrl* c, u32 redraw) {
@@ -153,9 +229,28 @@ int ORXGFX_DeleteControl(ORXGFX_Cntrl* c, u32 redraw) {
     return ORX_OK;
 }
 
-void ORXGFX_DrawControlKind(ORXGFX_Cntrl* c, u32 reason) {}
+void ORXGFX_DrawControlKind(ORXGFX_Cntrl* c, u32 reason) {
+    if (!c) return;
+    if (c->ui4Kind == ORXGFX_KIND_LIST) ORXGFX_DrawListCntrl(c, reason);
+    else if (c->ui4Kind == ORXGFX_KIND_PROGRESS) ORXGFX_DrawProgBar(c, reason);
+    else if (c->ui4Kind == ORXGFX_KIND_EDIT) ORXGFX_DrawEditCtrl(c, reason);
+}
 
-u32 ORXGFX_ControlKeyValue(ORXGFX_Cntrl* c, u32 key) { return 0; }
+u32 ORXGFX_ControlKeyValue(ORXGFX_Cntrl* c, u32 key) {
+    if (!c) return 0;
+    switch (c->ui4Kind) {
+        case ORXGFX_KIND_LIST:
+            ORXGFX_ListKeyHandling(c, key, static_cast<u16>(ORXGFX_GetListCtrlActualFocusRowCol(c)));
+            return ORXGFX_ListKeyValue(c);
+        case ORXGFX_KIND_EDIT: {
+            const u32 cursor = static_cast<u16>(static_cast<const ORXGFX_EditData*>(c->pvKindData)->i2Cursor);
+            ORXGFX_EditKeyHandling(c, key);
+            return cursor;
+        }
+        case ORXGFX_KIND_PROGRESS: return static_cast<const ORXGFX_ProgBarData*>(c->pvKindData)->ui2Filled;
+        default: return 0;
+    }
+}
 
 void ORXGFX_ReduceRatio(u16* first, u16* second) {
     if (!first || !second) return;

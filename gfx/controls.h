@@ -16,6 +16,14 @@ enum ORXGFX_CntrlKind {
     ORXGFX_KIND_SCROLL = 16
 };
 
+// The keys that controls handle.
+#define ORXGFX_KEY_UP 24u
+#define ORXGFX_KEY_DOWN 25u
+#define ORXGFX_KEY_LEFT 26u
+#define ORXGFX_KEY_RIGHT 27u
+#define ORXGFX_KEY_PAGE_BACK 168u
+#define ORXGFX_KEY_PAGE_FORWARD 169u
+
 // Style bits shared by the kinds.
 #define ORXGFX_STYLE_BORDER 0x80000u
 #define ORXGFX_STYLE_ROUND_BORDER 0x400000u
@@ -51,6 +59,37 @@ struct ORXGFX_Cntrl {
 };
 
 // Kind tails of the descriptor.
+typedef u32 (*ORXGFX_VirtHandler)(ORXGFX_Dlg* dlg, u16 id, u32 row, u32 column, u32 fifth, u32 reason,
+                                  struct ORXGFX_VirtCell* cell);
+
+struct ORXGFX_ListTail {
+    u32 ui4FocusColour;
+    u32 ui4FocusTextColour;
+    const ORXGFX_Img* pstFocusImage;
+    const ORXGFX_Img* pstCellImage;
+    u16 ui2Items;
+    u16 ui2Columns;
+    u16 ui2RowHeight;
+    u16 ui2Reserved;
+    const u16* pui2ColWidths;
+    ORXGFX_VirtHandler pfVirtHandler;
+    ORXGFX_Cntrl* pstScrollBar;     // made before with ORXGFX_CreateScrollCtrl
+    u16 ui2WidthUnit;               // per-row lists: the units that one column spans
+    u8 ui1RowGap;
+    u8 ui1ColGap;
+    u8 ui1ScrollGap;
+};
+
+struct ORXGFX_ScrollTail {
+    const ORXGFX_Img* pstThumbImage;
+    u32 ui4ThumbWidth;
+    u32 ui4ThumbColour;
+    const ORXGFX_Img* pstUpImage;
+    const ORXGFX_Img* pstDownImage;
+    u32 ui4ArrowBgColour;
+    u8 ui1ArrowHeight;
+};
+
 struct ORXGFX_ProgBarTail {
     const ORXGFX_Img* pstFillImage;
     u32 ui4FillColour;
@@ -95,8 +134,10 @@ struct ORXGFX_CntrlDesc {
     u8 ui1Reserved;
     u16 ui2TimeoutMs;               // dialogs only
     union {
+        ORXGFX_ListTail stList;
         ORXGFX_ProgBarTail stProg;
         ORXGFX_EditTail stEdit;
+        ORXGFX_ScrollTail stScroll;
     };
 };
 
@@ -113,6 +154,11 @@ void ORXGFX_SetFocusInId(ORXGFX_Dlg* dlg, u16 id, u32 notify);
 void ORXGFX_SetFocusHandling(ORXGFX_Cntrl* cntrl);
 void ORXGFX_SendDlgMessage(ORXGFX_Dlg* dlg, ORXGFX_Cntrl* cntrl, u32 message, u32 key);
 int ORXGFX_DeleteControl(ORXGFX_Cntrl* cntrl, u32 redraw);
+// Edit field: its text; list: the focused cell's text. The buffer holds at least 64 bytes
+// for a list and the field's length + 1 for an edit field. 0, or 2.
+int ORXGFX_GetCntrlText(ORXGFX_Cntrl* cntrl, u8* buffer);
+// Replaces the text, cut to the field or cell; with `redraw`, draws with reason 10. 0, or 2.
+int ORXGFX_SetCntrlText(ORXGFX_Cntrl* cntrl, const u8* text, u32 redraw);
 void ORXGFX_ReduceRatio(u16* first, u16* second);
 // The image mode of a background or focus image for a style.
 u32 ORXGFX_ImgModeOfStyle(u32 style);
@@ -126,9 +172,14 @@ ORXGFX_Cntrl* ORXGFX_NewControl(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u
 void ORXGFX_CopyDescHeader(ORXGFX_Cntrl* cntrl, ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, u32 kind);
 void ORXGFX_LinkControl(ORXGFX_Cntrl* cntrl);
 // Draws a control by its kind with a draw reason, and applies a key to the focused control,
-// giving the value of the hook's key call. Kinds without drawing or keys do nothing (0).
+// giving the value of the hook's key call: a list's focused row and column after the key,
+// a progress bar's filled count, an edit field's cursor before the key; 0 for no control.
 void ORXGFX_DrawControlKind(ORXGFX_Cntrl* cntrl, u32 reason);
 u32 ORXGFX_ControlKeyValue(ORXGFX_Cntrl* cntrl, u32 key);
+// A cleared block of the on-screen-display pool for control records and kind data, or null.
+void* ORXGFX_NewCleared(u32 size);
+// True when `cntrl` is in the control chain of the open dialog `dlg`.
+int ORXGFX_IsControlOf(const ORXGFX_Dlg* dlg, const ORXGFX_Cntrl* cntrl);
 // The hook's event for a control (no hook: 0).
 u32 ORXGFX_NotifyHook(ORXGFX_Cntrl* cntrl, uintptr_t param, uintptr_t value, u32 event);
 

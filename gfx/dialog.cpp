@@ -14,9 +14,13 @@ namespace {
 
 // Closed dialogs waiting for their release, chained through pstNext (UI task only).
 ORXGFX_Dlg* gpstClosedDlgs = nullptr;
-// The dialogs that modal waits are waiting for, innermost last: never released by another wait.
+// Dialogs that code further up the UI task's stack still reads: the dialogs that modal waits
+// wait for, and the dialog that each message being handled was routed to (a hook of it may
+// have entered a nested wait). A closed dialog is released only once nothing pins it.
+constexpr int kMaxPinDepth = 32;
 constexpr int kMaxWaitDepth = 16;
-ORXGFX_Dlg* gapstWaited[kMaxWaitDepth];
+ORXGFX_Dlg* gapstPinned[kMaxPinDepth];
+int giPinDepth = 0;
 int giWaitDepth = 0;
 
 const ORXGFX_Rect kFullScreen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
@@ -29,18 +33,28 @@ u32 CallHook(ORXGFX_Dlg* d, u16 id, uintptr_t param, uintptr_t value, u32 event)
 
 u16 OwnId(const ORXGFX_Dlg* d) { return d->pstOwnCntrl->ui2Id; }
 
-bool IsWaited(const ORXGFX_Dlg* d) {
-    for (int i = 0; i < giWaitDepth; ++i)
-        if (gapstWaited[i] == d) return true;
+bool IsPinned(const ORXGFX_Dlg* d) {
+    for (int i = 0; i < giPinDepth; ++i)
+        if (gapstPinned[i] == d) return true;
     return false;
 }
 
-// Releases every closed dialog but those that a modal wait still reads.
+// Pins stack with the UI task's calls; a full stack pins nothing more (the depth is far beyond
+// what screens nest), which its caller sees in the result.
+bool Pin(ORXGFX_Dlg* d) {
+    if (giPinDepth >= kMaxPinDepth) return false;
+    gapstPinned[giPinDepth++] = d;
+    return true;
+}
+
+void Unpin(void) { --giPinDepth; }
+
+// Releases every closed dialog but those that code up the stack still reads.
 void ReleaseClosedDialogs(void) {
     ORXGFX_Dlg** link = &gpstClosedDlgs;
     while (*link) {
         ORXGFX_Dlg* d = *link;
-        if (IsWaited(d)) {
+        if (IsPinned(d)) {
             link = &d->pstNext;
             continue;
         }
@@ -121,17 +135,19 @@ void FocusAfterDraw(ORXGFX_Dlg* d) {
     ORXGFX_SetFocus(target, 1, 1);
 }
 
-bool RoutesClassSix(const APPLCOM_Msg& msg) { return msg.msgClass == ORXGFX_CLASS_TIMER; }
+// The dialog a message goes to: class 6 to its timer's dialog (none when the timer has gone),
+// every other class to `target`.
+ORXGFX_Dlg* ReceiverOf(const APPLCOM_Msg& msg, ORXGFX_Dlg* target) {
+    if (msg.msgClass != ORXGFX_CLASS_TIMER) return target;
+    ORXGFX_DlgTimerRec* rec = ORXGFX_LiveTimerOfMsg(&msg);
+    return rec ? rec->pstDlg : nullptr;
+}
 
-// Hands one message to its dialog: class 6 to its timer's dialog (dropped when the timer has
-// gone), every other class to `target`.
 void RouteToDialog(const APPLCOM_Msg& msg, ORXGFX_Dlg* target) {
-    if (RoutesClassSix(msg)) {
-        ORXGFX_DlgTimerRec* rec = ORXGFX_LiveTimerOfMsg(&msg);
-        if (rec) ORXGFX_MsgHandling(rec->pstDlg, &msg);
-        return;
-    }
-    ORXGFX_MsgHandling(target, &msg);
+    ORXGFX_Dlg* receiver = ReceiverOf(msg, target);
+    if (!receiver || !Pin(receiver)) return;
+    ORXGFX_MsgHandling(receiver, &msg);
+    Unpin();
 }
 
 u32 SixthWord(const APPLCOM_Msg& m) { return static_cast<u32>(m.source) | (static_cast<u32>(m.aux) << 16); }
@@ -318,7 +334,10 @@ u32 ORXGFX_KeyHandling(ORXGFX_Dlg* d, u32 msgClass, u32 key) {
         const u32 r = CallHook(d, focusId, key, static_cast<uintptr_t>(-1), msgClass);
         if (r != 0) return r;
     }
+    // The decision call may have deleted the control that had the focus: a control no longer
+    // in the chain is never touched.
     if (!IsOpen(d)) return 0;
+    if (!ORXGFX_IsControlOf(d, focus)) focus = nullptr;
     const u32 value = ORXGFX_ControlKeyValue(focus, key);
     if (!IsOpen(d) || !d->pfHook) return 0;
     return CallHook(d, focusId, key, value, msgClass);
@@ -327,20 +346,21 @@ u32 ORXGFX_KeyHandling(ORXGFX_Dlg* d, u32 msgClass, u32 key) {
 void ORXGFX_KeyRecvThread(void* arg) {
     for (;;) {
         APPLCOM_Msg msg;
-        if (ORXOS_TaskMessageReceive(nullptr, &msg) != 0) continue;
+        if (ORXOS_TaskMessageReceive(ORXOS_GetTaskId(), &msg) != 0) continue;
         HandleOneMessage(msg, nullptr);
     }
 }
 
 u32 ORXGFX_WaitForDlgExit(ORXGFX_Dlg* d) {
-    if (!IsOpen(d) || giWaitDepth >= kMaxWaitDepth) return ORXGFX_EXIT_TIMEOUT;
-    gapstWaited[giWaitDepth++] = d;
+    if (!IsOpen(d) || giWaitDepth >= kMaxWaitDepth || !Pin(d)) return ORXGFX_EXIT_TIMEOUT;
+    ++giWaitDepth;
     while (IsOpen(d)) {
         APPLCOM_Msg msg;
-        if (ORXOS_TaskMessageReceive(nullptr, &msg) != 0) continue;
+        if (ORXOS_TaskMessageReceive(ORXOS_GetTaskId(), &msg) != 0) continue;
         HandleOneMessage(msg, d);
     }
     --giWaitDepth;
+    Unpin();
     const u32 exitCode = static_cast<u32>(d->ui4ExitCode);
     ForgetClosed(d);
     ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, d);

@@ -16,22 +16,6 @@ ORXOS_Semaphore* gsemTmrCntxt = nullptr;
 
 const u32 kTimerTaskEnd = 0xFFFFFFFFu;
 
-void* Alloc(u32 size) {
-    void* p = ORXDEMUX_MemAlloc(size);
-    if (p) memset(p, 0, size);
-    return p;
-}
-
-void LockBoth() {
-    ORXOS_MutexLock(mutexTableClient);
-    ORXOS_MutexLock(mutexTableRequest);
-}
-
-void UnlockBoth() {
-    ORXOS_MutexUnLock(mutexTableRequest);
-    ORXOS_MutexUnLock(mutexTableClient);
-}
-
 struct Delivery {
     ORXTABLE_ClientCallBack pfCallback = nullptr;
     u32 ui4Client = 0;
@@ -94,8 +78,8 @@ u32 AddDataToRequest(ORXTABLE_Request* r, u32* complete, u8 version, u8 number, 
     }
     if (!r->pstStored) {
         u32 size = ArraySize(r, last);
-        r->pstStored = (ORXTABLE_SectionArray*)Alloc(sizeof(ORXTABLE_SectionArray));
-        u8** slots = r->pstStored ? (u8**)Alloc(size * sizeof(u8*)) : nullptr;
+        r->pstStored = (ORXTABLE_SectionArray*)ORXTABLE_Alloc(sizeof(ORXTABLE_SectionArray));
+        u8** slots = r->pstStored ? (u8**)ORXTABLE_Alloc(size * sizeof(u8*)) : nullptr;
         if (!slots) {
             ORXDEMUX_MemFree(r->pstStored);
             r->pstStored = nullptr;
@@ -104,7 +88,7 @@ u32 AddDataToRequest(ORXTABLE_Request* r, u32* complete, u8 version, u8 number, 
         r->pstStored->ui4Count = size;
         r->pstStored->ppu1Sections = slots;
         if (p.ui4Mode == ORXTABLE_MODE_DISTINCT && !r->pui4DistinctMarks && p.i2SectionCount > 0) {
-            r->pui4DistinctMarks = (u32*)Alloc((u32)p.i2SectionCount * sizeof(u32));
+            r->pui4DistinctMarks = (u32*)ORXTABLE_Alloc((u32)p.i2SectionCount * sizeof(u32));
         }
     }
     u32 slot = 0;
@@ -156,13 +140,13 @@ u32 ManageNewSection(ORXTABLE_Request* r, u32* complete, u8 version, u8 number, 
 }
 
 void HandleSection(const ORXTABLE_TaskMessage& msg, bool ownTask) {
-    LockBoth();
+    ORXTABLE_LockTables();
     ORXTABLE_Request* r = nullptr;
     ORXTABLE_ClientRecord* client = nullptr;
     if (ORXTABLE_FindRequestInRequestList(msg.ui4RequestId, &r) != 0 ||
         ORXTABLE_FindClientInClientList(r->ui4ClientId, &client) != 0 || r->i1Started != 1) {
         ORXDEMUX_FreeBuff(msg.pu1Section);
-        UnlockBoth();
+        ORXTABLE_UnlockTables();
         return;
     }
     u32 complete = 0;
@@ -171,7 +155,7 @@ void HandleSection(const ORXTABLE_TaskMessage& msg, bool ownTask) {
         u8 version, number, last;
         if (ORXTABLE_ParseSectionAndRecoverInfo(msg.pu1Section, msg.ui4Length, &version, &number, &last) != 0) {
             ORXDEMUX_FreeBuff(msg.pu1Section);
-            UnlockBoth();
+            ORXTABLE_UnlockTables();
             return;
         }
         rc = ManageNewSection(r, &complete, version, number, last, msg.pu1Section);
@@ -179,7 +163,7 @@ void HandleSection(const ORXTABLE_TaskMessage& msg, bool ownTask) {
             ORXDEMUX_FreeBuff(msg.pu1Section);
             if (!ownTask && r->pstTimer && r->pstTimer->i1Running) ORXTABLE_StopRequestTimer(r->pstTimer);
             Delivery d = DeliveryFor(r, ORXTABLE_ERROR);
-            UnlockBoth();
+            ORXTABLE_UnlockTables();
             Deliver(d);
             return;
         }
@@ -188,7 +172,7 @@ void HandleSection(const ORXTABLE_TaskMessage& msg, bool ownTask) {
         if (rc != 0) ORXDEMUX_FreeBuff(msg.pu1Section);
     }
     if (rc != 0 || !complete) {
-        UnlockBoth();
+        ORXTABLE_UnlockTables();
         return;
     }
     Delivery d = DeliveryFor(r, ORXTABLE_COMPLETE);
@@ -200,15 +184,15 @@ void HandleSection(const ORXTABLE_TaskMessage& msg, bool ownTask) {
     }
     if (r->stParams.ui4Mode == ORXTABLE_MODE_WHOLE_ONCE) ORXTABLE_StopRequestFromTask(r);
     else if (r->stParams.ui4Mode == ORXTABLE_MODE_WHOLE_REPEAT || r->stParams.ui4Mode == ORXTABLE_MODE_EVERY) RestartTimer(r);
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     Deliver(d);
 }
 
 void HandleTimeout(const ORXTABLE_TaskMessage& msg) {
-    LockBoth();
+    ORXTABLE_LockTables();
     ORXTABLE_Request* r = nullptr;
     if (ORXTABLE_FindRequestInRequestList(msg.ui4RequestId, &r) != 0 || r->i1Started != 1) {
-        UnlockBoth();
+        ORXTABLE_UnlockTables();
         return;
     }
     ORXTABLE_ClearDataStoredForRequest(r, 1);
@@ -216,7 +200,7 @@ void HandleTimeout(const ORXTABLE_TaskMessage& msg) {
     if (mode == ORXTABLE_MODE_WHOLE_REPEAT || mode == ORXTABLE_MODE_EVERY) RestartTimer(r);
     else ORXTABLE_StopRequestFromTask(r);
     Delivery d = DeliveryFor(r, ORXTABLE_TIMEOUT);
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     Deliver(d);
 }
 
@@ -358,7 +342,7 @@ u32 ORXTABLE_TrashMessageQueue(ORXOS_TaskHandle task) {
 
 u32 ORXTABLE_CreateRequestTimer(u32 timeoutMs, ORXTABLE_Request* request) {
     ORXOS_MutexLock(mutexTableRequest);
-    ORXTABLE_RequestTimer* timer = (ORXTABLE_RequestTimer*)Alloc(sizeof(ORXTABLE_RequestTimer));
+    ORXTABLE_RequestTimer* timer = (ORXTABLE_RequestTimer*)ORXTABLE_Alloc(sizeof(ORXTABLE_RequestTimer));
     i32 slot = FindFreeTimerSlot();
     u8 id = 0;
     if (!timer || slot < 0 || ORXTMR_Create(&id) != 0) {

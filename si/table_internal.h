@@ -99,6 +99,12 @@ extern ORXOS_Semaphore* gsemTableReq;
 extern ORXTABLE_DmxContext* pstTableDmxCntxtEltStruct;
 extern u32 gui4TableDmxCount;
 
+// Zeroed memory from module pool 4.
+void* ORXTABLE_Alloc(u32 size);
+// Both table mutexes in the lock order (client, then request), and their release.
+void ORXTABLE_LockTables(void);
+void ORXTABLE_UnlockTables(void);
+
 // Lookups; the caller holds the list's mutex (they take it again, recursively).
 i32 ORXTABLE_FindClientInClientList(u32 clientId, ORXTABLE_ClientRecord** client);
 u32 ORXTABLE_FindRequestInRequestList(u32 requestId, ORXTABLE_Request** request);

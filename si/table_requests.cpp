@@ -73,12 +73,6 @@ u8 EitTableId(u16 code) {
 
 void Fail(const char* function, int line, u32 rc) { TRACE_Print(" [%s] [%d ReqFAIL %d ] \n", function, line, (int)rc); }
 
-void* Alloc(u32 size) {
-    void* p = ORXDEMUX_MemAlloc(size);
-    if (p) memset(p, 0, size);
-    return p;
-}
-
 ORXTABLE_DmxContext* ContextOf(i32 demux) {
     for (u32 i = 0; i < gui4TableDmxCount; ++i) {
         if (pstTableDmxCntxtEltStruct[i].ui1Demux == (u8)demux) return &pstTableDmxCntxtEltStruct[i];
@@ -245,7 +239,7 @@ void UnlinkEntry(ORXTABLE_DmxContext* ctx, ORXTABLE_ChannelEntry* e) {
 }
 
 u32 CreateChannelInDmx(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const KindInfo& kind) {
-    ORXTABLE_ChannelEntry* e = (ORXTABLE_ChannelEntry*)Alloc(sizeof(ORXTABLE_ChannelEntry));
+    ORXTABLE_ChannelEntry* e = (ORXTABLE_ChannelEntry*)ORXTABLE_Alloc(sizeof(ORXTABLE_ChannelEntry));
     if (!e) return 4;
     ORXDEMUX_ChannelRequest request = {ORXDEMUX_CHANNEL_KIND_SECTION, 1, kind.ui4SizeClass};
     u8 channel = 0;
@@ -460,16 +454,6 @@ u32 OwnRequest(u32 clientId, u32 requestId, ORXTABLE_Request** request) {
     return (*request)->ui4ClientId == clientId ? 0 : 2;
 }
 
-void LockBoth() {
-    ORXOS_MutexLock(mutexTableClient);
-    ORXOS_MutexLock(mutexTableRequest);
-}
-
-void UnlockBoth() {
-    ORXOS_MutexUnLock(mutexTableRequest);
-    ORXOS_MutexUnLock(mutexTableClient);
-}
-
 u32 InitDmxCntxt() {
     for (u32 i = 0; i < gui4TableDmxCount; ++i) {
         ORXTABLE_DmxContext& ctx = pstTableDmxCntxtEltStruct[i];
@@ -490,6 +474,22 @@ u32 InitDmxCntxt() {
 }
 
 }  // namespace
+
+void* ORXTABLE_Alloc(u32 size) {
+    void* p = ORXDEMUX_MemAlloc(size);
+    if (p) memset(p, 0, size);
+    return p;
+}
+
+void ORXTABLE_LockTables(void) {
+    ORXOS_MutexLock(mutexTableClient);
+    ORXOS_MutexLock(mutexTableRequest);
+}
+
+void ORXTABLE_UnlockTables(void) {
+    ORXOS_MutexUnLock(mutexTableRequest);
+    ORXOS_MutexUnLock(mutexTableClient);
+}
 
 i32 ORXTABLE_FindClientInClientList(u32 clientId, ORXTABLE_ClientRecord** client) {
     ORXOS_MutexLock(mutexTableClient);
@@ -539,7 +539,7 @@ u32 ORXTABLE_Init(void) {
     if (gbTableInit) return 6;
     gui4TableDmxCount = ORXDEMUX_GetNoOfPtisUsedWithFilters();
     pstTableDmxCntxtEltStruct =
-        (ORXTABLE_DmxContext*)Alloc((gui4TableDmxCount ? gui4TableDmxCount : 1) * sizeof(ORXTABLE_DmxContext));
+        (ORXTABLE_DmxContext*)ORXTABLE_Alloc((gui4TableDmxCount ? gui4TableDmxCount : 1) * sizeof(ORXTABLE_DmxContext));
     if (!pstTableDmxCntxtEltStruct) return 4;
     mutexTableClient = ORXOS_CreateMutex(0);
     mutexTableRequest = ORXOS_CreateMutex(0);
@@ -548,7 +548,7 @@ u32 ORXTABLE_Init(void) {
     u8* list = nullptr;
     ORXDEMUX_GetDmxId(&gui1TableDemuxListCount, &list);
     if (!list) return 1;
-    gpu1TableDemuxList = (u8*)Alloc(gui1TableDemuxListCount ? gui1TableDemuxListCount : 1);
+    gpu1TableDemuxList = (u8*)ORXTABLE_Alloc(gui1TableDemuxListCount ? gui1TableDemuxListCount : 1);
     if (!gpu1TableDemuxList) return 5;
     memcpy(gpu1TableDemuxList, list, gui1TableDemuxListCount);
     u32 rc = InitDmxCntxt();
@@ -597,7 +597,7 @@ u32 ORXTABLE_ClientRegister(u32* clientId, ORXTABLE_ClientCallBack callback) {
     }
     ORXOS_MutexLock(mutexTableClient);
     u32 id = 0;
-    ORXTABLE_ClientRecord* c = GetClientId(&id) == 0 ? (ORXTABLE_ClientRecord*)Alloc(sizeof(ORXTABLE_ClientRecord)) : nullptr;
+    ORXTABLE_ClientRecord* c = GetClientId(&id) == 0 ? (ORXTABLE_ClientRecord*)ORXTABLE_Alloc(sizeof(ORXTABLE_ClientRecord)) : nullptr;
     if (!c) {
         ORXOS_MutexUnLock(mutexTableClient);
         *clientId = ORXTABLE_NO_ID;
@@ -622,7 +622,7 @@ i32 ORXTABLE_ClientUnRegister(u32 clientId) {
         ORXOS_MutexUnLock(mutexTableClient);
         return -1;
     }
-    LockBoth();
+    ORXTABLE_LockTables();
     i32 rc = 0;
     ORXTABLE_Request* r = pstTableReqListStruct;
     while (r && rc == 0) {
@@ -630,7 +630,7 @@ i32 ORXTABLE_ClientUnRegister(u32 clientId) {
         if (r->ui4ClientId == clientId) rc = (i32)RemoveRequest(r, true);
         r = next;
     }
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     if (rc == 0) {
         if (c->pstPrev) c->pstPrev->pstNext = c->pstNext;
         else pstTableClientListStruct = c->pstNext;
@@ -645,7 +645,7 @@ i32 ORXTABLE_ClientUnRegister(u32 clientId) {
 
 i32 ORXTABLE_RequestCreate(u32 clientId, const ORXTABLE_RequestParams* params, u32 userParam, u32* requestId) {
     if (!params || !requestId) return 2;
-    LockBoth();
+    ORXTABLE_LockTables();
     i32 rc = 0;
     ORXTABLE_Request* r = nullptr;
     KindInfo kind = KindOf(params->i4Kind);
@@ -653,7 +653,7 @@ i32 ORXTABLE_RequestCreate(u32 clientId, const ORXTABLE_RequestParams* params, u
     if (ORXTABLE_FindClientInClientList(clientId, nullptr) != 0) rc = -1;
     else if (ValidateParams(params) != 0) rc = 2;
     else if (GetRequestId(requestId) != 0) rc = 4;
-    else if (!(r = (ORXTABLE_Request*)Alloc(sizeof(ORXTABLE_Request)))) rc = 4;
+    else if (!(r = (ORXTABLE_Request*)ORXTABLE_Alloc(sizeof(ORXTABLE_Request)))) rc = 4;
     if (r) {
         r->ui4ClientId = clientId;
         r->ui4RequestId = *requestId;
@@ -682,36 +682,36 @@ i32 ORXTABLE_RequestCreate(u32 clientId, const ORXTABLE_RequestParams* params, u
         }
     }
     if (rc != 0) Fail(__func__, __LINE__, (u32)rc);
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     return rc;
 }
 
 u32 ORXTABLE_RequestStart(u32 clientId, u32 requestId) {
-    LockBoth();
+    ORXTABLE_LockTables();
     ORXTABLE_Request* r = nullptr;
     u32 rc = OwnRequest(clientId, requestId, &r);
     if (rc == 0 && r->i1Started == 1) rc = 2;
     if (rc == 0) rc = StartRequestLocked(r);
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     return rc;
 }
 
 u32 ORXTABLE_RequestStop(u32 clientId, u32 requestId) {
-    LockBoth();
+    ORXTABLE_LockTables();
     ORXTABLE_Request* r = nullptr;
     u32 rc = OwnRequest(clientId, requestId, &r);
     if (rc == 0 && r->i1Started != 1) rc = 2;
     if (rc == 0) rc = StopRequestLocked(r);
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     return rc;
 }
 
 u32 ORXTABLE_RequestDelete(u32 clientId, u32 requestId) {
-    LockBoth();
+    ORXTABLE_LockTables();
     ORXTABLE_Request* r = nullptr;
     u32 rc = OwnRequest(clientId, requestId, &r);
     if (rc == 0) rc = RemoveRequest(r, true);
-    UnlockBoth();
+    ORXTABLE_UnlockTables();
     return rc;
 }
 
@@ -725,7 +725,7 @@ u32 ORXTABLE_FreeBuffer(ORXTABLE_SectionArray* sections) {
 
 u32 ORXTABLE_GetDemuxId(u8* count, u8** list) {
     if (!count || !list) return 2;
-    u8* copy = (u8*)Alloc(gui1TableDemuxListCount ? gui1TableDemuxListCount : 1);
+    u8* copy = (u8*)ORXTABLE_Alloc(gui1TableDemuxListCount ? gui1TableDemuxListCount : 1);
     if (!copy) return 5;
     memcpy(copy, gpu1TableDemuxList, gui1TableDemuxListCount);
     *count = gui1TableDemuxListCount;

@@ -35,10 +35,15 @@ inline void FinishSection(Bytes* section, bool withCrc = true) {
 // A long-syntax section: header, body and room for the CRC, finished.
 inline Bytes LongSection(uint8_t tableId, uint16_t extension, uint8_t version, uint8_t number, uint8_t last,
                          const Bytes& body, bool currentNext = true) {
-    Bytes s = {tableId, 0xB0, 0, (uint8_t)(extension >> 8), (uint8_t)extension,
-               (uint8_t)(0xC0 | ((version & 0x1F) << 1) | (currentNext ? 1 : 0)), number, last};
-    s.insert(s.end(), body.begin(), body.end());
-    s.resize(s.size() + 4);
+    Bytes s(8 + body.size() + 4, 0);
+    s[0] = tableId;
+    s[1] = 0xB0;
+    s[3] = (uint8_t)(extension >> 8);
+    s[4] = (uint8_t)extension;
+    s[5] = (uint8_t)(0xC0 | ((version & 0x1F) << 1) | (currentNext ? 1 : 0));
+    s[6] = number;
+    s[7] = last;
+    for (size_t i = 0; i < body.size(); ++i) s[8 + i] = body[i];
     FinishSection(&s);
     return s;
 }

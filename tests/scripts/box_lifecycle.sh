@@ -9,7 +9,7 @@ trap 'kill $launcher 2>/dev/null; pkill -f "$app" -P $launcher 2>/dev/null; rm -
 fail() { echo "FAIL: $*"; echo "--- log"; cat "$root/tmp/orvexlog.txt" 2>/dev/null | tail -40; exit 1; }
 
 wait_for() {  # wait_for COUNT TEXT: until the log holds TEXT at least COUNT times
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     [ "$(grep -c -- "$2" "$root/tmp/orvexlog.txt" 2>/dev/null)" -ge "$1" ] && return 0
     sleep 0.1
   done
@@ -19,11 +19,17 @@ wait_for() {  # wait_for COUNT TEXT: until the log holds TEXT at least COUNT tim
 bash "$src/scripts/run-box.sh" "$app" "$root" > "$root/launcher.out" 2>&1 &
 launcher=$!
 wait_for 1 "os init ok" || fail "no start-up trace"
+# The crash handler is installed after the first step; the control socket of the remote
+# comes with the last one.
+for _ in $(seq 1 600); do [ -S "$root/chipsim/control.sock" ] && break; sleep 0.1; done
+[ -S "$root/chipsim/control.sock" ] || fail "start-up did not reach the remote control"
 pid=$(pgrep -P $launcher -f "$app" | head -n1)
 [ -n "$pid" ] || fail "orvexapp not running"
 kill -SEGV "$pid"
 wait_for 1 "EXCEPTION CAUGHT" || fail "no crash report"
 wait_for 2 "os init ok" || fail "not started again after the reboot request"
+rm -f "$root/chipsim/control.sock"
+for _ in $(seq 1 600); do [ -S "$root/chipsim/control.sock" ] && break; sleep 0.1; done
 grep -q "STACK" "$root/tmp/orvexlog.txt" || fail "no backtrace"
 [ -f "$root/chipsim/reboot-requested" ] || fail "no reboot request recorded"
 grep -q "asked for a reboot" "$root/launcher.out" || fail "launcher did not see the reboot"

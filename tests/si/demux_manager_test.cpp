@@ -59,12 +59,16 @@ protected:
         return ch;
     }
 
-    u8 Filter(u8 ch, uintptr_t clientData, Bytes match, Bytes mask, Bytes negate) {
+    u8 Filter(u8 ch, uintptr_t clientData, const Bytes& match, const Bytes& mask, const Bytes& negate) {
         u8 f = 0;
-        u8 depth = (u8)match.size();
-        for (Bytes* b : {&match, &mask, &negate}) b->resize(16, 0);
+        u8 m[16] = {}, k[16] = {}, n[16] = {};
+        for (size_t i = 0; i < match.size() && i < 16; ++i) {
+            m[i] = match[i];
+            k[i] = mask[i];
+            n[i] = negate[i];
+        }
         EXPECT_EQ(ORXDEMUX_FilterAlloc(0, ch, &f), 0u);
-        EXPECT_EQ(ORXDEMUX_SetFilter(0, ch, f, clientData, depth, match.data(), mask.data(), negate.data()), 0u);
+        EXPECT_EQ(ORXDEMUX_SetFilter(0, ch, f, clientData, (u8)match.size(), m, k, n), 0u);
         filters_.push_back(f);
         return f;
     }

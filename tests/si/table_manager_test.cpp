@@ -222,18 +222,7 @@ TEST_F(SampleNetworkTableTest, APidWithoutDataTimesOut) {
 
 class CaptureTableTest : public CraftedTableTest {
 protected:
-    void Replay(const char* name) {
-        std::string path = ORXTEST_RealCapture(name);
-        FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << path;
-        uint8_t chunk[188 * 32];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof(chunk), f)) >= 188) {
-            ORXSIM_DmxInjectPackets(0, chunk, got / 188 * 188);
-            ORXOS_TaskDelayInMS(1);
-        }
-        fclose(f);
-    }
+    void Replay(const char* name) { ASSERT_TRUE(ORXTEST_InjectCapture(name)) << name; }
 };
 
 TEST_F(CaptureTableTest, MediasetSdtWithTwentyServices) {

@@ -209,19 +209,6 @@ TEST_F(TimeManagerTest, ClockFollowsTheSampleNetwork) {
     EXPECT_EQ(ORXTOTMGR_GetDefaultOffset(), 19800);
 }
 
-void ReplayCapture(const char* name) {
-    std::string path = ORXTEST_RealCapture(name);
-    ASSERT_FALSE(path.empty()) << name;
-    FILE* f = fopen(path.c_str(), "rb");
-    uint8_t chunk[188 * 32];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), f)) >= 188) {
-        ORXSIM_DmxInjectPackets(0, chunk, got / 188 * 188);
-        ORXOS_TaskDelayInMS(1);
-    }
-    fclose(f);
-}
-
 TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
     ORXSIM_DmxSetStreamEnabled(0);
     ORXOS_TaskDelayInMS(100);
@@ -236,7 +223,7 @@ TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ORXTOTMGR_SetDefaultOffset(0);
-        ReplayCapture(c.file);
+        ASSERT_TRUE(ORXTEST_InjectCapture(c.file)) << c.file;
         EXPECT_TRUE(WaitForTime(c.firstTdt, c.lastTdt + 3));
         for (int i = 0; i < 500 && ORXTOTMGR_GetDefaultOffset() != c.offset; ++i) ORXOS_TaskDelayInMS(10);
         EXPECT_EQ(ORXTOTMGR_GetDefaultOffset(), c.offset);

@@ -1,5 +1,6 @@
 #include "support/acquisition_env.h"
 
+#include <stdio.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -49,4 +50,18 @@ std::string ORXTEST_RealCapture(const char* name) {
         if (access(path.c_str(), R_OK) == 0) return path;
     }
     return std::string();
+}
+
+bool ORXTEST_InjectCapture(const char* name) {
+    std::string path = ORXTEST_RealCapture(name);
+    FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t chunk[188 * 32];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof(chunk), f)) >= 188) {
+        ORXSIM_DmxInjectPackets(0, chunk, got / 188 * 188);
+        ORXOS_TaskDelayInMS(1);
+    }
+    fclose(f);
+    return true;
 }

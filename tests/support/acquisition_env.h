@@ -22,4 +22,8 @@ bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCo
 // root (or one level further up, for worktrees); empty when absent.
 std::string ORXTEST_RealCapture(const char* name);
 
+// Feeds a real capture to demux 0 in small chunks, paced so that no channel overflows.
+// False when the capture is missing.
+bool ORXTEST_InjectCapture(const char* name);
+
 #endif

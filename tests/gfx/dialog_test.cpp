@@ -1,0 +1,548 @@
+// Dialogs in the UI task: routing, modal waits, dialog timers, lifetimes and payloads.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <atomic>
+#include <thread>
+
+#include "gfx/dialog.h"
+#include "gfx/dialog_timers.h"
+#include "gfx/gfx_layer.h"
+#include "gfx/strings_fonts_popups.h"
+#include "platform/os/memory.h"
+#include "platform/os/task.h"
+#include "support/ui_harness.h"
+#include "tests/gfx/control_fixture.h"
+
+namespace {
+
+struct HookCall {
+    ORXGFX_Dlg* dlg;
+    u16 id;
+    uintptr_t param;
+    uintptr_t value;
+    u32 event;
+};
+
+// Written by hooks in the UI task, read by the test after a sync.
+std::vector<HookCall> gHookCalls;
+u32 gDecisionResult = 0;
+std::function<void(ORXGFX_Dlg*, const HookCall&)> gOnHook;
+
+const uintptr_t kDecision = static_cast<uintptr_t>(-1);
+
+u32 RecordingHook(ORXGFX_Vp*, ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_t value, u32 event) {
+    const HookCall call{dlg, id, param, value, event};
+    gHookCalls.push_back(call);
+    if (gOnHook) gOnHook(dlg, call);
+    if ((event == ORXGFX_EVT_KEY_DOWN || event == ORXGFX_EVT_KEY_UP) && value == kDecision) return gDecisionResult;
+    return 0;
+}
+
+ORXGFX_Dlg* OpenDialog(u16 id, u32 style = 0, u16 timeoutMs = 0, ORXGFX_Rect rect = {100, 100, 200, 100},
+                       u32 bg = 0) {
+    ORXGFX_CntrlDesc desc = ORXTEST_Desc(id, rect, style);
+    desc.ui4BgColour = bg;
+    desc.ui2TimeoutMs = timeoutMs;
+    return ORXGFX_CreateDialog(hVpHandle, &desc, RecordingHook);
+}
+
+APPLCOM_Msg Msg(u32 cls, u32 code, u16 source = 0, uintptr_t data0 = 0) { return ORXTEST_Msg(cls, code, source, data0); }
+
+u32 PoolUsed(u32 module) {
+    ORXOS_PartitionStatus st;
+    memset(&st, 0, sizeof st);
+    ORXCOM_GetModulePtnStatus(module, &st);
+    return st.ui4Used;
+}
+
+// Waits (generously) until a modal wait run in the UI task has stored its exit code.
+u32 AwaitExit(const std::atomic<u32>& code, u32 unset = 99) {
+    for (int i = 0; i < 250 && code == unset; ++i) ORXOS_TaskDelayInMS(20);
+    return code.load();
+}
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORXTEST_StartUi();
+        ORXTEST_ResetUi();
+        ORXTEST_RunInUi([] {
+            gHookCalls.clear();
+            gDecisionResult = 0;
+            gOnHook = nullptr;
+        });
+        osdBefore_ = PoolUsed(ORXCOM_MODULE_OSD);
+    }
+    void TearDown() override {
+        ORXTEST_ResetUi();
+        ORXTEST_RunInUi([] { gOnHook = nullptr; });
+        EXPECT_EQ(PoolUsed(ORXCOM_MODULE_OSD), osdBefore_) << "dialog records leaked";
+    }
+    // Runs `work` in the UI task and waits until everything it posted has been handled too.
+    void Ui(const std::function<void()>& work) {
+        ASSERT_TRUE(ORXTEST_RunInUi(work));
+        ASSERT_TRUE(ORXTEST_SyncUi());
+    }
+    std::vector<HookCall> TakeHookCalls() {
+        std::vector<HookCall> out;
+        ORXTEST_RunInUi([&] { out.swap(gHookCalls); });
+        return out;
+    }
+    u32 osdBefore_ = 0;
+};
+
+// Which receivers a message reaches, by class and by whether a dialog is open.
+TEST_F(DialogTest, RoutingTable) {
+    struct Case {
+        const char* name;
+        u32 cls;
+        u32 code;
+        bool dialogOpen;
+        int exceptionCalls;
+        int actionCalls;
+        std::vector<u32> hookEvents;   // events the open dialog's hook sees
+        bool dialogStaysOpen;
+    } cases[] = {
+        {"key, no dialog", 4, 30, false, 0, 1, {}, true},
+        {"key up, no dialog", 5, 30, false, 0, 1, {}, true},
+        {"dynamic update, no dialog", 8, 3, false, 1, 1, {}, true},
+        {"notice, no dialog", 7, 2, false, 0, 1, {}, true},
+        {"close-all, no dialog", 0xFFFFFFFFu, 0, false, 0, 1, {}, true},
+        {"key to dialog: decision then key call", 4, 30, true, 0, 0, {4, 4}, true},
+        {"key up to dialog", 5, 30, true, 0, 0, {5, 5}, true},
+        {"dynamic update with dialog: exception only", 8, 3, true, 1, 0, {}, true},
+        {"notice to dialog", 7, 2, true, 0, 0, {7}, true},
+        {"other class to dialog: nothing", 3, 2, true, 0, 0, {}, true},
+        {"close-all closes the dialog", 0xFFFFFFFFu, 0, true, 0, 0, {9}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ORXTEST_ResetUi();
+        ORXGFX_Dlg* dlg = nullptr;
+        if (c.dialogOpen) Ui([&] { dlg = OpenDialog(10); });
+        TakeHookCalls();
+        APPLCOM_Msg m = Msg(c.cls, c.code, APPLCOM_SRC_RCU);
+        if (c.cls == 0xFFFFFFFFu) m.data1 = reinterpret_cast<uintptr_t>(hVpHandle);
+        ASSERT_EQ(ORXTEST_PostMsg(m), 0);
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        int exceptions = 0, actions = 0;
+        for (const ORXTEST_AppCall& call : ORXTEST_TakeAppCalls()) {
+            (call.exception ? exceptions : actions)++;
+            EXPECT_EQ(call.msg.msgClass, c.cls);
+            EXPECT_EQ(call.msg.code, c.code);
+            EXPECT_EQ(call.msg.source, APPLCOM_SRC_RCU);
+        }
+        EXPECT_EQ(exceptions, c.exceptionCalls);
+        EXPECT_EQ(actions, c.actionCalls);
+        std::vector<u32> events;
+        for (const HookCall& h : TakeHookCalls()) events.push_back(h.event);
+        EXPECT_EQ(events, c.hookEvents);
+        if (c.dialogOpen) {
+            u32 active = 0;
+            Ui([&] { active = ORXGFX_IsDialogActive(hVpHandle); });
+            EXPECT_EQ(active != 0, c.dialogStaysOpen);
+        }
+    }
+}
+
+TEST_F(DialogTest, KeyCallsCarryDecisionMarkerThenValueAndDecisionCanConsume) {
+    ORXGFX_Dlg* dlg = nullptr;
+    Ui([&] { dlg = OpenDialog(11); });
+    TakeHookCalls();
+    ORXTEST_PostKey(30);
+    ORXTEST_SyncUi();
+    std::vector<HookCall> calls = TakeHookCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].value, kDecision);
+    EXPECT_EQ(calls[0].param, 30u);
+    EXPECT_NE(calls[1].value, kDecision) << "the key call must never pass the decision marker";
+    EXPECT_EQ(calls[1].id, 11u) << "focus rests on the dialog itself";
+    Ui([] { gDecisionResult = 1; });
+    ORXTEST_PostKey(31);
+    ORXTEST_SyncUi();
+    calls = TakeHookCalls();
+    ASSERT_EQ(calls.size(), 1u) << "a consumed key sees no second call";
+}
+
+TEST_F(DialogTest, DuplicateIdRefusedAndActiveDialogFollowsCloses) {
+    Ui([] {
+        ORXGFX_Dlg* a = OpenDialog(1);
+        EXPECT_EQ(OpenDialog(1), ORXGFX_NO_DLG);
+        ORXGFX_Dlg* b = OpenDialog(2);
+        ORXGFX_Dlg* c = OpenDialog(3);
+        EXPECT_EQ(gpstActiveDlg, c);
+        EXPECT_EQ(ORXGFX_GetActiveDlgCtrlId(0), 3u);
+        EXPECT_EQ(ORXGFX_CloseDialog(c, 0), 1);
+        EXPECT_EQ(gpstActiveDlg, b) << "closing the topmost makes the middle one active";
+        EXPECT_EQ(ORXGFX_CloseDialog(a, 0), 1);
+        EXPECT_EQ(gpstActiveDlg, b) << "closing the bottom one makes the next one active";
+        EXPECT_EQ(ORXGFX_GetDialogHandle(hVpHandle, 1), nullptr);
+        EXPECT_EQ(ORXGFX_GetDialogHandle(hVpHandle, 2), b);
+        EXPECT_EQ(ORXGFX_CloseDialog(a, 0), ORX_BAD_PARAM) << "a closed dialog is refused";
+        EXPECT_EQ(ORXGFX_DrawDialog(ORXGFX_NO_DLG), ORX_BAD_PARAM);
+        EXPECT_EQ(ORXGFX_DeleteDialog(b, 0, 0), ORX_OK);
+        EXPECT_EQ(gpstActiveDlg, nullptr);
+        EXPECT_EQ(ORXGFX_GetActiveDlgCtrlId(0), 0xFFFFu);
+    });
+}
+
+TEST_F(DialogTest, CloseOfADialogMissingFromItsOwnerLeavesNoActivePointerToIt) {
+    Ui([] {
+        ORXGFX_Dlg* d = OpenDialog(5);
+        // The owner has lost it (its list was reset): the close cannot unlink it.
+        hVpHandle->pstFirstDlg = hVpHandle->pstLastDlg = nullptr;
+        EXPECT_EQ(ORXGFX_CloseDialog(d, 4), 0);
+        EXPECT_EQ(gpstActiveDlg, nullptr);
+        EXPECT_FALSE(ORXGFX_IsDlgOpen(d));
+    });
+}
+
+TEST_F(DialogTest, CloseAllFromAnotherTaskWaitsForTheUiTaskAndClosesTopmostFirst) {
+    ORXGFX_Dlg *a = nullptr, *b = nullptr;
+    Ui([&] {
+        a = OpenDialog(1);
+        b = OpenDialog(2);
+    });
+    TakeHookCalls();
+    EXPECT_EQ(ORXGFX_CloseAllDlgs(hVpHandle, 0, 6), 0);   // the test thread is not the UI task
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    const std::vector<HookCall> calls = TakeHookCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].dlg, b);
+    EXPECT_EQ(calls[0].event, (u32)ORXGFX_EVT_EXIT);
+    EXPECT_EQ(calls[1].dlg, a);
+    u32 open = 1;
+    Ui([&] { open = ORXGFX_IsDialogActive(hVpHandle); });
+    EXPECT_EQ(open, 0u);
+}
+
+TEST_F(DialogTest, SavedScreensComeBackInOrderSoNoClosedDialogLeavesAGhost) {
+    const ORXGFX_Rect screen = {0, 0, 720, 576};
+    u32 under = 0, mid = 0;
+    Ui([&] {
+        ORXGFX_FillRectangle(hVpHandle, &screen, 0xFF112233, 0);
+        ORXGFX_DrawDialog(OpenDialog(1, ORXGFX_STYLE_SAVE_UNDER, 0, {100, 100, 200, 100}, 0xFFFF0000));
+        ORXGFX_DrawDialog(OpenDialog(2, ORXGFX_STYLE_SAVE_UNDER, 0, {150, 150, 200, 100}, 0xFF00FF00));
+        mid = ORXGFX_GetPixel(hVpHandle, 160, 160, 0);
+        ORXINT_CloseAllDlgs(hVpHandle, 0, 0);
+        under = ORXGFX_GetPixel(hVpHandle, 160, 160, 0);
+    });
+    EXPECT_EQ(mid, 0xFF00FF00u);
+    EXPECT_EQ(under, 0xFF112233u);
+}
+
+TEST_F(DialogTest, TimeoutClosesAfterFirstDrawAndModalWaitReturnsTwo) {
+    std::atomic<u32> exitCode{99};
+    ORXTEST_PostToUi([&] {
+        ORXGFX_Dlg* d = OpenDialog(7, ORXGFX_DLG_TIMEOUT, 300);
+        ORXGFX_DrawDialog(d);
+        exitCode = ORXGFX_WaitForDlgExit(d);
+    });
+    EXPECT_EQ(AwaitExit(exitCode), ORXGFX_EXIT_TIMEOUT);
+}
+
+TEST_F(DialogTest, TimeoutCloseClearsTheAreaOnlyWithItsStyle) {
+    struct Case { u32 style; u32 expectAfter; } cases[] = {
+        {ORXGFX_DLG_TIMEOUT, 0xFF445566u},
+        {ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_CLEAR_ON_TIMEOUT, 0u},
+    };
+    const ORXGFX_Rect screen = {0, 0, 720, 576};
+    for (const Case& c : cases) {
+        std::atomic<u32> exitCode{99};
+        ORXTEST_PostToUi([&] {
+            ORXGFX_FillRectangle(hVpHandle, &screen, 0xFF445566, 0);
+            ORXGFX_Dlg* d = OpenDialog(8, c.style, 200, {100, 100, 50, 50});
+            ORXGFX_DrawDialog(d);
+            exitCode = ORXGFX_WaitForDlgExit(d);
+        });
+        AwaitExit(exitCode);
+        u32 px = 1;
+        Ui([&] { px = ORXGFX_GetPixel(hVpHandle, 10, 10, 1); });
+        EXPECT_EQ(px, c.expectAfter) << std::hex << c.style;
+    }
+}
+
+TEST_F(DialogTest, KeysRestartTheTimeoutWithStyleFour) {
+    std::atomic<u32> exitCode{99};
+    ORXTEST_PostToUi([&] {
+        ORXGFX_Dlg* d = OpenDialog(9, ORXGFX_DLG_KEY_RESTARTS_TIMEOUT, 600);
+        ORXGFX_DrawDialog(d);
+        exitCode = ORXGFX_WaitForDlgExit(d);
+    });
+    // Keys every 150 ms for about 1.5 s keep a 600 ms time-out from expiring.
+    for (int i = 0; i < 10; ++i) {
+        ORXTEST_PostKey(30);
+        ORXOS_TaskDelayInMS(150);
+    }
+    EXPECT_EQ(exitCode.load(), 99u) << "a key must restart the time-out";
+    EXPECT_EQ(AwaitExit(exitCode), ORXGFX_EXIT_TIMEOUT);
+}
+
+TEST_F(DialogTest, TimerIdsAreReusedAndListOrderKept) {
+    Ui([] {
+        ORXGFX_Dlg* d = OpenDialog(12);
+        ORXGFX_DlgTimerRec* t0 = ORXGFX_TimerCreate(d, 1000);
+        ORXGFX_DlgTimerRec* t1 = ORXGFX_TimerCreate(d, 1000);
+        ASSERT_TRUE(t0 && t1);
+        EXPECT_EQ(t0->ui2Id, 0);
+        EXPECT_EQ(t1->ui2Id, 1);
+        ORXGFX_TimerDelete(t0);
+        ORXGFX_DlgTimerRec* again = ORXGFX_TimerCreate(d, 1000);
+        EXPECT_EQ(again->ui2Id, 0) << "the lowest free id";
+        EXPECT_EQ(d->pstFirstTimer, t1);
+        EXPECT_EQ(d->pstLastTimer, again);
+        ORXGFX_DlgTimerRec* t2 = ORXGFX_TimerCreate(d, 1000);
+        ORXGFX_TimerDelete(t2);   // the last of three
+        EXPECT_EQ(d->pstLastTimer, again);
+        ORXGFX_DlgTimerRec* t3 = ORXGFX_TimerCreate(d, 1000);
+        EXPECT_EQ(again->pstNext, t3) << "appended after the second";
+        ORXGFX_TimerCreate(d, 1000);
+        ORXGFX_TimerCreate(d, 1000);
+        EXPECT_EQ(ORXGFX_GetFreeTimerId(d), 5u);
+        EXPECT_EQ(ORXGFX_TimerCreate(d, 1000), nullptr) << "no sixth timer";
+        EXPECT_EQ(ORXGFX_TimerCreate(nullptr, 1000), nullptr);
+        ORXGFX_DeleteDialog(d, 0, 0);   // stops and deletes all five
+    });
+}
+
+TEST_F(DialogTest, ExpiriesWhileTheUiTaskIsBusyArriveWithGrowingCounts) {
+    ORXGFX_Dlg* d = nullptr;
+    Ui([&] {
+        d = OpenDialog(13);
+        ORXGFX_TimerStart(ORXGFX_TimerCreate(d, 100));
+        ORXOS_TaskDelayInMS(650);   // busy: the expiries queue up
+    });
+    ORXOS_TaskDelayInMS(200);
+    ORXTEST_SyncUi();
+    std::vector<uintptr_t> counts;
+    for (const HookCall& c : TakeHookCalls())
+        if (c.event == ORXGFX_EVT_TIMER) {
+            EXPECT_EQ(c.id, 0u);
+            counts.push_back(c.value);
+        }
+    ASSERT_GE(counts.size(), 3u);
+    for (size_t i = 1; i < counts.size(); ++i) EXPECT_GE(counts[i], counts[i - 1]);
+    EXPECT_GT(counts.back(), counts.front());
+}
+
+TEST_F(DialogTest, TimerMessageForADeletedTimerIsDropped) {
+    struct Case { const char* name; bool closeDialog; bool reuseRecord; } cases[] = {
+        {"timer deleted, dialog open", false, false},
+        {"dialog closed", true, false},
+        {"record reused by a new timer", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ORXTEST_ResetUi();
+        TakeHookCalls();
+        ORXGFX_Dlg* fresh = nullptr;
+        Ui([&] {
+            ORXGFX_Dlg* d = OpenDialog(14);
+            ORXGFX_DlgTimerRec* t = ORXGFX_TimerCreate(d, 1000);
+            APPLCOM_Msg m = Msg(ORXGFX_CLASS_TIMER, 0, 0, reinterpret_cast<uintptr_t>(t));
+            m.data1 = t->ui4Serial;
+            // As if the timer had expired just before its deletion: the message waits in the queue.
+            ORXOS_TaskMessageSendTimeOut(gptskGfx, &m, ORXOS_POLL);
+            if (c.closeDialog) ORXGFX_DeleteDialog(d, 0, 0);
+            else ORXGFX_TimerDelete(t);
+            if (c.reuseRecord) {
+                fresh = OpenDialog(15);
+                ORXGFX_TimerCreate(fresh, 1000);
+            }
+        });
+        for (const HookCall& h : TakeHookCalls()) EXPECT_NE(h.event, (u32)ORXGFX_EVT_TIMER);
+    }
+}
+
+TEST_F(DialogTest, ModalWaitGetsEveryClassButSixEvenBelowANewerDialog) {
+    std::atomic<u32> exitCode{99};
+    ORXGFX_Dlg *waited = nullptr, *above = nullptr;
+    ORXTEST_PostToUi([&] {
+        waited = OpenDialog(20);
+        above = OpenDialog(21);   // newer, so active; the wait still gets the keys
+        gOnHook = [](ORXGFX_Dlg* d, const HookCall& h) {
+            if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision && h.param == 49) ORXGFX_DeleteDialog(d, 0, 1);
+        };
+        exitCode = ORXGFX_WaitForDlgExit(waited);
+    });
+    ORXTEST_SyncUi();
+    ORXTEST_PostKey(48);
+    ORXTEST_PostKey(49);
+    EXPECT_EQ(AwaitExit(exitCode), 1u);
+    std::vector<HookCall> calls = TakeHookCalls();
+    for (const HookCall& h : calls) {
+        if (h.event == ORXGFX_EVT_KEY_DOWN) {
+            EXPECT_EQ(h.dlg, waited);
+        }
+    }
+    u32 open = 0;
+    Ui([&] { open = ORXGFX_GetDialogHandle(hVpHandle, 21) == above; });
+    EXPECT_EQ(open, 1u);
+}
+
+TEST_F(DialogTest, BackgroundTimeoutDuringAWaitIsReleasedAndTheWaitGoesOn) {
+    std::atomic<u32> exitCode{99};
+    ORXTEST_PostToUi([&] {
+        ORXGFX_Dlg* bg = OpenDialog(30, ORXGFX_DLG_TIMEOUT, 200);
+        ORXGFX_DrawDialog(bg);
+        ORXGFX_Dlg* waited = OpenDialog(31);
+        gOnHook = [](ORXGFX_Dlg* d, const HookCall& h) {
+            if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision) ORXGFX_DeleteDialog(d, 0, 3);
+        };
+        exitCode = ORXGFX_WaitForDlgExit(waited);
+    });
+    ORXOS_TaskDelayInMS(600);
+    u32 bgOpen = 1;
+    ASSERT_TRUE(ORXTEST_RunInUi([&] { bgOpen = ORXGFX_GetDialogHandle(hVpHandle, 30) != nullptr; }));
+    EXPECT_EQ(bgOpen, 0u);
+    EXPECT_EQ(exitCode.load(), 99u) << "the wait goes on";
+    ORXTEST_PostKey(50);
+    EXPECT_EQ(AwaitExit(exitCode), 3u);
+}
+
+// A key to dialog A opens a modal B; while B waits, a close-all closes both. A's record must
+// stay allocated until A's key dispatch has returned, or the framework would read freed memory.
+TEST_F(DialogTest, NestedWaitNeverReleasesADialogStillInDispatch) {
+    std::atomic<int> phase{0};
+    ORXGFX_Dlg* outer = nullptr;
+    std::atomic<bool> outerReused{false};
+    std::atomic<u32> innerExit{99};
+    Ui([&] {
+        outer = OpenDialog(40);
+        gOnHook = [&](ORXGFX_Dlg* d, const HookCall& h) {
+            if (d != outer || h.event != ORXGFX_EVT_KEY_DOWN || h.value != kDecision || phase != 0) return;
+            phase = 1;
+            ORXGFX_Dlg* inner = OpenDialog(41);
+            innerExit = ORXGFX_WaitForDlgExit(inner);
+            // Both are closed now; a new record of the same size must not land on `outer`.
+            ORXGFX_Dlg* probe = OpenDialog(42);
+            outerReused = probe == outer;
+            ORXGFX_CloseDialog(probe, 0);
+            phase = 2;
+        };
+    });
+    ORXTEST_PostKey(30);
+    for (int i = 0; i < 100 && phase != 1; ++i) ORXOS_TaskDelayInMS(10);
+    ORXGFX_CloseAllDlgs(hVpHandle, 0, 8);
+    for (int i = 0; i < 200 && phase != 2; ++i) ORXOS_TaskDelayInMS(10);
+    ASSERT_EQ(phase.load(), 2);
+    EXPECT_EQ(innerExit.load(), 8u);
+    EXPECT_FALSE(outerReused.load());
+}
+
+TEST_F(DialogTest, DeletingTheFocusedControlInTheDecisionCallIsSafe) {
+    Ui([] {
+        ORXGFX_Dlg* d = OpenDialog(43);
+        ORXGFX_CntrlDesc desc;
+        memset(&desc, 0, sizeof desc);
+        desc.stRect = {10, 10, 50, 20};
+        desc.ui2Id = 1;
+        ORXGFX_Cntrl* c = ORXGFX_NewControl(d, &desc, ORXGFX_KIND_PROGRESS, true, true);
+        ORXGFX_LinkControl(c);
+        d->pstFocus = c;
+        gOnHook = [c](ORXGFX_Dlg*, const HookCall& h) {
+            if (h.value == kDecision) ORXGFX_DeleteControl(c, 0);
+        };
+        ORXGFX_KeyHandling(d, 4, 30);
+        EXPECT_EQ(d->pstFocus, d->pstOwnCntrl);
+    });
+}
+
+// Payloads of application-pool blocks are freed once whatever path the message takes.
+TEST_F(DialogTest, PayloadReleasedAfterEveryMessage) {
+    const u32 applBefore = PoolUsed(ORXCOM_MODULE_APPL);
+    auto payloadMsg = [] {
+        void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 64);
+        return Msg(APPLCOM_CLASS_NOTIFY, 3, APPLCOM_SRC_STATUS, reinterpret_cast<uintptr_t>(block));
+    };
+    // No dialog: the user-process callback.
+    ORXTEST_PostMsg(payloadMsg());
+    ORXTEST_SyncUi();
+    // A dialog: its hook.
+    Ui([] { OpenDialog(50); });
+    ORXTEST_PostMsg(payloadMsg());
+    ORXTEST_SyncUi();
+    // Dynamic updates with a bouquet id list.
+    void* ids = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 32);
+    APPLCOM_Msg bat = Msg(APPLCOM_CLASS_EXCEPTION, 15, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ids));
+    ORXTEST_PostMsg(bat);
+    ORXTEST_SyncUi();
+    // A modal wait.
+    std::atomic<u32> exitCode{99};
+    ORXTEST_PostToUi([&] {
+        ORXGFX_Dlg* d = OpenDialog(51);
+        gOnHook = [](ORXGFX_Dlg* dlg, const HookCall& h) {
+            if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision) ORXGFX_DeleteDialog(dlg, 0, 0);
+        };
+        exitCode = ORXGFX_WaitForDlgExit(d);
+    });
+    ORXTEST_PostMsg(payloadMsg());
+    ORXTEST_PostKey(30);
+    EXPECT_EQ(AwaitExit(exitCode), 0u);
+    // A drained queue.
+    Ui([&] {
+        APPLCOM_Msg m = payloadMsg();
+        ORXOS_TaskMessageSendTimeOut(gptskGfx, &m, ORXOS_POLL);
+        ORXGFX_TrashMessageQueue(gptskGfx);
+    });
+    EXPECT_EQ(PoolUsed(ORXCOM_MODULE_APPL), applBefore);
+    // The user-process callback saw the payload's block; the hook saw the message's address.
+    bool sawBlock = false;
+    for (const ORXTEST_AppCall& c : ORXTEST_TakeAppCalls()) sawBlock |= c.msg.data0 != 0 && c.msg.msgClass == 7;
+    EXPECT_TRUE(sawBlock);
+}
+
+// Open and close nested and modal dialogs in a loop while other tasks post keys and the
+// dialogs' timers run: the sanitizer builds see every race, leak and use after free.
+TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
+    static const ORXGFX_Rect kSmall = {300, 300, 20, 20};
+    std::atomic<bool> stop{false};
+    std::atomic<int> rounds{0};
+    std::thread keys([&] {
+        for (u32 k = 0; !stop; ++k) {
+            ORXTEST_PostKey(30 + k % 10);
+            ORXOS_TaskDelayInMS(4);
+        }
+    });
+    for (int r = 0; r < 40; ++r) {
+        std::atomic<bool> done{false};
+        ORXTEST_PostToUi([&, r] {
+            // Style 0x1: a close redraws nothing, so the loop is not bound by composing.
+            ORXGFX_Dlg* base = OpenDialog(60, ORXGFX_DLG_TIMEOUT | ORXGFX_DLG_NO_REDRAW_ON_DELETE, 30, kSmall);
+            ORXGFX_TimerStart(ORXGFX_TimerCreate(base, 10));
+            ORXGFX_DrawDialog(base);
+            ORXGFX_Dlg* modal = OpenDialog(61, ORXGFX_DLG_NO_REDRAW_ON_DELETE, 0, kSmall);
+            ORXGFX_TimerStart(ORXGFX_TimerCreate(modal, 15));
+            // Keys 0 mod 3 open a nested modal dialog, the next key closes whichever is waited.
+            gOnHook = [](ORXGFX_Dlg* d, const HookCall& h) {
+                if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision && ORXGFX_GetActiveDlgCtrlId(0) == 61 &&
+                    h.param % 3 == 0) {
+                    ORXGFX_Dlg* nested = OpenDialog(62, ORXGFX_DLG_NO_REDRAW_ON_DELETE, 0, kSmall);
+                    ORXGFX_TimerStart(ORXGFX_TimerCreate(nested, 20));
+                    ORXGFX_WaitForDlgExit(nested);
+                } else if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision && h.param % 3 != 0) {
+                    ORXGFX_DeleteDialog(d, 0, 0);
+                }
+            };
+            ORXGFX_WaitForDlgExit(modal);
+            ORXINT_CloseAllDlgs(hVpHandle, 0, 0);
+            gOnHook = nullptr;
+            gHookCalls.clear();
+            rounds = r + 1;
+            done = true;
+        });
+        for (int i = 0; i < 500 && !done; ++i) ORXOS_TaskDelayInMS(10);
+        if (r % 8 == 0) ORXGFX_CloseAllDlgs(hVpHandle, 0, 0);   // from a foreign task, at any time
+        if (!done) {
+            ADD_FAILURE() << "round " << r << " did not end";
+            break;
+        }
+    }
+    stop = true;
+    keys.join();
+    EXPECT_EQ(rounds.load(), 40);
+}
+
+}  // namespace
