@@ -14,6 +14,14 @@ else()
   message(FATAL_ERROR "unknown ORX_FLAVOUR ${ORX_FLAVOUR}")
 endif()
 
+# The fuzz build instruments every object for libFuzzer's coverage feedback.
+if(ORX_FUZZ)
+  if(NOT ORX_FLAVOUR STREQUAL "asan" OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ORX_FUZZ needs -DORX_FLAVOUR=asan and clang++ (CMAKE_CXX_COMPILER=clang++-14)")
+  endif()
+  list(APPEND ORX_ARCH_FLAGS -fsanitize=fuzzer-no-link)
+endif()
+
 add_compile_options(${ORX_ARCH_FLAGS} ${ORX_WARNINGS})
 add_link_options(${ORX_ARCH_FLAGS})
 

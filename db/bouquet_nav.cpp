@@ -168,7 +168,6 @@ void ORXDB_LoadBATNVMToRAMMonitor(void) {
     if (gpstUserDBInfoStruct->ui2StoredBouquets > ORXDB_MAX_NAV_BOUQUETS) {
         gpstUserDBInfoStruct->ui2StoredBouquets = ORXDB_MAX_NAV_BOUQUETS;
     }
-    if (!ORXDB_CheckNAppendCurBatInfo || !ORXDB_CheckNAddBatServiceList) return;
     ORXDB_BouquetRecord record;
     for (u32 i = 0; i < ORXDB_GetNoOfBatPresentInDB(); ++i) {
         if (ORXDB_GetSpecificIndexBATInformation((u16)i, &record) != ORX_OK) break;

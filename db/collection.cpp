@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "db/bouquets.h"
 #include "db/db_facade.h"
 #include "db/db_interface.h"
 #include "db/monitoring.h"
@@ -762,7 +763,5 @@ u32 ORXDB_UpdateCarrierDetails(u32 index) {
     return ORX_EMPTY_LIST;
 }
 
-__attribute__((weak)) int ORXDB_ParseBATData(u32, const ORXDVBPSI_SectionList*) { return ORX_OK; }
-__attribute__((weak)) void ORXDB_BatMonitorNotify(u32) {}
 
 }  // extern "C"

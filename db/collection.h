@@ -50,11 +50,6 @@ u32 ORXDB_UpdateCarrierDetails(u32 instance);
 // 1 when a working record is pending with a PMT PID other than 8191.
 u32 ORXDB_CheckAnyOneOfPMTIsValid(u32 instance);
 
-// The bouquet table parse and monitor, defined with the bouquets (stand-ins here do nothing).
-// BAT task.
-int ORXDB_ParseBATData(u32 instance, const ORXDVBPSI_SectionList* sections);
-void ORXDB_BatMonitorNotify(u32 instance);
-
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 #include "db/bouquets.h"
 #include "db/collection.h"
 #include "db/db_interface.h"
+#include "db/event_store.h"
 #include "db/manager_ops.h"
 #include "db/user_db.h"
 #include "platform/hal/demod_manager.h"
@@ -532,27 +533,5 @@ u8 ORXDB_AskApplication(u32 instance, u32 kind, uintptr_t data) {
 
 void* ORXDB_MemAlloc(u32, u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_DB, size); }
 void ORXDB_MemDeAlloc(u32, void* block) { ORXCOM_DeAlloc(ORXCOM_MODULE_DB, block); }
-
-// ---- stand-ins until the EIT collection and the bouquet tables are linked in ----
-
-__attribute__((weak)) u32 ORXEIT_InitStore(u32) { return ORX_OK; }
-__attribute__((weak)) u32 ORXDB_AllocBouquetTables(u32) { return ORX_OK; }
-
-// Drains the task's queue, freeing any delivered sections.
-static void DrainQueue(void* handleWord, ORXOS_Semaphore* const* start) {
-    (void)handleWord;
-    if (*start) ORXOS_Semaphorewait(*start);
-    ORXDB_CollectMessage msg;
-    for (;;) {
-        if (ORXOS_TaskMessageReceiveTimeout(nullptr, &msg, ORXOS_WAIT_FOREVER) != ORX_OK) continue;
-        if (msg.ui4Instance == ORXDB_EXIT_INSTANCE) return;
-        if (msg.pstSections) ORXDMXIF_TableFreeBuffer(msg.pstSections);
-    }
-}
-
-__attribute__((weak)) void ORXDB_EITCollectionThread(void* handleWord) { DrainQueue(handleWord, &gsemEitColl); }
-__attribute__((weak)) void ORXDB_EITPfThread(void* handleWord) { DrainQueue(handleWord, &gsemEitPf); }
-__attribute__((weak)) void ORXDB_EITScheduleActualThread(void* handleWord) { DrainQueue(handleWord, &gsemEitSch); }
-__attribute__((weak)) void ORXDB_EITDPThread(void* handleWord) { DrainQueue(handleWord, &gsemEitDp); }
 
 }  // extern "C"

@@ -293,9 +293,8 @@ u8 ORXDB_AskApplication(u32 instance, u32 kind, uintptr_t data);
 void* ORXDB_MemAlloc(u32 unused, u32 size);
 void ORXDB_MemDeAlloc(u32 unused, void* block);
 
-// The event store and its tasks, defined with the EIT collection (weak stand-ins here until
-// then: no store, tasks that drain their queue and free any section array). The store hook
-// runs in Init: it allocates the store of `capacity` records, zeroed, and registers the
+// The event store and its tasks, defined with the EIT collection (db/event_store.h,
+// db/eit_collection.h). The store hook runs in Init: it allocates the store of `capacity` records, zeroed, and registers the
 // extended-descriptor client; 0, 3 no memory, 1 no client. Each task entry takes a pointer to
 // its instance's handle word (the instance index), waits on its start semaphore (gsemEitColl,
 // gsemEitPf, gsemEitSch, gsemEitDp) and then runs its loop; its queue holds messages of the
@@ -303,8 +302,8 @@ void ORXDB_MemDeAlloc(u32 unused, void* block);
 // ORXDB_KIND_EIT, event = table status) and the starts and stops of ORXDBMGR_Start/
 // StopEITCollection. Close leaves these tasks running.
 u32 ORXEIT_InitStore(u32 capacity);
-// The two bouquet monitoring tables of `capacity` slots each, zeroed (defined with the
-// bouquet monitoring; a stand-in answers 0). 0, or 3 when memory is missing.
+// The two bouquet monitoring tables of `capacity` slots each, zeroed (db/bouquets.h). 0, or 3
+// when memory is missing.
 u32 ORXDB_AllocBouquetTables(u32 capacity);
 void ORXDB_EITCollectionThread(void* handleWord);
 void ORXDB_EITPfThread(void* handleWord);

@@ -45,10 +45,6 @@ Instance gInstances[ORXDB_PARSER_INSTANCES] = {{{nullptr, nullptr}, {nullptr, nu
 ORXDB_ParserConfig gConfig = {ORXDB_NETWORK_ANY, 0, 0, 0, 0, 0, 0, nullptr};
 u16 gui2NitTsCount = 0;
 
-void TraceFailed(int line, const char* function, const char* reason) {
-    TRACE_Print("ORXPARSER %d> Failed:[%s], R:[%s]\n", line, function, reason);
-}
-#define ORXPARSER_FAILED(function, reason) TraceFailed(__LINE__, function, reason)
 
 u16 Get16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
 u32 Bcd2(u8 b) { return (u32)(b >> 4) * 10 + (b & 0x0F); }
@@ -85,9 +81,7 @@ int CreateSet(WorkingSet& set, u32 count) {
 // Skips the character-table selector of a DVB text: 0x10 takes three bytes, 0x1F two, any
 // other byte below 0x20 one.
 void SkipSelector(const u8*& text, u32& length) {
-    if (length == 0 || text[0] >= 0x20) return;
-    u32 skip = text[0] == 0x10 ? 3 : text[0] == 0x1F ? 2 : 1;
-    if (skip > length) skip = length;
+    u32 skip = ORXDB_TextSelectorLength(text, length);
     text += skip;
     length -= skip;
 }
@@ -767,6 +761,16 @@ u32 si_date(u64 startTime) {
     u32 mjd = (u32)((startTime >> 24) & 0xFFFF);
     if (mjd < kMjd1970) return 0;
     return 86400u * (mjd - kMjd1970) + si_time((u32)(startTime & 0xFFFFFF));
+}
+
+u32 ORXDB_TextSelectorLength(const u8* text, u32 length) {
+    if (!text || length == 0 || text[0] >= 0x20) return 0;
+    u32 skip = text[0] == 0x10 ? 3 : text[0] == 0x1F ? 2 : 1;
+    return skip > length ? length : skip;
+}
+
+void ORXPARSER_TraceFailed(int line, const char* function, const char* reason) {
+    TRACE_Print("ORXPARSER %d> Failed:[%s], R:[%s]\n", line, function, reason);
 }
 
 void cp_si(char* out, u32 size, const u8* text, u32 length) {

@@ -135,6 +135,12 @@ u32 ORXDB_MapPolarisation(u32 dvbPolarisation);
 u32 si_time(u32 bcd);
 u32 si_date(u64 startTime);
 void cp_si(char* out, u32 size, const u8* text, u32 length);
+// Bytes of the character-table selector at the start of a DVB text (0 when none), never
+// more than the text.
+u32 ORXDB_TextSelectorLength(const u8* text, u32 length);
+// The parsers' failure trace: "ORXPARSER %d> Failed:[%s], R:[%s]".
+void ORXPARSER_TraceFailed(int line, const char* function, const char* reason);
+#define ORXPARSER_FAILED(function, reason) ORXPARSER_TraceFailed(__LINE__, function, reason)
 
 #ifdef __cplusplus
 }

@@ -28,57 +28,27 @@
 #include <string>
 #include <vector>
 
+#include "tools/sample_network.h"
 #include "tools/ts_mux.h"
 
 using orxts::Bytes;
 
 namespace {
 
-const uint16_t kNetworkId = 0x1001;
-const uint16_t kOnid = 0x1001;
+using orxnet::AudioPid;
+using orxnet::Carrier;
+using orxnet::ChangedCarrier;
+using orxnet::IsRadio;
+using orxnet::kCarriers;
+using orxnet::kChangedCarrier;
+using orxnet::kOnid;
+using orxnet::Service;
+using orxnet::VideoPid;
+
 const uint16_t kOtaPid = 8177;
 const uint32_t kOtaOui = 0x000A4F;      // manufacturer id the box's loader reports
 const uint16_t kOtaHwModel = 0x0001;    // hardware value of the box
 const uint16_t kBoxSoftware = 0x0001;   // the version the stream announces normally
-
-struct Service {
-    uint16_t id;
-    const char* name;
-    uint8_t type;        // 0x01 TV, 0x02 radio
-    bool withLcn;        // listed in the NIT's LCN descriptor
-};
-
-struct Carrier {
-    const char* file;
-    uint32_t freqKhz;
-    uint32_t symbolRateKs;
-    uint32_t qam;
-    uint16_t tsid;
-    uint8_t lcnTag;      // 0x83 or 0x82
-    std::vector<Service> services;
-};
-
-const std::vector<Carrier> kCarriers = {
-    {"home.ts", 306000, 6875, 64, 1, 0x83,
-     {{1, "Orvex One", 0x01, true}, {2, "Orvex Two", 0x01, true}, {3, "Orvex News", 0x01, true},
-      {101, "Orvex Radio", 0x02, true}, {102, "Classic FM", 0x02, false}}},
-    {"c314000.ts", 314000, 6875, 64, 2, 0x83,
-     {{4, "Sports Plus", 0x01, true}, {5, "Movie Max", 0x01, true}, {1005, "Kids Club", 0x01, false},
-      {103, "Jazz Radio", 0x02, true}}},
-    {"c322000.ts", 322000, 6900, 256, 3, 0x82,
-     {{6, "Discovery Docs", 0x01, true}, {7, "Music Hits", 0x19, true}, {104, "Talk Radio", 0x02, true}}},
-};
-
-// The second carrier as the "changed-services" variant sends it: Kids Club (1005) gave its
-// place, PIDs and all, to Teen Club (1006), and Movie Max is renamed; the other services are
-// sent exactly as before, so a monitoring pass sees those three changes and no more.
-const size_t kChangedCarrier = 1;
-Carrier ChangedCarrier() {
-    Carrier c = kCarriers[kChangedCarrier];
-    c.services[1].name = "Movie Max HD";
-    c.services[2] = {1006, "Teen Club", 0x01, false};
-    return c;
-}
 
 const char* const kBouquetNames[] = {"Orvex Basic", "Orvex Premium"};
 
@@ -117,7 +87,7 @@ Bytes Text(const char* s) { return Bytes(s, s + strlen(s)); }
 
 Bytes ServiceDescriptor(const Service& s) {
     Bytes d = {s.type};
-    Bytes provider = Text("Orvex"), name = Text(s.name);
+    Bytes provider = Text(orxnet::kProviderName), name = Text(s.name);
     d.push_back((uint8_t)provider.size());
     d.insert(d.end(), provider.begin(), provider.end());
     d.push_back((uint8_t)name.size());
@@ -139,7 +109,7 @@ Bytes CableDelivery(const Carrier& c) {
     d.push_back(Bcd((int)(s / 100000 % 100)));
     d.push_back(Bcd((int)(s / 1000 % 100)));
     d.push_back(Bcd((int)(s / 10 % 100)));
-    d.push_back((uint8_t)(((s % 10) << 4) | 0x05));   // FEC inner 3/4
+    d.push_back((uint8_t)(((s % 10) << 4) | 0x05));   // FEC inner 7/8
     return d;
 }
 
@@ -178,20 +148,16 @@ std::vector<Bytes> Pat(dvbpsi_t* h, const Carrier& c) {
     dvbpsi_pat_t pat;
     dvbpsi_pat_init(&pat, c.tsid, 1, true);
     dvbpsi_pat_program_add(&pat, 0, 0x0010);
-    for (size_t i = 0; i < c.services.size(); ++i) dvbpsi_pat_program_add(&pat, c.services[i].id, (uint16_t)(0x100 + i));
+    for (size_t i = 0; i < c.services.size(); ++i) dvbpsi_pat_program_add(&pat, c.services[i].id, orxnet::PmtPid(i));
     std::vector<Bytes> out = TakeSections(dvbpsi_pat_sections_generate(h, &pat, 253));
     dvbpsi_pat_empty(&pat);
     return out;
 }
 
-uint16_t VideoPid(size_t i) { return (uint16_t)(0x200 + 0x10 * i); }
-uint16_t AudioPid(size_t i) { return (uint16_t)(0x201 + 0x10 * i); }
-bool IsRadio(const Service& s) { return s.type == 0x02; }
-
 std::vector<Bytes> Pmt(dvbpsi_t* h, const Carrier& c, size_t i) {
     const Service& s = c.services[i];
     dvbpsi_pmt_t pmt;
-    dvbpsi_pmt_init(&pmt, s.id, 1, true, IsRadio(s) ? AudioPid(i) : VideoPid(i));
+    dvbpsi_pmt_init(&pmt, s.id, 1, true, orxnet::PcrPid(s, i));
     if (!IsRadio(s)) dvbpsi_pmt_es_add(&pmt, 0x02, VideoPid(i));
     dvbpsi_pmt_es_t* es = dvbpsi_pmt_es_add(&pmt, 0x03, AudioPid(i));
     uint8_t lang[4] = {'e', 'n', 'g', 0};
@@ -221,8 +187,8 @@ std::vector<Bytes> Sdt(dvbpsi_t* h, const Carrier& c, uint8_t tableId) {
 
 std::vector<Bytes> Nit(dvbpsi_t* h) {
     dvbpsi_nit_t nit;
-    dvbpsi_nit_init(&nit, 0x40, kNetworkId, kNetworkId, 1, true);
-    Bytes name = Text("Orvex Cable");
+    dvbpsi_nit_init(&nit, 0x40, orxnet::kNetworkId, orxnet::kNetworkId, 1, true);
+    Bytes name = Text(orxnet::kNetworkName);
     dvbpsi_nit_descriptor_add(&nit, 0x40, (uint8_t)name.size(), name.data());
     for (const Carrier& c : kCarriers) {
         dvbpsi_nit_ts_t* ts = dvbpsi_nit_ts_add(&nit, c.tsid, kOnid);
@@ -469,7 +435,7 @@ bool WriteCarrier(const std::string& path, const Carrier& c, uint16_t software, 
         streams.push_back(std::move(s));
     };
     psi(0x0000, 0.2, Pat(h, c));
-    for (size_t i = 0; i < c.services.size(); ++i) psi((uint16_t)(0x100 + i), 0.3, Pmt(h, c, i));
+    for (size_t i = 0; i < c.services.size(); ++i) psi(orxnet::PmtPid(i), 0.3, Pmt(h, c, i));
     psi(0x0011, 1.0, Sdt(h, c, 0x42));
     std::vector<Bytes> others;
     for (const Carrier& o : kCarriers) {
@@ -608,8 +574,8 @@ bool WriteDescription(const std::string& dir, const std::vector<Carrier>& carrie
         fprintf(f, "carrier %u %u %u %u %u\n", c.freqKhz, c.symbolRateKs, c.qam, c.tsid, kOnid);
         for (size_t i = 0; i < c.services.size(); ++i) {
             const Service& s = c.services[i];
-            fprintf(f, "service %u %u %s %u %u %u %s\n", c.tsid, s.id, IsRadio(s) ? "radio" : "tv", 0x100u + (unsigned)i,
-                    IsRadio(s) ? 8191u : VideoPid(i), AudioPid(i), s.name);
+            fprintf(f, "service %u %u %s %u %u %u %s\n", c.tsid, s.id, IsRadio(s) ? "radio" : "tv",
+                    (unsigned)orxnet::PmtPid(i), IsRadio(s) ? 8191u : VideoPid(i), AudioPid(i), s.name);
         }
     }
     fclose(f);

@@ -1,5 +1,7 @@
 #include "support/acquisition_env.h"
 
+#include "support/si_sections.h"
+
 #include <stdio.h>
 #include <unistd.h>
 
@@ -44,16 +46,8 @@ bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCo
     return false;
 }
 
-std::string ORXTEST_RealCapture(const char* name) {
-    for (const char* up : {"/..", "/../.."}) {
-        std::string path = std::string(ORX_TEST_SOURCE_DIR) + up + "/shared/testdata/real/" + name;
-        if (access(path.c_str(), R_OK) == 0) return path;
-    }
-    return std::string();
-}
-
 bool ORXTEST_InjectCapture(const char* name) {
-    std::string path = ORXTEST_RealCapture(name);
+    std::string path = SiCapturePath(name);
     FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
     if (!f) return false;
     uint8_t chunk[188 * 32];

@@ -18,10 +18,6 @@ void ORXTEST_StartAcquisition(double speed);
 // True when it locked.
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode);
 
-// Host path of a real broadcast capture in shared/testdata/real/, found beside the project
-// root (or one level further up, for worktrees); empty when absent.
-std::string ORXTEST_RealCapture(const char* name);
-
 // Feeds a real capture to demux 0 in small chunks, paced so that no channel overflows.
 // False when the capture is missing.
 bool ORXTEST_InjectCapture(const char* name);

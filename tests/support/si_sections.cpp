@@ -57,71 +57,115 @@ std::string SiCapturePath(const char* name) {
 
 namespace {
 
-// Whole sections at the front of `pending` move to `out`; stuffing (0xFF) ends the sections
-// of a packet.
-void TakeSections(Bytes& pending, bool& inSection, std::vector<Bytes>& out) {
-    while (pending.size() >= 3 && pending[0] != 0xFF && pending.size() >= SectionSize(pending)) {
-        uint32_t n = SectionSize(pending);
-        out.push_back(Bytes(pending.begin(), pending.begin() + n));
-        pending.erase(pending.begin(), pending.begin() + n);
-    }
-    if (!pending.empty() && pending[0] == 0xFF) {
-        pending.clear();
-        inSection = false;
-    }
-}
-
-}  // namespace
-
-// A section starts after a packet's pointer field and may span packets.
-std::vector<Bytes> SiCaptureSections(const std::string& path, uint16_t pid) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<Bytes> out;
+// Assembles the sections of one PID from its TS packets: a section starts after a packet's
+// pointer field and may span packets; stuffing (0xFF) ends the sections of a packet.
+struct PidAssembler {
+    uint16_t pid;
     Bytes pending;
     bool inSection = false;
-    uint8_t packet[188];
-    while (in.read(reinterpret_cast<char*>(packet), sizeof(packet))) {
-        if (packet[0] != 0x47 || (((packet[1] & 0x1F) << 8) | packet[2]) != pid) continue;
+
+    // Whole sections at the front of `pending` move to `out`.
+    void TakeSections(std::vector<Bytes>& out) {
+        while (pending.size() >= 3 && pending[0] != 0xFF && pending.size() >= SectionSize(pending)) {
+            uint32_t n = SectionSize(pending);
+            out.push_back(Bytes(pending.begin(), pending.begin() + n));
+            pending.erase(pending.begin(), pending.begin() + n);
+        }
+        if (!pending.empty() && pending[0] == 0xFF) {
+            pending.clear();
+            inSection = false;
+        }
+    }
+
+    // One packet of this PID; the sections it completes go to `out`.
+    void Feed(const uint8_t* packet, std::vector<Bytes>& out) {
         size_t pos = 4;
         if (packet[3] & 0x20) pos += 1 + packet[4];
-        if (!(packet[3] & 0x10) || pos >= 188) continue;
+        if (!(packet[3] & 0x10) || pos >= 188) return;
         if (packet[1] & 0x40) {
             size_t pointer = packet[pos++];
             if (pos + pointer > 188) {
                 pending.clear();
                 inSection = false;
-                continue;
+                return;
             }
             if (inSection) {
                 pending.insert(pending.end(), packet + pos, packet + pos + pointer);
-                TakeSections(pending, inSection, out);
+                TakeSections(out);
             }
             pending.assign(packet + pos + pointer, packet + 188);
             inSection = true;
         } else if (inSection) {
             pending.insert(pending.end(), packet + pos, packet + 188);
         } else {
-            continue;
+            return;
         }
-        TakeSections(pending, inSection, out);
+        TakeSections(out);
+    }
+};
+
+uint16_t PacketPid(const uint8_t* packet) { return (uint16_t)(((packet[1] & 0x1F) << 8) | packet[2]); }
+
+// Gathers one requested table: the first version whose sections all arrive.
+struct TableGatherer {
+    SiTableRequest request;
+    std::map<int, std::map<uint8_t, Bytes>> byVersion;
+    SiSectionSet result;
+    bool complete = false;
+
+    void Offer(const Bytes& s) {
+        if (complete || s.size() < 8 || s[0] != request.tableId) return;
+        int extension = (s[3] << 8) | s[4];
+        if (request.extension >= 0 && extension != request.extension) return;
+        if (request.extension < 0) request.extension = extension;
+        auto& got = byVersion[(s[5] >> 1) & 0x1F];
+        got[s[6]] = s;
+        if (got.size() != (size_t)s[7] + 1) return;
+        for (auto& [number, bytes] : got) result.sections.push_back(bytes);
+        complete = true;
+    }
+};
+
+}  // namespace
+
+std::vector<Bytes> SiCaptureSections(const std::string& path, uint16_t pid) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<Bytes> out;
+    PidAssembler assembler{pid};
+    uint8_t packet[188];
+    while (in.read(reinterpret_cast<char*>(packet), sizeof(packet))) {
+        if (packet[0] == 0x47 && PacketPid(packet) == pid) assembler.Feed(packet, out);
     }
     return out;
 }
 
-SiSectionSet SiCaptureTable(const std::string& path, uint16_t pid, uint8_t tableId, int extension) {
-    std::map<int, std::map<uint8_t, Bytes>> byVersion;
-    for (const Bytes& s : SiCaptureSections(path, pid)) {
-        if (s.size() < 8 || s[0] != tableId) continue;
-        if (extension >= 0 && ((s[3] << 8) | s[4]) != extension) continue;
-        if (extension < 0) extension = (s[3] << 8) | s[4];
-        int version = (s[5] >> 1) & 0x1F;
-        auto& got = byVersion[version];
-        got[s[6]] = s;
-        if (got.size() == (size_t)s[7] + 1) {
-            SiSectionSet set;
-            for (auto& [number, bytes] : got) set.sections.push_back(bytes);
-            return set;
+std::vector<SiSectionSet> SiCaptureTables(const std::string& path, const std::vector<SiTableRequest>& requests) {
+    std::vector<TableGatherer> tables;
+    std::map<uint16_t, PidAssembler> assemblers;
+    for (const SiTableRequest& r : requests) {
+        tables.push_back(TableGatherer{r});
+        assemblers.emplace(r.pid, PidAssembler{r.pid});
+    }
+    std::ifstream in(path, std::ios::binary);
+    size_t open = tables.size();
+    uint8_t packet[188];
+    std::vector<Bytes> sections;
+    while (open && in.read(reinterpret_cast<char*>(packet), sizeof(packet))) {
+        auto it = packet[0] == 0x47 ? assemblers.find(PacketPid(packet)) : assemblers.end();
+        if (it == assemblers.end()) continue;
+        sections.clear();
+        it->second.Feed(packet, sections);
+        for (TableGatherer& t : tables) {
+            if (t.request.pid != it->first || t.complete) continue;
+            for (const Bytes& s : sections) t.Offer(s);
+            if (t.complete) --open;
         }
     }
-    return {};
+    std::vector<SiSectionSet> out;
+    for (TableGatherer& t : tables) out.push_back(std::move(t.result));
+    return out;
+}
+
+SiSectionSet SiCaptureTable(const std::string& path, uint16_t pid, uint8_t tableId, int extension) {
+    return std::move(SiCaptureTables(path, {{pid, tableId, extension}})[0]);
 }

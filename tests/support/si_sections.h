@@ -38,8 +38,17 @@ struct SiSectionSet {
 std::string SiCapturePath(const char* name);
 // Every whole section on `pid` of the capture, in order of arrival.
 std::vector<Bytes> SiCaptureSections(const std::string& path, uint16_t pid);
-// The sections of one table (table id and extension) of one version, by section number:
-// the first complete set found in the capture; empty when it never completes.
+// One table to gather from a capture: PID, table id and extension (-1: that of the first
+// section of the table id seen).
+struct SiTableRequest {
+    uint16_t pid;
+    uint8_t tableId;
+    int extension;
+};
+// The sections of each requested table, of one version, by section number: the first
+// complete set found in the capture (empty when it never completes). One pass over the file,
+// ending as soon as every table is complete.
+std::vector<SiSectionSet> SiCaptureTables(const std::string& path, const std::vector<SiTableRequest>& requests);
 SiSectionSet SiCaptureTable(const std::string& path, uint16_t pid, uint8_t tableId, int extension = -1);
 
 #endif

@@ -2,50 +2,23 @@
 // the services our acquisition path reads from the home carrier's SDT are the ones tshark
 // reads from the same file, and tshark finds nothing malformed in the stream.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "si/table_fixture.h"
+#include "support/tshark.h"
 
 TableClientTest* TableClientTest::current = nullptr;
 
 namespace {
 
-const char* const kTshark = "/usr/bin/tshark";
-
-// Runs a program (argv, no shell) and returns its standard output.
-// Runs a program (argv, no shell) and returns its standard output. Only async-signal-safe
-// calls between fork and exec: the test program has threads.
-std::string RunProgram(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int out[2];
-    if (pipe(out) != 0) return std::string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int devNull = open("/dev/null", O_WRONLY);
-        dup2(out[1], 1);
-        if (devNull >= 0) dup2(devNull, 2);
-        close(out[0]);
-        close(out[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(out[0], buf, sizeof(buf))) > 0) text.append(buf, (size_t)n);
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return text;
+// tshark's standard output for the arguments; a failed run fails the test and gives "".
+std::string RunTshark(const std::vector<std::string>& args) {
+    std::string output, error;
+    EXPECT_TRUE(TsharkRun(TsharkFind(), args, &output, &error)) << error;
+    return output;
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
@@ -58,7 +31,7 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 // service id -> name, from the SDT actual of the home carrier as tshark reads it.
 std::map<unsigned, std::string> TsharkServices(const std::string& file) {
-    std::string text = RunProgram({kTshark, "-r", file, "-c", "30000", "-Y", "dvb_sdt.tsid == 1", "-T", "fields", "-e",
+    std::string text = RunTshark({"-r", file, "-c", "30000", "-Y", "dvb_sdt.tsid == 1", "-T", "fields", "-e",
                             "dvb_sdt.svc.id", "-e", "mpeg_descr.svc.svc_name"});
     std::map<unsigned, std::string> services;
     for (const std::string& line : Split(text, '\n')) {
@@ -91,7 +64,7 @@ std::map<unsigned, std::string> SdtServices(const std::vector<uint8_t>& s) {
 class IndependentDecoderTest : public TableClientTest {};
 
 TEST_F(IndependentDecoderTest, ServiceNamesAndIdsAgreeWithTshark) {
-    if (access(kTshark, X_OK) != 0) GTEST_SKIP() << "tshark is not installed";
+    if (TsharkFind().empty()) GTEST_SKIP() << "tshark is not installed";
     std::string home = ORXTEST_SampleNetworkDir() + "/home.ts";
     std::map<unsigned, std::string> theirs = TsharkServices(home);
     ASSERT_EQ(theirs.size(), 5u);
@@ -104,13 +77,14 @@ TEST_F(IndependentDecoderTest, ServiceNamesAndIdsAgreeWithTshark) {
 }
 
 TEST_F(IndependentDecoderTest, TsharkFindsNothingMalformedOnAnyCarrier) {
-    if (access(kTshark, X_OK) != 0) GTEST_SKIP() << "tshark is not installed";
-    for (const char* file : {"home.ts", "c314000.ts", "c322000.ts", "newer-software/home.ts", "changed-services/c314000.ts"}) {
+    if (TsharkFind().empty()) GTEST_SKIP() << "tshark is not installed";
+    for (const char* file :
+         {"home.ts", "c314000.ts", "c322000.ts", "newer-software/home.ts", "changed-services/c314000.ts"}) {
         SCOPED_TRACE(file);
         std::string path = ORXTEST_SampleNetworkDir() + "/" + file;
-        std::string bad = RunProgram({kTshark, "-r", path, "-c", "60000", "-Y", "_ws.malformed || _ws.expert.severity >= warning"});
+        std::string bad = RunTshark({"-r", path, "-c", "60000", "-Y", "_ws.malformed || _ws.expert.severity >= warning"});
         EXPECT_EQ(bad, "");
-        std::string tables = RunProgram({kTshark, "-r", path, "-c", "60000", "-Y", "dvb_nit || dvb_bat || dvb_tot || dvb_eit",
+        std::string tables = RunTshark({"-r", path, "-c", "60000", "-Y", "dvb_nit || dvb_bat || dvb_tot || dvb_eit",
                                   "-T", "fields", "-e", "_ws.col.Info"});
         EXPECT_NE(tables.find("Network Information Table"), std::string::npos);
         EXPECT_NE(tables.find("Time Offset Table"), std::string::npos);

@@ -1,0 +1,66 @@
+// EIT collection: the router "DBEITCMTask" takes the EIT deliveries of the instance's table
+// client and the starts and stops of EIT collection and hands sections to its workers:
+// "DBEITPFTask" (present/following of the actual transport stream), "DBEITSCHTask" (the
+// schedule tables from 0x50) and "DBEITDPTask" (the purge, once a minute). The task entries
+// are declared with the database manager (db/db_manager.h), which creates the tasks.
+#ifndef ORX_DB_EIT_COLLECTION_H
+#define ORX_DB_EIT_COLLECTION_H
+
+#include "db/db_manager.h"
+#include "db/event_store.h"
+#include "platform/os/os_types.h"
+
+#define ORXEIT_REQUEST_TIMEOUT_MS 8000u
+#define ORXEIT_CODE_PF_ACTUAL 0x4Eu
+#define ORXEIT_CODE_PF_ALL 0x40u
+#define ORXEIT_CODE_SCHEDULE_ACTUAL 0x170u
+#define ORXEIT_CODE_SCHEDULE_OTHER 0x180u
+#define ORXEIT_PURGE_PERIOD_MS 60000u
+
+// The message the router posts to its workers, laid over an ORXDB_CollectMessage.
+enum ORXEIT_WorkerStatus { ORXEIT_WORK_SECTIONS = 1, ORXEIT_WORK_START = 2 };
+struct ORXEIT_WorkerMessage {
+    u32 ui4Client;
+    u32 ui4Request;
+    u32 ui4Status;                        // ORXEIT_WorkerStatus
+    u32 ui4Instance;
+    ORXTABLE_SectionArray* pstSections;   // the receiver frees it
+    u32 ui4Zero;
+};
+static_assert(sizeof(ORXEIT_WorkerMessage) <= sizeof(ORXDB_CollectMessage), "EIT message fits the queue");
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Requests of the instance's table client (kind 5, mode 4, 8 s). 0 (also without table
+// client); 1 when the request could not be made or started (traced, nothing retries).
+// Called by the EIT workers.
+u32 ORXDBMGR_EITPfRequestToDmx(u32 instance, u32 otherFlag);
+u32 ORXDBMGR_EITScheduleRequestToDmx(u32 instance, u32 tableIdCode);
+// Stop and delete; 0, or 1 when the stop or the delete failed (traced). Without a request
+// nothing is done.
+u32 ORXDBMGR_EITPfRequestStop(u32 instance);
+u32 ORXDBMGR_EITScheduleRequestStop(u32 instance, u32 tableIdCode);
+// Empties a task's queue, freeing the section array of every section message.
+void ORXTABLE_FreeMessageQueue(ORXOS_TaskHandle task);
+
+// The handling of one worker message, as the tasks run it (the tasks take the EPG mutex
+// around them as the store requires). Exposed for the tests of the collection rules.
+void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message);
+void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* message);
+// One router step for a message of the instance's queue.
+void ORXEIT_RouteMessage(u32 instance, const ORXDB_CollectMessage* message);
+// One purge step of the purge task: under the EPG mutex, when EIT collection runs and
+// services are stored.
+void ORXEIT_PurgeStep(u32 instance);
+
+// The present/following reporting flag (0 at load).
+u32 ORXDB_GetFirstEventCollectionPost(void);
+void ORXDB_SetFirstEventCollectionPost(u32 value);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,164 @@
+// The event store: for every stored service its present and following events and the
+// schedule events of the next days, kept in lists sorted by start time. Records, nodes and
+// texts live in module pool 1. Every operation here runs with the EPG mutex of the instance
+// held (the EIT tasks and the event queries take it); none of them takes it itself.
+#ifndef ORX_DB_EVENT_STORE_H
+#define ORX_DB_EVENT_STORE_H
+
+#include "platform/os/os_types.h"
+#include "platform/os/sync.h"
+#include "si/dvbpsi_additions.h"
+#include "si/table_requests.h"
+
+#define ORXEIT_NAME_LEN 64u
+#define ORXEIT_MAX_SCHEDULE_TABLES 3u
+#define ORXEIT_MASK_BYTES 32u
+#define ORXEIT_NO_VERSION 255u
+#define ORXEIT_SECTIONS_PER_MESSAGE 5u
+// The joined extended text of one event is cut to this many bytes.
+#define ORXEIT_EXT_TEXT_MAX 4096u
+
+// Results beside the system codes.
+#define ORXEIT_NO_MEMORY 4u
+
+// One event: a present or following slot, or the head of a schedule node. The name is
+// terminated within its 64 bytes; the texts are copies of exactly their lengths.
+struct ORXEIT_EventSlot {
+    u32 ui4Start;              // local seconds since 1970
+    u32 ui4End;                // start plus duration
+    char acName[ORXEIT_NAME_LEN];
+    u16 ui2EventId;
+    u8 ui1ShortLength;
+    u8* pu1ShortText;          // null when absent or when its copy failed
+    u8* pu1ExtText;
+    u16 ui2ExtLength;
+};
+ORX_ASSERT_SIZE32(ORXEIT_EventSlot, 88);
+
+struct ORXEIT_EventNode {
+    ORXEIT_EventSlot stEvent;
+    ORXEIT_EventNode* pstNext;
+};
+ORX_ASSERT_SIZE32(ORXEIT_EventNode, 92);
+
+// The events of one service, indexed like the stored service records.
+struct ORXEIT_ServiceEpg {
+    u16 ui2TsId;
+    u16 ui2OrigNetworkId;
+    u16 ui2ServiceId;          // 0 after the record was emptied
+    u16 ui2ScheduleCount;
+    u8 ui1PresentVersion;      // ORXEIT_NO_VERSION: none
+    u8 ui1FollowingVersion;
+    u8 ui1PresentValid;
+    u8 ui1FollowingValid;
+    u8 aui1ScheduleVersion[ORXEIT_MAX_SCHEDULE_TABLES];
+    u8 aui1ScheduleComplete[ORXEIT_MAX_SCHEDULE_TABLES];
+    u8 aui1SectionMask[ORXEIT_MAX_SCHEDULE_TABLES][ORXEIT_MASK_BYTES];   // bit s: section s received
+    ORXEIT_EventSlot stPresent;
+    ORXEIT_EventSlot stFollowing;
+    ORXEIT_EventNode* apstSchedule[ORXEIT_MAX_SCHEDULE_TABLES];
+};
+ORX_ASSERT_SIZE32(ORXEIT_ServiceEpg, 304);
+
+// Events of the EPG callback: the present/following of the watched service was stored; its
+// present event moved on.
+#define ORXEIT_EPG_PF_STORED 1u
+#define ORXEIT_EPG_PF_MOVED 2u
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The store of `capacity` records (module pool 1), emptied, and the extended-descriptor
+// client; the database manager's Init calls it once. 0; 3 no memory; 1 no client (the store
+// is kept); 2 a capacity outside 1..1200. A second call keeps the first store.
+u32 ORXEIT_InitStore(u32 capacity);
+ORXEIT_ServiceEpg* ORXEIT_GetEventStore(void);
+u32 ORXEIT_GetStoreCapacity(void);
+// The record of stored service n, null outside the store.
+ORXEIT_ServiceEpg* ORXEIT_GetServiceEpg(u16 n);
+// Schedule tables kept per service (the manager's count, at most 3).
+u32 ORXEIT_GetScheduleTableCount(void);
+// The EPG mutex of an instance, null outside or before Open.
+ORXOS_Mutex* ORXEIT_GetEpgMutex(u32 instance);
+// Delivery callback of the extended-descriptor client. Its task is not created in this
+// configuration, so a delivery is freed.
+void ORXEIT_DescCallBack(u32 client, u32 request, u32 status, u32 userParam, ORXTABLE_SectionArray* sections,
+                         u32 kind);
+
+// Module pool 1; the first word is ignored. Free ignores a null block.
+void* ORXDB_IF_EpgMemAlloc(u32 unused, u32 size);
+void ORXDB_IF_EpgMemFree(u32 unused, void* block);
+
+// Schedule table index of a table id (0x50-0x5F, 0x60-0x6F); 0 for any other id.
+u32 ORXDB_GetTableIDIndex(u8 tableId);
+
+// Fills a slot or node head: times, name (cut to 63 bytes and terminated), event id and
+// copies of the texts. Nothing without slot or name. A text whose copy fails stays null
+// with its length 0.
+void ORXDB_UpdateEventInfo(u16 eventId, u32 start, u32 end, const char* name, const u8* shortText, u8 shortLength,
+                           const u8* extText, u16 extLength, ORXEIT_EventSlot* slot);
+// Frees the texts of a slot and zeroes it.
+void ORXEIT_ClearEventSlot(ORXEIT_EventSlot* slot);
+// Inserts a new node by start (after every node that does not start later). 0; 4 out of
+// memory, when the records of other carriers are emptied to make room.
+u32 ORXDB_AddEventInSortedOrder(ORXEIT_EventNode** head, u16 eventId, u32 start, u32 end, const char* name,
+                                const u8* shortText, u8 shortLength, const u8* extText, u16 extLength);
+// A schedule event of table index t: 0 also when it has ended or is already stored (same
+// start and event id); 3 without record; 4 out of memory.
+u32 ORXDB_AddSchEventToDbase(u32 instance, u16 eventId, u32 start, u32 end, const char* name, const u8* shortText,
+                             u8 shortLength, const u8* extText, u16 extLength, u32 tableIndex,
+                             ORXEIT_ServiceEpg* record);
+
+// Empties every record / the records of services whose transponder is not `keepTpIndex`.
+void ORXEIT_FreeAllEpgInfoInDB(u32 instance);
+void ORXEIT_FreeOtherCarrierEpgInDB(u32 instance);
+void ORXEIT_FreeCarrierEpgExcept(u16 keepTpIndex);
+// Empties one record (lists, texts, versions, masks and service id).
+void ORXEIT_EmptyServiceEpg(ORXEIT_ServiceEpg* record);
+
+// Decodes up to 5 sections, section by section, and stores their events into the record of
+// stored service `serviceIndex` (65535: decoded and dropped). 0; 2 a bad section header;
+// 3 no section.
+u32 ORXDB_ParseEITData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 serviceIndex, u32 pfFlag);
+// The decoder callback: stores the events of one decoded section and frees the record.
+// `context` is an ORXEIT_StoreContext.
+struct ORXEIT_StoreContext {
+    u32 ui4Instance;
+    u16 ui2ServiceIndex;
+    u8 ui1OutOfMemory;         // set when a schedule event found no memory
+};
+void show_eit(void* context, ORXDVBPSI_Eit* eit);
+
+// One purge pass at local time `now` over the stored services: ended schedule events (one per
+// list), ended present and following events, the pair moved on from the schedule; EPG event 2
+// for the watched service when its pair moved.
+void ORXEIT_PurgePass(u32 instance, u32 now);
+
+// Section mask operations (kind 1: table id 0x50-based; kind 2: 0x60-based).
+void ORXDB_SetSectionMask(u32 instance, ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section);
+u32 ORXDB_IsSectionMaskSet(u32 instance, const ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section);
+u32 ORXDB_IsAllSecColl(u32 index, const ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 lastSection);
+
+#ifdef __cplusplus
+}
+
+// Holds the EPG mutex of an instance for one scope (nothing when the instance has none).
+class ORXEIT_EpgLock {
+public:
+    explicit ORXEIT_EpgLock(u32 instance) : mutex_(ORXEIT_GetEpgMutex(instance)) {
+        if (mutex_) ORXOS_MutexLock(mutex_);
+    }
+    ~ORXEIT_EpgLock() {
+        if (mutex_) ORXOS_MutexUnLock(mutex_);
+    }
+    ORXEIT_EpgLock(const ORXEIT_EpgLock&) = delete;
+    ORXEIT_EpgLock& operator=(const ORXEIT_EpgLock&) = delete;
+    bool Held() const { return mutex_ != nullptr; }
+
+private:
+    ORXOS_Mutex* mutex_;
+};
+#endif
+
+#endif

@@ -1,0 +1,254 @@
+// The event store: present/following slots, sorted schedule lists, the collection rules of
+// the schedule worker, the purge, texts and memory exhaustion.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "epg_fixture.h"
+
+namespace {
+
+const u32 k2037 = EpgUtc(2024, 3, 10, 20, 37);
+
+EpgEvent Ev(u16 id, u32 startUtc, u32 duration, const char* name = "Name", const char* text = "") {
+    return {id, startUtc, duration, name, text, {}};
+}
+
+}  // namespace
+
+// Ordering and duplicates over several arrivals: the list stays sorted by start, equal
+// starts keep their arrival order, the same start and event id is stored once.
+TEST_F(EpgTest, ScheduleListsStaySortedAndDropDuplicates) {
+    const u32 t0 = EpgUtc(2024, 3, 10, 21, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::vector<EpgEvent>> arrivals;
+        std::vector<u16> expected;
+    } cases[] = {
+        {"reverse order", {{Ev(3, t0 + 7200, 3600)}, {Ev(2, t0 + 3600, 3600)}, {Ev(1, t0, 3600)}}, {1, 2, 3}},
+        {"interleaved", {{Ev(1, t0, 600), Ev(3, t0 + 1200, 600)}, {Ev(2, t0 + 600, 600)}}, {1, 2, 3}},
+        {"duplicate", {{Ev(1, t0, 600), Ev(2, t0 + 600, 600)}, {Ev(1, t0, 600)}}, {1, 2}},
+        {"equal starts", {{Ev(5, t0, 600)}, {Ev(4, t0, 600)}, {Ev(6, t0, 600)}}, {5, 4, 6}},
+        {"same id other start", {{Ev(7, t0, 600)}, {Ev(7, t0 + 600, 600)}}, {7, 7}},
+        {"ended", {{Ev(1, k2037 - 7200, 3600), Ev(2, t0, 600)}}, {2}},
+    };
+    for (const Case& c : cases) {
+        ORXEIT_FreeAllEpgInfoInDB(0);
+        u8 section = 0;
+        for (const auto& events : c.arrivals) {
+            ASSERT_EQ(Store({EpgSection(0x50, ProgNo(0, 0), TsId(0), 1, section, 9, events)}, 0, 0), 0u);
+            ++section;
+        }
+        EXPECT_EQ(ScheduleIds(Record(0, 0), 0), c.expected) << c.what;
+        EXPECT_EQ(Record(0, 0)->ui2ScheduleCount, c.expected.size()) << c.what;
+    }
+}
+
+TEST_F(EpgTest, EventTimesAreLocalAndTheRecordTakesTheTableKeys) {
+    const u32 start = EpgUtc(2024, 3, 10, 21, 30);
+    ASSERT_EQ(Store({EpgSection(0x51, ProgNo(0, 1), TsId(0), 1, 0, 0, {Ev(9, start, 5400)})}, 0, 1), 0u);
+    const ORXEIT_ServiceEpg* r = Record(0, 1);
+    ASSERT_NE(r->apstSchedule[1], nullptr);
+    EXPECT_EQ(r->apstSchedule[1]->stEvent.ui4Start, Local(start));
+    EXPECT_EQ(r->apstSchedule[1]->stEvent.ui4End, Local(start) + 5400);
+    EXPECT_EQ(r->ui2ServiceId, ProgNo(0, 1));
+    EXPECT_EQ(r->ui2TsId, TsId(0));
+    EXPECT_EQ(r->ui2OrigNetworkId, 1);
+}
+
+// The schedule worker: a table index beyond the kept tables, a section seen twice, version
+// changes and the refresh after a complete table.
+TEST_F(EpgTest, ScheduleWorkerCollectionRules) {
+    const u32 t0 = EpgUtc(2024, 3, 10, 22, 0);
+    const u16 sid = ProgNo(0, 0);
+    ORXEIT_ServiceEpg* r = Record(0, 0);
+
+    Schedule(EpgSection(0x52, sid, TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
+    EXPECT_EQ(r->apstSchedule[0], nullptr);
+    EXPECT_EQ(r->ui2ScheduleCount, 0);
+
+    // Section 0 of two; the same section again (with other content) is not decoded twice.
+    Schedule(EpgSection(0x50, sid, TsId(0), 1, 0, 1, {Ev(1, t0, 600)}));
+    Schedule(EpgSection(0x50, sid, TsId(0), 1, 0, 1, {Ev(2, t0 + 600, 600)}));
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{1}));
+    EXPECT_EQ(r->aui1ScheduleComplete[0], 0);
+    // Section 1 completes the table.
+    Schedule(EpgSection(0x50, sid, TsId(0), 1, 1, 1, {Ev(3, t0 + 1200, 600)}));
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{1, 3}));
+    EXPECT_EQ(r->aui1ScheduleComplete[0], 1);
+    EXPECT_EQ(r->aui1ScheduleVersion[0], 1);
+    // The next delivery of that version only resets version and complete mark ...
+    Schedule(EpgSection(0x50, sid, TsId(0), 1, 0, 1, {Ev(4, t0 + 1800, 600)}));
+    EXPECT_EQ(r->aui1ScheduleVersion[0], ORXEIT_NO_VERSION);
+    EXPECT_EQ(r->aui1ScheduleComplete[0], 0);
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{1, 3}));
+    // ... and the one after it collects afresh (masks cleared by the version change).
+    Schedule(EpgSection(0x50, sid, TsId(0), 1, 0, 1, {Ev(4, t0 + 1800, 600)}));
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{1, 3, 4}));
+    EXPECT_EQ(r->aui1ScheduleVersion[0], 1);
+
+    // A new version is decoded even for a section number seen before.
+    Schedule(EpgSection(0x50, sid, TsId(0), 2, 1, 1, {Ev(5, t0 + 2400, 600)}));
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{1, 3, 4, 5}));
+    EXPECT_EQ(r->aui1ScheduleVersion[0], 2);
+
+    // A service that is not stored, and a stopped collection: freed, nothing stored.
+    Schedule(EpgSection(0x50, 999, TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
+    gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_STOPPED;
+    Schedule(EpgSection(0x50, ProgNo(0, 2), TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
+    EXPECT_EQ(Record(0, 2)->apstSchedule[0], nullptr);
+}
+
+TEST_F(EpgTest, PresentFollowingSlotsBySectionNumber) {
+    const u32 p = EpgUtc(2024, 3, 10, 20, 15), f = EpgUtc(2024, 3, 10, 21, 0);
+    const u16 sid = ProgNo(1, 0);
+    ASSERT_EQ(Store({EpgSection(0x4E, sid, TsId(1), 3, 0, 1, {Ev(10, p, 2700, "News", "Headlines")})}, 1, 0), 0u);
+    const ORXEIT_ServiceEpg* r = Record(1, 0);
+    EXPECT_EQ(r->ui1PresentValid, 1);
+    EXPECT_EQ(r->ui1FollowingValid, 0);
+    EXPECT_EQ(r->ui1PresentVersion, 3);
+    EXPECT_STREQ(r->stPresent.acName, "News");
+    ASSERT_EQ(r->stPresent.ui1ShortLength, 9);
+    EXPECT_EQ(memcmp(r->stPresent.pu1ShortText, "Headlines", 9), 0);
+    const u8* text = r->stPresent.pu1ShortText;
+
+    ASSERT_EQ(Store({EpgSection(0x4E, sid, TsId(1), 3, 1, 1, {Ev(11, f, 1800, "Film")})}, 1, 0), 0u);
+    EXPECT_EQ(r->ui1FollowingValid, 1);
+    EXPECT_EQ(r->stFollowing.ui2EventId, 11);
+
+    // The same event again with a new version: only version and valid mark change.
+    ASSERT_EQ(Store({EpgSection(0x4E, sid, TsId(1), 4, 0, 1, {Ev(10, p, 2700, "News", "Headlines")})}, 1, 0), 0u);
+    EXPECT_EQ(r->stPresent.pu1ShortText, text);
+    EXPECT_EQ(r->ui1PresentVersion, 4);
+    // Another event replaces the slot and its texts.
+    ASSERT_EQ(Store({EpgSection(0x4E, sid, TsId(1), 4, 0, 1, {Ev(12, f, 1800, "Other", "")})}, 1, 0), 0u);
+    EXPECT_EQ(r->stPresent.ui2EventId, 12);
+    EXPECT_EQ(r->stPresent.pu1ShortText, nullptr);
+    EXPECT_EQ(r->stPresent.ui1ShortLength, 0);
+}
+
+// A text equal to the name is not stored; names are cut to 63 bytes and terminated; the
+// extended text of several descriptors is joined in descriptor_number order.
+TEST_F(EpgTest, NamesAndTextsAreCutJoinedAndTerminated) {
+    const u32 start = EpgUtc(2024, 3, 10, 22, 0);
+    std::string longName(100, 'N');
+    EpgEvent e = Ev(1, start, 600, longName.c_str(), longName.c_str());
+    e.extended = {{1, "\x05second part."}, {0, "\x05" "First part, "}, {2, "\x05third."}};
+    ASSERT_EQ(Store({EpgSection(0x50, ProgNo(0, 0), TsId(0), 1, 0, 0, {e})}, 0, 0), 0u);
+    const ORXEIT_EventSlot& s = Record(0, 0)->apstSchedule[0]->stEvent;
+    EXPECT_EQ(std::string(s.acName), std::string(63, 'N'));
+    EXPECT_EQ(s.pu1ShortText, nullptr);
+    EXPECT_EQ(std::string((const char*)s.pu1ExtText, s.ui2ExtLength), "\x05" "First part, second part.third.");
+
+    // A long description is cut at the store's limit, never past it.
+    EpgEvent big = Ev(2, start + 600, 600);
+    for (u8 k = 0; k < 16; ++k) big.extended.push_back({k, std::string(240, (char)('a' + k))});
+    SiSectionSet set;
+    Bytes section = EpgSection(0x50, ProgNo(0, 0), TsId(0), 1, 1, 1, {big});
+    ASSERT_LE(section.size(), ORXDVBPSI_MAX_SECTION);
+    ASSERT_EQ(Store({section}, 0, 0), 0u);
+    const ORXEIT_EventSlot& b = Record(0, 0)->apstSchedule[0]->pstNext->stEvent;
+    EXPECT_EQ(b.ui2ExtLength, 16 * 240 < (int)ORXEIT_EXT_TEXT_MAX ? 16 * 240 : ORXEIT_EXT_TEXT_MAX);
+    EXPECT_EQ(b.pu1ExtText[0], 'a');
+    EXPECT_EQ(b.pu1ExtText[b.ui2ExtLength - 1], 'p');
+}
+
+TEST_F(EpgTest, DamagedSectionsAreDroppedWithoutHarm) {
+    Bytes good = EpgSection(0x50, ProgNo(0, 0), TsId(0), 1, 0, 0, {Ev(1, EpgUtc(2024, 3, 10, 22, 0), 600)});
+    Bytes badCrc = good;
+    badCrc[badCrc.size() - 1] ^= 0xFF;
+    Bytes shortDescriptor = good;
+    shortDescriptor[27] = 0xFF;   // the short event descriptor's length runs past the loop
+    SiFixCrc(shortDescriptor);
+    Bytes tiny = {0x50, 0xF0, 0x02, 0, 0};
+    EXPECT_EQ(Store({badCrc}, 0, 0), 0u);
+    EXPECT_EQ(Store({shortDescriptor}, 0, 0), 0u);
+    EXPECT_EQ(Store({tiny}, 0, 0), 2u);
+    EXPECT_EQ(Record(0, 0)->apstSchedule[0], nullptr);
+    EXPECT_EQ(Store({good}, 0, 0), 0u);
+    EXPECT_NE(Record(0, 0)->apstSchedule[0], nullptr);
+}
+
+// The purge: one ended event per schedule list and pass; an ended present event gives way
+// to the following one, the schedule supplies the new following event, and the watched
+// service hears of it.
+TEST_F(EpgTest, PurgeRotatesPresentAndFollowing) {
+    const u32 a = EpgUtc(2024, 3, 10, 20, 0), b = a + 3600, c = b + 3600;
+    const u16 sid = ProgNo(0, 0);
+    ASSERT_EQ(Store({EpgSection(0x4E, sid, TsId(0), 1, 0, 1, {Ev(1, a, 3600, "A")}),
+                     EpgSection(0x4E, sid, TsId(0), 1, 1, 1, {Ev(2, b, 3600, "B")})},
+                    0, 0),
+              0u);
+    ASSERT_EQ(Store({EpgSection(0x50, sid, TsId(0), 1, 0, 0,
+                                {Ev(1, a, 3600, "A"), Ev(2, b, 3600, "B"), Ev(3, c, 3600, "C")})},
+                    0, 0),
+              0u);
+    ORXDB_SetCurrentProgNo(sid);
+    const ORXEIT_ServiceEpg* r = Record(0, 0);
+
+    ORXEIT_PurgePass(0, Local(a + 1800));   // nothing has ended
+    EXPECT_EQ(r->stPresent.ui2EventId, 1);
+    EXPECT_TRUE(epgEvents().empty());
+
+    ORXEIT_PurgePass(0, Local(b + 60));
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{2, 3}));
+    EXPECT_EQ(r->ui2ScheduleCount, 2);
+    EXPECT_EQ(r->stPresent.ui2EventId, 2);
+    EXPECT_STREQ(r->stPresent.acName, "B");
+    EXPECT_EQ(r->stFollowing.ui2EventId, 3);
+    EXPECT_EQ(r->ui1PresentValid, 1);
+    EXPECT_EQ(r->ui1FollowingValid, 1);
+    ASSERT_EQ(epgEvents().size(), 1u);
+    EXPECT_EQ(epgEvents()[0].event, ORXEIT_EPG_PF_MOVED);
+    EXPECT_EQ(epgEvents()[0].serviceId, sid);
+
+    // Both ended (the box was off): the schedule's first two events become the pair.
+    ORXEIT_PurgePass(0, Local(c + 7200));
+    EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{3}));
+    EXPECT_EQ(r->stPresent.ui2EventId, 3);
+    EXPECT_EQ(r->ui1FollowingValid, 0);
+    ORXEIT_PurgePass(0, Local(c + 7200));
+    EXPECT_TRUE(ScheduleIds(r, 0).empty());
+}
+
+// Without room for a node the records of other carriers are emptied, the rest of the table
+// is skipped, nothing crashes and nothing leaks.
+TEST_F(EpgTest, ExhaustedPoolEmptiesOtherCarriers) {
+    const u32 t0 = EpgUtc(2024, 3, 10, 22, 0);
+    ORXDBMGR_GetInstance(0)->ui2MonTpIndex = 0;
+    ASSERT_EQ(Store({EpgSection(0x50, ProgNo(1, 0), TsId(1), 1, 0, 0, {Ev(1, t0, 600, "Other")})}, 1, 0), 0u);
+    ASSERT_NE(Record(1, 0)->apstSchedule[0], nullptr);
+    std::vector<void*> hogs;
+    for (u32 size = 1u << 20; size >= 16; size /= 2) {
+        while (void* p = ORXDB_IF_EpgMemAlloc(0, size)) hogs.push_back(p);
+    }
+    // Two events in one section: the first finds no memory, the second is skipped.
+    EXPECT_EQ(Store({EpgSection(0x50, ProgNo(0, 0), TsId(0), 1, 0, 0, {Ev(1, t0, 600), Ev(2, t0 + 600, 600)})}, 0, 0),
+              0u);
+    EXPECT_EQ(Record(1, 0)->apstSchedule[0], nullptr);
+    EXPECT_EQ(Record(1, 0)->ui2ServiceId, 0);
+    EXPECT_EQ(Record(0, 0)->ui2ScheduleCount, 0);
+    for (void* p : hogs) ORXDB_IF_EpgMemFree(0, p);
+    EXPECT_EQ(Store({EpgSection(0x50, ProgNo(0, 0), TsId(0), 1, 0, 0, {Ev(1, t0, 600)})}, 0, 0), 0u);
+    EXPECT_EQ(Record(0, 0)->ui2ScheduleCount, 1);
+}
+
+TEST_F(EpgTest, PresentFollowingWorkerReportsTheWatchedService) {
+    const u32 p = EpgUtc(2024, 3, 10, 20, 15);
+    const u16 sid = ProgNo(0, 1);
+    ORXDB_SetCurrentProgNo(sid);
+    PresentFollowing(EpgSection(0x4E, sid, TsId(0), 1, 0, 1, {Ev(1, p, 2700)}));
+    PresentFollowing(EpgSection(0x4E, sid, TsId(0), 1, 1, 1, {Ev(2, p + 2700, 1800)}));
+    PresentFollowing(EpgSection(0x4E, sid, TsId(0), 1, 0, 1, {Ev(1, p, 2700)}));
+    // Reported until both events are known, then no more.
+    ASSERT_EQ(epgEvents().size(), 2u);
+    EXPECT_EQ(epgEvents()[0].event, ORXEIT_EPG_PF_STORED);
+    EXPECT_EQ(ORXDB_GetFirstEventCollectionPost(), 1u);
+    // Another service is stored without a report.
+    PresentFollowing(EpgSection(0x4E, ProgNo(0, 2), TsId(0), 1, 0, 1, {Ev(5, p, 2700)}));
+    EXPECT_EQ(Record(0, 2)->ui1PresentValid, 1);
+    EXPECT_EQ(epgEvents().size(), 2u);
+}

@@ -1,0 +1,78 @@
+// Writes the first inputs of si_sections_fuzz: for each transport stream (the real captures
+// beside the project and any file named on the command line), one input per table it
+// carries and one with all of them, in the fuzz target's input form (flags byte, sections).
+//   si_fuzz_seeds OUTDIR [FILE.ts...]
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "support/si_sections.h"
+
+namespace {
+
+// Flags of the fuzz input: recompute CRCs, hand over the received sizes.
+const uint8_t kSeedFlags = 0x03;
+
+bool WriteInput(const std::string& path, const std::vector<Bytes>& sections) {
+    Bytes input = {kSeedFlags};
+    for (const Bytes& s : sections) input = input + s;
+    FILE* f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(input.data(), 1, input.size(), f) == input.size();
+    return fclose(f) == 0 && ok;
+}
+
+// The PMT PIDs a PAT section lists (programme 0 is the NIT).
+std::vector<SiTableRequest> PmtRequests(const SiSectionSet& pat) {
+    std::vector<SiTableRequest> out;
+    for (const Bytes& s : pat.sections) {
+        for (size_t i = 8; i + 4 + 4 <= s.size(); i += 4) {
+            int programme = (s[i] << 8) | s[i + 1];
+            if (programme != 0) out.push_back({(uint16_t)(((s[i + 2] & 0x1F) << 8) | s[i + 3]), 0x02, programme});
+        }
+    }
+    return out;
+}
+
+int WriteSeeds(const std::string& dir, const std::string& ts, int first) {
+    std::vector<SiTableRequest> requests = {{0x00, 0x00, -1}, {0x11, 0x42, -1}, {0x11, 0x46, -1},
+                                            {0x11, 0x4A, -1}, {0x10, 0x40, -1}, {0x12, 0x4E, -1}};
+    std::vector<SiSectionSet> tables = SiCaptureTables(ts, requests);
+    std::vector<SiSectionSet> pmts = SiCaptureTables(ts, PmtRequests(tables[0]));
+    tables.insert(tables.end(), pmts.begin(), pmts.end());
+    std::vector<Bytes> all;
+    int n = first;
+    for (const SiSectionSet& t : tables) {
+        if (t.sections.empty()) continue;
+        if (!WriteInput(dir + "/seed-" + std::to_string(n++), t.sections)) return -1;
+        all.insert(all.end(), t.sections.begin(), t.sections.end());
+    }
+    if (!all.empty() && !WriteInput(dir + "/seed-" + std::to_string(n++), all)) return -1;
+    return n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: si_fuzz_seeds OUTDIR [FILE.ts...]\n");
+        return 2;
+    }
+    std::vector<std::string> streams;
+    for (const char* capture : {"it-dvbs-mediaset-si.ts", "fr-dvbt-multi4-si.ts"}) {
+        std::string path = SiCapturePath(capture);
+        if (!path.empty()) streams.push_back(path);
+    }
+    for (int i = 2; i < argc; ++i) streams.push_back(argv[i]);
+    int n = 0;
+    for (const std::string& ts : streams) {
+        n = WriteSeeds(argv[1], ts, n);
+        if (n < 0) {
+            fprintf(stderr, "si_fuzz_seeds: cannot write into %s\n", argv[1]);
+            return 1;
+        }
+    }
+    printf("si_fuzz_seeds: %d inputs from %zu streams\n", n, streams.size());
+    return 0;
+}

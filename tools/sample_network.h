@@ -1,0 +1,70 @@
+// The bundled sample cable network as orxtsgen writes it: its network, carriers, services,
+// their PIDs and logical channel numbers. The generator builds its streams from this table and
+// the tests that check what the box decodes from those streams read the same table, so the
+// two cannot drift apart.
+#ifndef ORX_TOOLS_SAMPLE_NETWORK_H
+#define ORX_TOOLS_SAMPLE_NETWORK_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+namespace orxnet {
+
+const uint16_t kNetworkId = 0x1001;
+const uint16_t kOnid = 0x1001;
+const char kNetworkName[] = "Orvex Cable";
+const char kProviderName[] = "Orvex";
+
+struct Service {
+    uint16_t id;
+    const char* name;
+    uint8_t type;        // DVB service type: 0x01 or 0x19 TV, 0x02 radio
+    bool withLcn;        // listed in the NIT's LCN descriptor, with its service id as number
+};
+
+struct Carrier {
+    const char* file;
+    uint32_t freqKhz;
+    uint32_t symbolRateKs;
+    uint32_t qam;
+    uint16_t tsid;
+    uint8_t lcnTag;      // 0x83 or 0x82
+    std::vector<Service> services;
+};
+
+// Every LCN-listed id stays below 1024, the reach of the descriptor's 10-bit number.
+inline const std::vector<Carrier> kCarriers = {
+    {"home.ts", 306000, 6875, 64, 1, 0x83,
+     {{1, "Orvex One", 0x01, true}, {2, "Orvex Two", 0x01, true}, {3, "Orvex News", 0x01, true},
+      {101, "Orvex Radio", 0x02, true}, {102, "Classic FM", 0x02, false}}},
+    {"c314000.ts", 314000, 6875, 64, 2, 0x83,
+     {{4, "Sports Plus", 0x01, true}, {5, "Movie Max", 0x01, true}, {1005, "Kids Club", 0x01, false},
+      {103, "Jazz Radio", 0x02, true}}},
+    {"c322000.ts", 322000, 6900, 256, 3, 0x82,
+     {{6, "Discovery Docs", 0x01, true}, {7, "Music Hits", 0x19, true}, {104, "Talk Radio", 0x02, true}}},
+};
+
+// The second carrier as the "changed-services" variant sends it: Kids Club (1005) gave its
+// place, PIDs and all, to Teen Club (1006), and Movie Max is renamed; the other services are
+// sent exactly as before, so a monitoring pass sees those three changes and no more.
+const size_t kChangedCarrier = 1;
+inline Carrier ChangedCarrier() {
+    Carrier c = kCarriers[kChangedCarrier];
+    c.services[1].name = "Movie Max HD";
+    c.services[2] = {1006, "Teen Club", 0x01, false};
+    return c;
+}
+
+// PIDs of service i of a carrier: its PMT, video (none for radio) and audio; the PCR rides
+// on the video PID, on the audio PID for radio.
+inline uint16_t PmtPid(size_t i) { return (uint16_t)(0x100 + i); }
+inline uint16_t VideoPid(size_t i) { return (uint16_t)(0x200 + 0x10 * i); }
+inline uint16_t AudioPid(size_t i) { return (uint16_t)(0x201 + 0x10 * i); }
+inline bool IsRadio(const Service& s) { return s.type == 0x02; }
+inline uint16_t PcrPid(const Service& s, size_t i) { return IsRadio(s) ? AudioPid(i) : VideoPid(i); }
+
+}  // namespace orxnet
+
+#endif
