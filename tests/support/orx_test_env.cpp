@@ -13,6 +13,23 @@
 
 namespace {
 void CountOnlyReboot() {}
+
+// Every test program gets a box root of its own before any test runs: ctest runs many
+// programs at once, and a shared root would mix their flash files, sockets and logs.
+struct ProcessRoot {
+    std::string path;
+    ProcessRoot() {
+        char tmpl[] = "/tmp/orxtest-XXXXXX";
+        if (mkdtemp(tmpl)) {
+            path = tmpl;
+            ORXSBX_SetRoot(tmpl);
+        }
+    }
+    ~ProcessRoot() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+} gProcessRoot;
 }  // namespace
 
 void ORXTEST_StartKernel() {
