@@ -313,9 +313,10 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
         << "no TDT/TOT from the capture";
 
     u32 poolBefore = EpgPoolUsed();
+    // Both requests (present/following and schedule) have their demux filters before the pass.
+    u32 filters = ORXSIM_DmxFilterCount(0);
     ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
-    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
-    ASSERT_TRUE(WaitFor([&] { return inst->ui4EitPfRequest != ORXTABLE_NO_ID && inst->ui4EitSchRequest != ORXTABLE_NO_ID; }, 30));
+    ASSERT_TRUE(WaitFor([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30));
     ORXSIM_DmxStats before = {}, after = {};
     ORXSIM_DmxGetStats(0, &before);
     ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
