@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -108,9 +109,11 @@ void ApplyField(TsharkSection& s, const std::string& field, const std::string& s
         s.ts.back().lcns.back().number = (uint16_t)Number(show);
 }
 
-// PDML has one element a line: a section is the body of a <proto name="dvb_sdt"> or
-// <proto name="dvb_nit"> element.
-void ReadPdml(std::istream& in, std::vector<TsharkSection>* sections) {
+// PDML has one element a line: a section is the body of a <proto> element of one of
+// `protos`; every field line inside it goes to `apply` with its name.
+template <typename Section, typename Apply>
+void ReadPdml(std::istream& in, std::initializer_list<const char*> protos, std::vector<Section>* sections,
+              Apply apply) {
     std::string line;
     bool inSection = false;
     while (std::getline(in, line)) {
@@ -118,14 +121,62 @@ void ReadPdml(std::istream& in, std::vector<TsharkSection>* sections) {
         if (start == std::string::npos) continue;
         if (line.compare(start, 7, "<proto ") == 0) {
             std::string proto = Attribute(line, "name");
-            inSection = proto == "dvb_sdt" || proto == "dvb_nit";
-            if (inSection) sections->push_back(TsharkSection());
+            inSection = false;
+            for (const char* p : protos) inSection = inSection || proto == p;
+            if (inSection) sections->push_back(Section());
         } else if (line.compare(start, 8, "</proto>") == 0) {
             inSection = false;
         } else if (inSection && line.compare(start, 7, "<field ") == 0) {
-            ApplyField(sections->back(), Attribute(line, "name"), Attribute(line, "show"));
+            apply(sections->back(), line, Attribute(line, "name"));
         }
     }
+}
+
+// The bytes of a field's hex value.
+std::string HexBytes(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += (char)strtoul(hex.substr(i, 2).c_str(), nullptr, 16);
+    return out;
+}
+
+// "Jan 23, 2019 09:18:11.000000000 UTC" as UTC seconds; 0 when it does not read.
+uint32_t UtcOf(const std::string& show) {
+    struct tm tm = {};
+    if (!strptime(show.c_str(), "%b %d, %Y %H:%M:%S", &tm)) return 0;
+    return (uint32_t)timegm(&tm);
+}
+
+// The "(hh:mm:ss)" tshark appends to a duration, in seconds.
+uint32_t SecondsOf(const std::string& showname) {
+    unsigned h = 0, m = 0, s = 0;
+    size_t at = showname.rfind('(');
+    if (at == std::string::npos || sscanf(showname.c_str() + at, "(%u:%u:%u)", &h, &m, &s) != 3) return 0;
+    return h * 3600 + m * 60 + s;
+}
+
+void ApplyEitField(TsharkEitSection& s, const std::string& line, const std::string& field) {
+    std::string show = Attribute(line, "show");
+    TsharkEitEvent* e = s.events.empty() ? nullptr : &s.events.back();
+    if (field == "mpeg_sect.tid") s.tableId = (uint8_t)Number(show);
+    else if (field == "mpeg_sect.crc.status") s.crcGood = show == "1";
+    else if (field == "dvb_eit.sid") s.serviceId = (uint16_t)Number(show);
+    else if (field == "dvb_eit.tsid") s.tsId = (uint16_t)Number(show);
+    else if (field == "dvb_eit.version") s.version = (uint8_t)Number(show);
+    else if (field == "dvb_eit.sect_num") s.number = (uint8_t)Number(show);
+    else if (field == "dvb_eit.last_sect_num") s.last = (uint8_t)Number(show);
+    else if (field == "dvb_eit.evt.id") s.events.push_back(TsharkEitEvent{(uint16_t)Number(show)});
+    else if (!e) return;
+    else if (field == "dvb_eit.evt.start_time") e->startUtc = UtcOf(show);
+    else if (field == "dvb_eit.evt.duration") e->duration = SecondsOf(Attribute(line, "showname"));
+    else if (field == "mpeg_descr.short_evt.name_enc") e->nameSelector = HexBytes(Attribute(line, "value"));
+    else if (field == "mpeg_descr.short_evt.name") e->name = HexBytes(Attribute(line, "value"));
+    else if (field == "mpeg_descr.short_evt.txt_enc" || field == "mpeg_descr.short_evt.txt")
+        e->shortText += HexBytes(Attribute(line, "value"));
+    else if (field == "mpeg_descr.ext_evt.descr_num") e->extended.push_back({(uint8_t)Number(show)});
+    else if (field == "mpeg_descr.ext_evt.txt_enc" && !e->extended.empty())
+        e->extended.back().selector = HexBytes(Attribute(line, "value"));
+    else if (field == "mpeg_descr.ext_evt.txt" && !e->extended.empty())
+        e->extended.back().text = HexBytes(Attribute(line, "value"));
 }
 
 }  // namespace
@@ -169,6 +220,20 @@ bool TsharkReadSdtNit(const std::string& tshark, const std::string& capture, std
                    &pdml, error))
         return false;
     std::istringstream in(pdml);
-    ReadPdml(in, sections);
+    ReadPdml(in, {"dvb_sdt", "dvb_nit"}, sections,
+             [](TsharkSection& s, const std::string& line, const std::string& field) {
+                 ApplyField(s, field, Attribute(line, "show"));
+             });
+    return true;
+}
+
+bool TsharkReadEit(const std::string& tshark, const std::string& capture, std::vector<TsharkEitSection>* sections,
+                   std::string* error) {
+    std::string pdml;
+    if (!TsharkRun(tshark, {"-n", "-o", "mpeg_sect.verify_crc:TRUE", "-r", capture, "-Y", "dvb_eit", "-T", "pdml"},
+                   &pdml, error))
+        return false;
+    std::istringstream in(pdml);
+    ReadPdml(in, {"dvb_eit"}, sections, ApplyEitField);
     return true;
 }

@@ -43,6 +43,37 @@ struct TsharkSection {
     std::vector<TsharkNitTs> ts;          // NIT
 };
 
+// One event of an EIT section as tshark shows it. The texts are the raw bytes tshark marks
+// for them: the name after its character-table selector, the short text and each extended
+// text with theirs (selector then text), the extended parts in the order of their descriptors.
+struct TsharkEitText {
+    uint8_t number = 0;        // descriptor_number
+    std::string selector;
+    std::string text;
+};
+struct TsharkEitEvent {
+    uint16_t id = 0;
+    uint32_t startUtc = 0;
+    uint32_t duration = 0;
+    std::string nameSelector;
+    std::string name;
+    std::string shortText;
+    std::vector<TsharkEitText> extended;
+};
+
+// One EIT section; crcGood is false for a section whose CRC tshark did not find correct
+// (wrong, or the section is malformed).
+struct TsharkEitSection {
+    uint8_t tableId = 0;
+    uint16_t serviceId = 0;
+    uint16_t tsId = 0;
+    uint8_t version = 0;
+    uint8_t number = 0;
+    uint8_t last = 0;
+    bool crcGood = false;
+    std::vector<TsharkEitEvent> events;
+};
+
 // The tshark program on PATH; empty when it is not installed.
 std::string TsharkFind();
 
@@ -55,5 +86,9 @@ bool TsharkRun(const std::string& tshark, const std::vector<std::string>& args, 
 // Every SDT and NIT section tshark decodes from the capture, in the order of the capture.
 bool TsharkReadSdtNit(const std::string& tshark, const std::string& capture, std::vector<TsharkSection>* sections,
                       std::string* error);
+
+// Every EIT section tshark decodes from the capture, in the order of the capture.
+bool TsharkReadEit(const std::string& tshark, const std::string& capture, std::vector<TsharkEitSection>* sections,
+                   std::string* error);
 
 #endif
