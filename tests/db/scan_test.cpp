@@ -22,6 +22,7 @@
 #include "db/db_interface.h"
 #include "db/db_manager.h"
 #include "db/records.h"
+#include "db/service_lists.h"
 #include "db/si_parse.h"
 #include "db/user_db.h"
 #include "platform/chipsim/network.h"
@@ -221,6 +222,32 @@ TEST_F(ScanTest, NitScanStoresExactlyTheGeneratedNetwork) {
         EXPECT_EQ(svc.ui4AudioWord & 0x1FFF, d.audioPid) << d.name;
         EXPECT_EQ(svc.ui2Lcn, 0x8000 | svc.ui2ProgNo) << "numbers come from the service ids";
         EXPECT_EQ(svc.ui1Flags62 & 0x40, 0) << d.name << " is not scrambled";
+    }
+
+    // The lists built at the end of the scan: every TV and every radio service in its part of
+    // the active list, each part in network-number order.
+    ASSERT_EQ(ORXDB_BuildAllList(1), 0);
+    size_t tvExpected = 0;
+    for (const auto& entry : expected.services) tvExpected += entry.second.cls == "radio" ? 0 : 1;
+    const struct {
+        u32 mode;
+        size_t count;
+        u8 serviceClass;
+    } parts[] = {{0, tvExpected, 0}, {1, expected.services.size() - tvExpected, 1}};
+    for (const auto& part : parts) {
+        u16 listed = 0;
+        if (part.mode == 0) ORXDB_GetNoOfASLTvServices(&listed);
+        else ORXDB_GetNoOfASLRadioServices(&listed);
+        ASSERT_EQ(listed, part.count) << "mode " << part.mode;
+        u16 previous = 0;
+        for (u16 k = 0; k < listed; ++k) {
+            ORXDB_ServiceInfo svc;
+            ASSERT_EQ(ORXDB_GetSpecificServiceInfoByASL(&svc, k, part.mode), 0) << k;
+            EXPECT_EQ(svc.ui1ServiceClass, part.serviceClass) << svc.acName;
+            u16 number = svc.ui2Lcn & ORXDB_LCN_MASK;
+            EXPECT_GT(number, previous) << svc.acName << " out of number order";
+            previous = number;
+        }
     }
 }
 
