@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*"; echo "--- log"; cat "$root/tmp/orvexlog.txt" 2>/dev/nu
 
 wait_for() {  # wait_for COUNT TEXT: until the log holds TEXT at least COUNT times
   for _ in $(seq 1 600); do
-    [ "$(grep -c -- "$2" "$root/tmp/orvexlog.txt" 2>/dev/null)" -ge "$1" ] && return 0
+    [ "$(cat "$root/tmp/orvexlog.txt" 2>/dev/null | grep -c -- "$2")" -ge "$1" ] && return 0
     sleep 0.1
   done
   return 1
@@ -28,8 +28,19 @@ pid=$(pgrep -P $launcher -f "$app" | head -n1)
 kill -SEGV "$pid"
 wait_for 1 "EXCEPTION CAUGHT" || fail "no crash report"
 wait_for 2 "os init ok" || fail "not started again after the reboot request"
-rm -f "$root/chipsim/control.sock"
-for _ in $(seq 1 600); do [ -S "$root/chipsim/control.sock" ] && break; sleep 0.1; done
+# The box started again is fully up once its remote control answers (a code that maps to
+# no key, so nothing happens on the box).
+remote="$(dirname "$app")/tools/orxremote"
+up=0
+for _ in $(seq 1 600); do
+  new=$(pgrep -P $launcher -f "$app" | head -n1)
+  if [ -n "$new" ] && [ "$new" != "$pid" ] && ORX_ROOT="$root" "$remote" --code 0xFFFFFFFF > /dev/null 2>&1; then
+    up=1
+    break
+  fi
+  sleep 0.1
+done
+[ $up -eq 1 ] || fail "the box started again does not answer its remote control"
 grep -q "STACK" "$root/tmp/orvexlog.txt" || fail "no backtrace"
 [ -f "$root/chipsim/reboot-requested" ] || fail "no reboot request recorded"
 grep -q "asked for a reboot" "$root/launcher.out" || fail "launcher did not see the reboot"
