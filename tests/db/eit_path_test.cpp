@@ -110,26 +110,28 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         << "present/following incomplete";
 
     // The schedule covers the seven days: the window of the sixth day from now holds events.
-    // A schedule request that timed out (a loaded machine) rests until the next start, so
-    // the collection is started again then.
+    // A schedule request that timed out (a loaded machine) rests until the next start, so a
+    // service whose schedule does not come within a while gets the collection started again.
+    auto restartCollection = [&] {
+        ORXDBMGR_StopEITCollection(handle);
+        WaitFor([] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; }, 10);
+        ORXDBMGR_StartEITCollection(handle);
+    };
     for (u32 n = 0; n < 5; ++n) {
         u16 sid = kHomeServices[n];
-        for (int attempt = 0; attempt < 3 && ORXDBMGR_GetInstance(0)->ui4EitSchRequest == ORXTABLE_NO_ID; ++attempt) {
-            ORXDBMGR_StopEITCollection(handle);
-            WaitFor([] { return gstCntlStruct.stShared.ui4EitState == ORXDB_STATE_STOPPED; }, 10);
-            ORXDBMGR_StartEITCollection(handle);
-            WaitFor([&] { return HasPresentAndFollowing(handle, sid); }, 60);
+        auto scheduleSixDaysAhead = [&] {
+            ORXEIT_EventList late;
+            bool ok = ORXEIT_GetEventListbyTime((i32)handle, sid, kHomeTsId, 6 * 86400, 7200, 0, &late) == 0 &&
+                      late.ui2Count > 0;
+            ORXEIT_ReleaseEventList(&late);
+            return ok;
+        };
+        bool scheduled = false;
+        for (int attempt = 0; attempt < 6 && !scheduled; ++attempt) {
+            scheduled = WaitFor(scheduleSixDaysAhead, 15);
+            if (!scheduled) restartCollection();
         }
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                ORXEIT_EventList late;
-                bool ok = ORXEIT_GetEventListbyTime((i32)handle, sid, kHomeTsId, 6 * 86400, 7200, 0, &late) == 0 &&
-                          late.ui2Count > 0;
-                ORXEIT_ReleaseEventList(&late);
-                return ok;
-            },
-            90))
-            << "no schedule six days ahead for " << sid;
+        ASSERT_TRUE(scheduled) << "no schedule six days ahead for " << sid;
 
         // A two-hour window: back-to-back programmes of the service, ids rising, in order.
         auto list = std::make_unique<ORXEIT_EventList>();
