@@ -50,8 +50,6 @@ const uint32_t kOtaOui = 0x000A4F;      // manufacturer id the box's loader repo
 const uint16_t kOtaHwModel = 0x0001;    // hardware value of the box
 const uint16_t kBoxSoftware = 0x0001;   // the version the stream announces normally
 
-const char* const kBouquetNames[] = {"Orvex Basic", "Orvex Premium"};
-
 // ---- encoding helpers ----
 
 uint8_t Bcd(int v) { return (uint8_t)(((v / 10) << 4) | (v % 10)); }
@@ -302,9 +300,9 @@ std::vector<Bytes> EitSchedule(dvbpsi_t* h, const Carrier& c, time_t midnight) {
 
 std::vector<Bytes> Bat() {
     std::vector<Bytes> out;
-    for (uint16_t b = 0; b < 2; ++b) {
+    for (const orxnet::Bouquet& b : orxnet::kBouquets) {
         Bytes body;
-        Bytes name = Text(kBouquetNames[b]);
+        Bytes name = Text(b.name);
         Bytes descs;
         PutDescriptor(&descs, 0x47, name);
         Put16(&body, 0xF000 | descs.size());
@@ -313,7 +311,7 @@ std::vector<Bytes> Bat() {
         for (const Carrier& c : kCarriers) {
             Bytes list;
             for (size_t i = 0; i < c.services.size(); ++i) {
-                if (b == 0 && i % 2 == 1) continue;   // the basic bouquet has every other service
+                if (!orxnet::InBouquet(b, i)) continue;
                 Put16(&list, c.services[i].id);
                 list.push_back(c.services[i].type);
             }
@@ -326,7 +324,7 @@ std::vector<Bytes> Bat() {
         }
         Put16(&body, 0xF000 | loop.size());
         body.insert(body.end(), loop.begin(), loop.end());
-        out.push_back(orxts::LongSection(0x4A, (uint16_t)(0x0100 + b + 1), 1, 0, 0, body));
+        out.push_back(orxts::LongSection(0x4A, b.id, 1, 0, 0, body));
     }
     return out;
 }

@@ -46,6 +46,16 @@ inline const std::vector<Carrier> kCarriers = {
      {{6, "Discovery Docs", 0x01, true}, {7, "Music Hits", 0x19, true}, {104, "Talk Radio", 0x02, true}}},
 };
 
+// The bouquets of the BAT every carrier sends: each lists, carrier by carrier in table order,
+// the services of that carrier it holds (the basic one every other service, from the first).
+struct Bouquet {
+    uint16_t id;
+    const char* name;
+    bool everyOther;
+};
+inline const std::vector<Bouquet> kBouquets = {{0x0101, "Orvex Basic", true}, {0x0102, "Orvex Premium", false}};
+inline bool InBouquet(const Bouquet& b, size_t serviceIndex) { return !b.everyOther || serviceIndex % 2 == 0; }
+
 // The second carrier as the "changed-services" variant sends it: Kids Club (1005) gave its
 // place, PIDs and all, to Teen Club (1006), and Movie Max is renamed; the other services are
 // sent exactly as before, so a monitoring pass sees those three changes and no more.

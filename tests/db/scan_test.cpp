@@ -1,12 +1,14 @@
 // A NIT scan of the bundled sample network through the real demux path: the home carrier's
 // collection reads the NIT, every other carrier it lists is tuned and collected, and the
-// store then holds exactly the carriers and services the generator describes.
+// store then holds exactly the carriers and services the generator describes, and the
+// bouquets of its BAT.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
@@ -18,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include "db/bouquet_nav.h"
+#include "db/bouquets.h"
 #include "db/collection.h"
 #include "db/db_interface.h"
 #include "db/db_manager.h"
@@ -28,6 +32,7 @@
 #include "platform/chipsim/network.h"
 #include "si/table_requests.h"
 #include "support/acquisition_env.h"
+#include "tools/sample_network.h"
 
 namespace {
 
@@ -41,15 +46,22 @@ struct DbEvent {
     u32 ui4Flag;
 };
 
-std::mutex gMutex;
-std::condition_variable gCv;
-std::deque<DbEvent> gEvents;
+// The database tasks run until the process ends and may still report while it exits, so
+// what their callback touches is never destroyed.
+std::mutex& gMutex = *new std::mutex;
+std::condition_variable& gCv = *new std::condition_variable;
+std::deque<DbEvent>& gEvents = *new std::deque<DbEvent>;
 
-int gFailedCarriers = 0;   // every carrier-failed event since the process began
+int gFailedCarriers = 0;                          // every carrier-failed event since the process began
+std::set<u16>& gChangedBouquets = *new std::set<u16>;   // ids of the bouquets-changed events (the list lives only in the call)
 
 int RecordEvent(u32, u32 event, uintptr_t value, u32 extra, u32, u32 flag) {
     std::lock_guard<std::mutex> lock(gMutex);
     if (event == ORXDB_EVENT_CARRIER_FAILED) ++gFailedCarriers;
+    if (event == ORXDB_EVENT_BOUQUETS_CHANGED) {
+        const u16* ids = reinterpret_cast<const u16*>(value);
+        gChangedBouquets.insert(ids, ids + extra);
+    }
     gEvents.push_back({event, value, extra, flag});
     gCv.notify_all();
     return 0;
@@ -106,6 +118,7 @@ void StartDatabase() {
     params.ui4NitMonitoring = 1;
     params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
     params.ui1BouquetCapacity = 35;
+    params.ui4BatGenre = 1;
     ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
     ASSERT_EQ(ORXDBIF_DBOpen(0, &gHandle), 0u);
 }
@@ -167,16 +180,14 @@ protected:
     }
 };
 
-TEST_F(ScanTest, NitScanStoresExactlyTheGeneratedNetwork) {
-    Description expected = ReadDescription();
-    ASSERT_EQ(expected.carriers.size(), 3u) << "no network description";
+// The scan as the scan screen runs it: the home carrier with its NIT, then every further
+// carrier the NIT lists.
+void ScanSampleNetwork(const Description& expected) {
     const std::vector<unsigned>& home = expected.carriers.at(1);
     ASSERT_TRUE(ORXTEST_Tune(home[0], home[1], ModulationCode(home[2])));
     DbEvent first = CollectCarrier(1);
     ASSERT_EQ(first.ui4Event, ORXDB_EVENT_CARRIER_STORED);
     EXPECT_EQ(first.ui4Value, 0u);
-
-    // Every further carrier of the NIT, as the scan screen tunes them.
     u16 listed = ORXDB_GetTotalTsFromNIT();
     EXPECT_EQ(listed, expected.carriers.size());
     std::vector<ORXDB_NitTsEntry> nit(listed);
@@ -186,6 +197,12 @@ TEST_F(ScanTest, NitScanStoresExactlyTheGeneratedNetwork) {
         ASSERT_TRUE(ORXTEST_Tune(e.ui4Frequency, e.ui4SymbolRate, e.ui4Modulation)) << e.ui4Frequency;
         EXPECT_EQ(CollectCarrier(0).ui4Event, ORXDB_EVENT_CARRIER_STORED) << e.ui4Frequency;
     }
+}
+
+TEST_F(ScanTest, NitScanStoresExactlyTheGeneratedNetwork) {
+    Description expected = ReadDescription();
+    ASSERT_EQ(expected.carriers.size(), 3u) << "no network description";
+    ASSERT_NO_FATAL_FAILURE(ScanSampleNetwork(expected));
 
     u16 transponders = 0, services = 0;
     ORXDB_GetTotalNoOfDigitalTransponder(&transponders);
@@ -248,6 +265,63 @@ TEST_F(ScanTest, NitScanStoresExactlyTheGeneratedNetwork) {
             EXPECT_GT(number, previous) << svc.acName << " out of number order";
             previous = number;
         }
+    }
+}
+
+// The bouquets a scan leaves are those of the generator's BAT: once the scan stops, the BAT
+// task reports them, the UI task's store puts them into the BAT partition in id order with
+// their services in BAT order, and the navigation lists each as a main genre.
+TEST_F(ScanTest, ScanStoresTheBouquetsOfTheGeneratedBat) {
+    ORXDB_TermAllBATInDB();
+    ORXDBMGF_ResetBATInfoDB();
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gChangedBouquets.clear();
+    }
+    Description expected = ReadDescription();
+    ASSERT_EQ(expected.carriers.size(), 3u) << "no network description";
+    ASSERT_NO_FATAL_FAILURE(ScanSampleNetwork(expected));
+    ORXDBIF_DBStop(gHandle, 0);
+
+    std::set<u16> ids;
+    for (const orxnet::Bouquet& b : orxnet::kBouquets) ids.insert(b.id);
+    {
+        std::unique_lock<std::mutex> lock(gMutex);
+        gCv.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), [&] { return gChangedBouquets == ids; });
+        ASSERT_EQ(gChangedBouquets, ids) << "the bouquets-changed events";
+    }
+    ORXDB_UpdateGenreinTSDB();
+
+    std::vector<orxnet::Bouquet> byId = orxnet::kBouquets;
+    std::sort(byId.begin(), byId.end(), [](const orxnet::Bouquet& a, const orxnet::Bouquet& b) { return a.id < b.id; });
+    ORXDB_BouquetRecord rec;
+    EXPECT_NE(ORXDB_GetSpecificIndexBATInformation((u16)byId.size(), &rec), 0) << "more bouquets stored";
+    ASSERT_EQ(ORXDB_GetNoOfMainBouquets(), byId.size());
+    for (u16 n = 0; n < byId.size(); ++n) {
+        const orxnet::Bouquet& b = byId[n];
+        ASSERT_EQ(ORXDB_GetSpecificIndexBATInformation(n, &rec), 0) << n;
+        EXPECT_EQ(rec.ui2BouquetId, b.id);
+        EXPECT_EQ(std::string(rec.acName, strnlen(rec.acName, sizeof(rec.acName))), b.name);
+        EXPECT_EQ(rec.ui1SubBouquetCount, 0u) << b.name;
+        EXPECT_EQ(rec.ui1MainFlag, 1u) << b.name;
+        std::vector<std::vector<unsigned>> wanted, stored;
+        for (const orxnet::Carrier& c : orxnet::kCarriers) {
+            for (size_t i = 0; i < c.services.size(); ++i) {
+                if (orxnet::InBouquet(b, i)) wanted.push_back({orxnet::kOnid, c.tsid, c.services[i].id});
+            }
+        }
+        for (u16 k = 0; k < rec.ui2EntryCount; ++k) {
+            ORXDB_BouquetServiceEntry e;
+            ASSERT_EQ(ORXDB_GetBATSpecificServiceInformation((u16)(rec.ui2FirstEntry + k), &e), 0) << b.name << " " << k;
+            stored.push_back({e.ui2OrigNetworkId, e.ui2TsId, e.ui2ServiceId});
+        }
+        EXPECT_EQ(stored, wanted) << b.name << ": (onid, tsid, service id) in BAT order";
+
+        EXPECT_EQ(ORXDB_GetBouquetIndexNAll(n, ORXDB_BOUQUET_TABLE_MAIN), n) << b.name << " in the main genres";
+        char name[ORXDB_BAT_NAME_LEN + 1] = {};
+        ORXDB_GetBouquetNameNMain(n, name);
+        EXPECT_STREQ(name, b.name);
+        EXPECT_EQ(ORXDB_BrowseSubGenreAuxInfo(n), 0u) << b.name << " has no sub-genres";
     }
 }
 
