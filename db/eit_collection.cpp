@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "db/records.h"
 #include "db/user_db.h"
 #include "platform/os/queue.h"
@@ -42,6 +44,7 @@ struct EitHeader {
     u8 ui1Section;
     u8 ui1LastSection;
     u16 ui2TsId;
+    u8 ui1SegmentLastSection;
 };
 
 bool ReadHeader(const ORXTABLE_SectionArray* sections, EitHeader* out) {
@@ -49,7 +52,7 @@ bool ReadHeader(const ORXTABLE_SectionArray* sections, EitHeader* out) {
     if (!s) return false;
     u32 sectionLength = ((u32)(s[1] & 0x0F) << 8) | s[2];
     if (sectionLength < 15) return false;
-    *out = {s[0], (u16)((s[3] << 8) | s[4]), (u8)((s[5] >> 1) & 0x1F), s[6], s[7], (u16)((s[8] << 8) | s[9])};
+    *out = {s[0], (u16)((s[3] << 8) | s[4]), (u8)((s[5] >> 1) & 0x1F), s[6], s[7], (u16)((s[8] << 8) | s[9]), s[12]};
     return true;
 }
 
@@ -153,6 +156,20 @@ void StopCollection(u32 instance, ORXDBMGR_Instance* inst) {
     ORXTABLE_FreeMessageQueue(inst->hEitPfTask);
     EpgLock lock(instance);
     ORXEIT_FreeAllEpgInfoInDB(instance);
+}
+
+// A schedule table comes in segments of eight section numbers, and a segment carries only its
+// sections up to its segment_last_section_number: the numbers after it are never sent, so they
+// count as collected with the section that announces them. A segment end outside the section's
+// own segment says nothing about the others.
+void MarkSectionCollected(u32 instance, ORXEIT_ServiceEpg* record, const EitHeader& h) {
+    ORXDB_SetSectionMask(instance, record, 1, h.ui1TableId, h.ui1Section);
+    u32 segmentEnd = std::min<u32>(h.ui1Section | 7u, h.ui1LastSection);
+    u32 lastSent = h.ui1SegmentLastSection;
+    if (lastSent < h.ui1Section || lastSent > segmentEnd) return;
+    for (u32 unsent = lastSent + 1; unsent <= segmentEnd; ++unsent) {
+        ORXDB_SetSectionMask(instance, record, 1, h.ui1TableId, (u8)unsent);
+    }
 }
 
 bool RecordComplete(const ORXEIT_ServiceEpg* record) {
@@ -304,7 +321,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
                 u16 n = (u16)(record - ORXEIT_GetEventStore());
                 ORXDVBPSI_SectionList list = ListOf(sections);
                 ORXDB_ParseEITData(instance, &list, n, 1);
-                ORXDB_SetSectionMask(instance, record, 1, (u8)(0x50 + t), h.ui1Section);
+                MarkSectionCollected(instance, record, h);
             }
             record->aui1ScheduleVersion[t] = h.ui1Version;
             if (ORXDB_IsAllSecColl(t, record, 1, (u8)(0x50 + t), h.ui1LastSection)) {

@@ -225,55 +225,71 @@ i32 FindFreeTimerSlot() {
     return -1;
 }
 
+// Fills the message for the request's serving task; false when the request takes none now.
+using MessageFill = bool (*)(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg);
+
+enum class PostResult { Posted, Gone, Full };
+
+// Posts to the task serving request `id`. The request is looked up under the request mutex,
+// so its task cannot be ending meanwhile; the send polls because the task takes that mutex to
+// drain its queue. Between tries the mutex is let go, for at most ORXTABLE_HANDOVER_WAIT_MS.
+PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill) {
+    ORXOS_Ticks deadline = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(ORXTABLE_HANDOVER_WAIT_MS));
+    for (;;) {
+        ORXOS_MutexLock(mutexTableRequest);
+        ORXTABLE_Request* r = nullptr;
+        bool live = ORXTABLE_FindRequestInRequestList(id, &r) == 0 && fill(r, msg);
+        int rc = live ? ORXOS_TaskMessageSendTimeOut(r->hTask, msg, ORXOS_POLL) : 1;
+        ORXOS_MutexUnLock(mutexTableRequest);
+        if (rc == 0) return PostResult::Posted;
+        if (!live) return PostResult::Gone;
+        if (ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), deadline)) return PostResult::Full;
+        ORXOS_TaskDelayInMS(2);
+    }
+}
+
+bool FillTimeout(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg) {
+    if (!r->pstTimer || !r->pstTimer->i1Running) return false;
+    msg->ui1Demux = (u8)r->stParams.i4Demux;
+    msg->ui1Channel = (u8)r->i1Channel;
+    msg->ui1Filter = (u8)r->i1Filter;
+    return true;
+}
+
+bool FillSection(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg) {
+    if (!r->ui1ContextReady) return false;
+    msg->hTask = r->hTask;
+    return true;
+}
+
 void PostTimeout(u32 slot) {
     ORXOS_MutexLock(mutexTableRequest);
-    ORXTABLE_Request* r = nullptr;
     u32 id = gaui4TimerSlots[slot];
-    if (id != ORXTABLE_NO_ID && ORXTABLE_FindRequestInRequestList(id, &r) == 0 && r->pstTimer &&
-        r->pstTimer->i1Running) {
-        ORXTABLE_TaskMessage msg = {};
-        msg.ui4Type = ORXTABLE_MSG_TIMEOUT;
-        msg.ui1Demux = (u8)r->stParams.i4Demux;
-        msg.ui1Channel = (u8)r->i1Channel;
-        msg.ui1Filter = (u8)r->i1Filter;
-        msg.ui4RequestId = id;
-        if (ORXOS_TaskMessageSend(r->hTask, &msg) != 0) ORX_TRACE_ERR("time-out of request %u lost\n", (unsigned)id);
-    }
     ORXOS_MutexUnLock(mutexTableRequest);
+    if (id == ORXTABLE_NO_ID) return;
+    ORXTABLE_TaskMessage msg = {};
+    msg.ui4Type = ORXTABLE_MSG_TIMEOUT;
+    msg.ui4RequestId = id;
+    if (PostToServingTask(id, &msg, FillTimeout) == PostResult::Full) {
+        ORX_TRACE_ERR("time-out of request %u lost\n", (unsigned)id);
+    }
 }
 
 }  // namespace
 
-// The filter's client data is the request id. The section goes to the request's serving
-// task while the request is looked up under the request mutex, so the task cannot be ending
-// meanwhile; when the queue is full the lock is let go between tries, for at most
-// ORXTABLE_HANDOVER_WAIT_MS, then the section is dropped, freed and traced. The demux manager
-// calls this after releasing its module mutex.
+// The filter's client data is the request id. A section its serving task has no room for
+// within the hand-over bound is dropped, freed and traced. The demux manager calls this after
+// releasing its module mutex.
 void ORXTABLE_DMXRequestCallback(u32, u8 channel, u8 filter, uintptr_t clientData, u32 length, u8* section) {
     if ((i8)channel < 0 || (i8)filter < 0) return;
     if (clientData == ORXTABLE_NO_ID) {
         ORXDEMUX_FreeBuff(section);
         return;
     }
-    ORXOS_Ticks deadline = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(ORXTABLE_HANDOVER_WAIT_MS));
-    for (;;) {
-        ORXOS_MutexLock(mutexTableRequest);
-        ORXTABLE_Request* r = nullptr;
-        bool live = ORXTABLE_FindRequestInRequestList((u32)clientData, &r) == 0 && r->ui1ContextReady;
-        int rc = 1;
-        if (live) {
-            ORXTABLE_TaskMessage msg = {ORXTABLE_MSG_SECTION, 0, channel, filter, (u32)clientData, r->hTask, length, section};
-            rc = ORXOS_TaskMessageSend(r->hTask, &msg);
-        }
-        ORXOS_MutexUnLock(mutexTableRequest);
-        if (rc == 0) return;
-        if (!live) break;
-        if (ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), deadline)) {
-            ORX_TRACE_ERR("section of request %u dropped: queue full\n", (unsigned)clientData);
-            break;
-        }
-        ORXOS_TaskDelayInMS(2);
-    }
+    ORXTABLE_TaskMessage msg = {ORXTABLE_MSG_SECTION, 0, channel, filter, (u32)clientData, nullptr, length, section};
+    PostResult result = PostToServingTask((u32)clientData, &msg, FillSection);
+    if (result == PostResult::Posted) return;
+    if (result == PostResult::Full) ORX_TRACE_ERR("section of request %u dropped: queue full\n", (unsigned)clientData);
     ORXDEMUX_FreeBuff(section);
 }
 

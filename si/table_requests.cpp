@@ -322,15 +322,16 @@ u32 CreateRequestCntxt(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const Kind
     return 0;
 }
 
-// Ends an own task: the end message, both table locks released while it empties its queue and
-// signals, then the task and its semaphore go.
+// Ends an own task: both table locks are released before the end message, which waits for
+// room that the task can only make with those locks free; then the task empties its queue and
+// signals, and the task and its semaphore go.
 void RemoveRequestCntxt(ORXTABLE_Request* r) {
     r->ui1ContextReady = 0;   // no section is handed to the task from here on
     if (r->ui4ContextType != 1 || !r->hTask) return;
     ORXTABLE_TaskMessage end = {};
     end.ui4Type = ORXTABLE_MSG_END;
-    bool posted = ORXOS_TaskMessageSend(r->hTask, &end) == 0;
     ORXTABLE_HeldLocks held = ORXTABLE_ReleaseTableLocks();
+    bool posted = ORXOS_TaskMessageSend(r->hTask, &end) == 0;
     if (posted) {
         ORXOS_Semaphorewait(r->pstTaskSem);
     } else {

@@ -110,8 +110,13 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         << "present/following incomplete";
 
     // The schedule covers the seven days: the window of the sixth day from now holds events.
-    // A schedule request that timed out (a loaded machine) rests until the next start, so a
-    // service whose schedule does not come within a while gets the collection started again.
+    // A schedule request that timed out (a machine loaded for seconds) rests until the next
+    // start, which the test then makes as the box's next service switch would; sections lost
+    // on the way come again with the carousel's next round.
+    auto scheduleRested = [&] {
+        ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(handle);
+        return inst && __atomic_load_n(&inst->ui4EitSchRequest, __ATOMIC_ACQUIRE) == ORXTABLE_NO_ID;
+    };
     auto restartCollection = [&] {
         ORXDBMGR_StopEITCollection(handle);
         WaitFor([] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; }, 10);
@@ -127,9 +132,9 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
             return ok;
         };
         bool scheduled = false;
-        for (int attempt = 0; attempt < 6 && !scheduled; ++attempt) {
-            scheduled = WaitFor(scheduleSixDaysAhead, 15);
-            if (!scheduled) restartCollection();
+        for (int second = 0; second < 90 && !scheduled; ++second) {
+            scheduled = WaitFor(scheduleSixDaysAhead, 1);
+            if (!scheduled && scheduleRested()) restartCollection();
         }
         ASSERT_TRUE(scheduled) << "no schedule six days ahead for " << sid;
 
@@ -321,24 +326,29 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     ASSERT_TRUE(WaitFor([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30));
     ORXSIM_DmxStats before = {}, after = {};
     ORXSIM_DmxGetStats(0, &before);
-    ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
 
+    // A loaded machine loses sections (a full channel buffer or worker queue) as a box does;
+    // they come back with the next round of the carousel, here another pass of the capture.
     EventsByService ours;
     bool sorted = true;
-    u32 lastUtc = 0;
     EventsByService want;
-    WaitFor(
-        [&] {
-            lastUtc = ORXTOTMGR_GetsysTimWithoutOffsetInSec() + 5;
-            ours = Ours(expected, &sorted);
-            want = expected;
-            DropClockEdge(ours, kCaptureFirstTdt, lastUtc, false);
-            DropClockEdge(want, kCaptureFirstTdt, lastUtc, true);
-            return ours == want;
-        },
-        60);
+    auto collected = [&] {
+        u32 lastUtc = ORXTOTMGR_GetsysTimWithoutOffsetInSec() + 5;
+        ours = Ours(expected, &sorted);
+        want = expected;
+        DropClockEdge(ours, kCaptureFirstTdt, lastUtc, false);
+        DropClockEdge(want, kCaptureFirstTdt, lastUtc, true);
+        return ours == want;
+    };
+    u32 passes = 0;
+    bool complete = false;
+    while (!complete && passes < 5) {
+        ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
+        ++passes;
+        complete = WaitFor(collected, 20);
+    }
     ORXSIM_DmxGetStats(0, &after);
-    EXPECT_EQ(after.ui8CrcDropped - before.ui8CrcDropped, 1u) << "the damaged section is dropped by the demux";
+    EXPECT_EQ(after.ui8CrcDropped - before.ui8CrcDropped, passes) << "the damaged section is dropped by the demux";
     EXPECT_TRUE(sorted) << "schedule lists in order of start";
     size_t scheduled = 0;
     for (auto& [sid, e] : want) {

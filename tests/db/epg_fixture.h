@@ -71,9 +71,10 @@ inline Bytes EpgEventBytes(const EpgEvent& e) {
 }
 
 // An EIT section of table `tableId` for service `serviceId` of transport stream `tsId`.
+// segmentLast: the segment_last_section_number, by default the table's last section.
 inline Bytes EpgSection(u8 tableId, u16 serviceId, u16 tsId, u8 version, u8 number, u8 last,
-                        const std::vector<EpgEvent>& events) {
-    Bytes body = SiU16(tsId) + SiU16(1) + Bytes{last, tableId};
+                        const std::vector<EpgEvent>& events, int segmentLast = -1) {
+    Bytes body = SiU16(tsId) + SiU16(1) + Bytes{(u8)(segmentLast < 0 ? last : segmentLast), tableId};
     for (const EpgEvent& e : events) body = body + EpgEventBytes(e);
     return SiSection(tableId, serviceId, version, number, last, body);
 }

@@ -102,6 +102,45 @@ TEST_F(EpgTest, ScheduleWorkerCollectionRules) {
     EXPECT_EQ(Record(0, 2)->apstSchedule[0], nullptr);
 }
 
+// A segmented schedule table: each segment of eight section numbers sends only its sections up
+// to its segment_last_section_number, and the table is complete once every segment is in.
+TEST_F(EpgTest, SegmentedScheduleTableCompletes) {
+    struct Sent {
+        u8 number;
+        u8 segmentLast;
+    };
+    struct Case {
+        const char* what;
+        u8 last;
+        std::vector<Sent> sections;
+        bool complete;
+    } cases[] = {
+        {"one section a segment, all in", 24, {{0, 0}, {8, 8}, {16, 16}, {24, 24}}, true},
+        {"one section a segment, any order", 24, {{16, 16}, {0, 0}, {24, 24}, {8, 8}}, true},
+        {"the last segment missing", 24, {{0, 0}, {8, 8}, {16, 16}}, false},
+        {"a segment in the middle missing", 24, {{0, 0}, {16, 16}, {24, 24}}, false},
+        {"a segment of two sections, both in", 9, {{0, 0}, {8, 9}, {9, 9}}, true},
+        {"a segment of two sections, its second missing", 9, {{0, 0}, {8, 9}}, false},
+        {"a segment end before its own section says nothing", 9, {{0, 0}, {8, 3}}, false},
+        {"full segments", 15, {{0, 7}, {1, 7}, {2, 7}, {3, 7}, {4, 7}, {5, 7}, {6, 7}, {7, 7},
+                               {8, 15}, {9, 15}, {10, 15}, {11, 15}, {12, 15}, {13, 15}, {14, 15}, {15, 15}}, true},
+    };
+    const u32 t0 = EpgUtc(2024, 3, 10, 22, 0);
+    const u16 sid = ProgNo(0, 1);
+    ORXEIT_ServiceEpg* r = Record(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXEIT_EmptyServiceEpg(r);
+        u16 id = 1;
+        for (const Sent& s : c.sections) {
+            Schedule(EpgSection(0x50, sid, TsId(0), 3, s.number, c.last, {Ev(id, t0 + 600u * id, 600)}, s.segmentLast));
+            ++id;
+        }
+        EXPECT_EQ(r->aui1ScheduleComplete[0], c.complete ? 1 : 0);
+        EXPECT_EQ(ScheduleIds(r, 0).size(), c.sections.size());
+    }
+}
+
 TEST_F(EpgTest, PresentFollowingSlotsBySectionNumber) {
     const u32 p = EpgUtc(2024, 3, 10, 20, 15), f = EpgUtc(2024, 3, 10, 21, 0);
     const u16 sid = ProgNo(1, 0);

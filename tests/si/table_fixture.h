@@ -49,8 +49,27 @@ protected:
         ORXSIM_DmxSetStreamEnabled(1);
     }
 
+    // While held, a delivery waits in the callback, so its serving task takes nothing more.
+    void HoldDeliveries(bool hold) {
+        std::lock_guard<std::mutex> lock(TableClientMutex());
+        hold_ = hold;
+        cv_.notify_all();
+    }
+    size_t HeldCallbacks() {
+        std::lock_guard<std::mutex> lock(TableClientMutex());
+        return held_;
+    }
+
     static void Callback(uint32_t, uint32_t request, uint32_t status, uint32_t userParam,
                          ORXTABLE_SectionArray* sections, uint32_t kind) {
+        {
+            std::unique_lock<std::mutex> lock(TableClientMutex());
+            TableClientTest* self = current;
+            if (self && self->hold_) {
+                ++self->held_;
+                self->cv_.wait(lock, [self] { return !self->hold_; });
+            }
+        }
         TableDelivery d = {request, status, userParam, kind, {}};
         if (sections) {
             for (uint32_t i = 0; i < sections->ui4Count; ++i) {
@@ -113,6 +132,8 @@ protected:
     }
 
     uint32_t client_ = 0;
+    bool hold_ = false;
+    size_t held_ = 0;
     std::condition_variable cv_;
     std::vector<TableDelivery> deliveries_;
 };

@@ -1,5 +1,6 @@
 // The section-table manager over the whole acquisition path: crafted sections injected into
 // the simulated demux, and the tables of the bundled sample network.
+#include <algorithm>
 #include <thread>
 
 #include "platform/os/memory.h"
@@ -166,6 +167,33 @@ TEST_F(CraftedTableTest, DeleteWithSectionsQueuedFreesThemAndDeliversNothing) {
     EXPECT_EQ(DeliveryCount(id), delivered);
     ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_DMXMGR, &after);
     EXPECT_EQ(after.ui4Free, before.ui4Free);
+}
+
+// A serving task that falls behind (its client slow, the machine loaded) fills its queue while
+// sections and time-outs keep coming: what finds no room is dropped, and once the task drains
+// again every later section is delivered and the request can still be deleted.
+TEST_F(CraftedTableTest, AFullServingQueueDropsInsteadOfStallingTheHandOver) {
+    ORXTABLE_RequestParams p = Params(ORXTABLE_EIT, 0, ORXTABLE_MODE_EVERY, 300);
+    p.ui2TableIdCode = 0x40;
+    uint32_t id = CreateAndStart(p);
+    Bytes s = orxts::LongSection(0x4E, 1, 1, 0, 0, {1, 2, 3, 4, 5, 6});
+    HoldDeliveries(true);
+    Inject(0x12, s);
+    for (int i = 0; i < 100 && HeldCallbacks() == 0; ++i) ORXOS_TaskDelayInMS(10);
+    ASSERT_EQ(HeldCallbacks(), 1u);
+    for (int i = 0; i < 103; ++i) Inject(0x12, s);   // the queue's 100 and three more
+    ORXOS_TaskDelayInMS(800);                          // time-outs come due meanwhile
+    HoldDeliveries(false);
+    for (int i = 0; i < 300; ++i) Inject(0x12, s);
+    Bytes last = orxts::LongSection(0x4E, 999, 1, 0, 0, {1, 2, 3, 4, 5, 6});
+    Inject(0x12, last);
+    std::vector<TableDelivery> got = WaitFor(id, 1 + 100 + 300 + 1);
+    ASSERT_FALSE(got.empty());
+    auto lastSeen = std::find_if(got.begin(), got.end(), [&](const TableDelivery& d) {
+        return d.status == ORXTABLE_COMPLETE && !d.sections.empty() && d.sections[0] == last;
+    });
+    EXPECT_NE(lastSeen, got.end()) << "the hand-over stalled after the queue was full";
+    EXPECT_EQ(ORXTABLE_RequestDelete(client_, id), 0u);
 }
 
 // ---- the bundled sample network ----
