@@ -305,6 +305,13 @@ HI_S32 WaitForData(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U
     return count > 0 ? HI_SUCCESS : HI_ERR_TIMEOUT;
 }
 
+// A feed that waits (a while at most) for its channels to have room, as a stream held back by
+// its reader; what still finds no room then is lost as on the box.
+void FeedWhenRoom(std::unique_lock<std::mutex>& lock, Demux& d, const uint8_t* packets, size_t count) {
+    State().roomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d, count); });
+    for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
+}
+
 }  // namespace
 
 uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length) {
@@ -320,9 +327,10 @@ void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int
         Demux& d = State().demux[dmx];
         if (!State().bInit || !d.bAttached || d.ui4Port != port) continue;
         if (waitForRoom) {
-            State().roomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d, count); });
+            FeedWhenRoom(lock, d, packets, count);
+        } else {
+            for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
         }
-        for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
     }
 }
 
@@ -601,9 +609,9 @@ extern "C" HI_S32 HI_UNF_DMX_ReleaseBuf(HI_HANDLE channel, HI_U32 releaseNum, co
 }
 
 extern "C" int ORXSIM_DmxInjectPackets(uint32_t dmx, const uint8_t* data, size_t length) {
-    std::lock_guard<std::mutex> lock(State().mutex);
+    std::unique_lock<std::mutex> lock(State().mutex);
     if (!State().bInit || dmx >= HI_UNF_DMX_COUNT || !data || length % kTsPacket != 0) return -1;
-    for (size_t off = 0; off < length; off += kTsPacket) FeedPacket(&State().demux[dmx], data + off);
+    FeedWhenRoom(lock, State().demux[dmx], data, length / kTsPacket);
     return 0;
 }
 

@@ -109,7 +109,8 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         90))
         << "present/following incomplete";
 
-    // The schedule covers the seven days: the window of the sixth day from now holds events.
+    // The schedule covers the seven days: the windows two hours and six days from now hold
+    // events (their sections come in the carousel's order, so the test waits for both).
     // A schedule request that timed out (a machine loaded for seconds) rests until the next
     // start, which the test then makes as the box's next service switch would; sections lost
     // on the way come again with the carousel's next round.
@@ -124,19 +125,20 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
     };
     for (u32 n = 0; n < 5; ++n) {
         u16 sid = kHomeServices[n];
-        auto scheduleSixDaysAhead = [&] {
-            ORXEIT_EventList late;
-            bool ok = ORXEIT_GetEventListbyTime((i32)handle, sid, kHomeTsId, 6 * 86400, 7200, 0, &late) == 0 &&
-                      late.ui2Count > 0;
-            ORXEIT_ReleaseEventList(&late);
+        auto hasEventsAt = [&](u32 offset) {
+            ORXEIT_EventList window;
+            bool ok = ORXEIT_GetEventListbyTime((i32)handle, sid, kHomeTsId, offset, 7200, 0, &window) == 0 &&
+                      window.ui2Count > 0;
+            ORXEIT_ReleaseEventList(&window);
             return ok;
         };
-        bool scheduled = false;
-        for (int second = 0; second < 90 && !scheduled; ++second) {
-            scheduled = WaitFor(scheduleSixDaysAhead, 1);
-            if (!scheduled && scheduleRested()) restartCollection();
+        auto scheduled = [&] { return hasEventsAt(2 * 3600) && hasEventsAt(6 * 86400); };
+        bool collected = false;
+        for (int second = 0; second < 90 && !collected; ++second) {
+            collected = WaitFor(scheduled, 1);
+            if (!collected && scheduleRested()) restartCollection();
         }
-        ASSERT_TRUE(scheduled) << "no schedule six days ahead for " << sid;
+        ASSERT_TRUE(collected) << "no schedule two hours and six days ahead for " << sid;
 
         // A two-hour window: back-to-back programmes of the service, ids rising, in order.
         auto list = std::make_unique<ORXEIT_EventList>();
@@ -359,7 +361,10 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
         scheduled += e.schedule.size();
     }
     EXPECT_GT(scheduled, 200u);
-    if (::testing::Test::HasFailure()) ADD_FAILURE() << "ours:\n" << Describe(ours) << "tshark:\n" << Describe(want);
+    if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << passes << " passes, " << after.ui8OverflowDropped - before.ui8OverflowDropped
+                      << " sections lost to full channels\nours:\n" << Describe(ours) << "tshark:\n" << Describe(want);
+    }
 
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
     EXPECT_TRUE(WaitFor([&] { return EpgPoolUsed() == poolBefore; }, 30)) << "the store gives back every block";
