@@ -11,6 +11,7 @@ namespace {
 
 u32 gaui4TimerSlots[ORXTABLE_TIMER_SLOTS];
 u8 gui1NextTimerSlot = 0;
+u32 gui4TimerStarts = 0;   // under the request mutex
 std::atomic<u32> gui4TimeoutDivisor{1};
 ORXOS_TaskHandle ghTimerTask = nullptr;
 volatile u32 gui4TimerTerminate = 0;
@@ -18,6 +19,14 @@ ORXOS_Semaphore* gpstTimerSync = nullptr;
 ORXOS_Semaphore* gsemTmrCntxt = nullptr;
 
 const u32 kTimerTaskEnd = 0xFFFFFFFFu;
+
+// An expiry carries the slot and the start it belongs to: one still queued when its timer was
+// restarted, or its slot taken by another request, names a start that is over and is ignored.
+const u32 kSlotBits = 8;
+const u32 kStartMask = 0x7FFFFFu;   // keeps every expiry below kTimerTaskEnd
+u32 ExpiryValue(const ORXTABLE_RequestTimer* t) { return t->ui4Slot | (t->ui4Start << kSlotBits); }
+u32 SlotOf(u32 expiry) { return expiry & ((1u << kSlotBits) - 1); }
+u32 StartOf(u32 expiry) { return (expiry >> kSlotBits) & kStartMask; }
 
 struct Delivery {
     ORXTABLE_ClientCallBack pfCallback = nullptr;
@@ -226,19 +235,19 @@ i32 FindFreeTimerSlot() {
 }
 
 // Fills the message for the request's serving task; false when the request takes none now.
-using MessageFill = bool (*)(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg);
+using MessageFill = bool (*)(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32 expiry);
 
 enum class PostResult { Posted, Gone, Full };
 
 // Posts to the task serving request `id`. The request is looked up under the request mutex,
 // so its task cannot be ending meanwhile; the send polls because the task takes that mutex to
 // drain its queue. Between tries the mutex is let go, for at most ORXTABLE_HANDOVER_WAIT_MS.
-PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill) {
+PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill, u32 expiry) {
     ORXOS_Ticks deadline = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(ORXTABLE_HANDOVER_WAIT_MS));
     for (;;) {
         ORXOS_MutexLock(mutexTableRequest);
         ORXTABLE_Request* r = nullptr;
-        bool live = ORXTABLE_FindRequestInRequestList(id, &r) == 0 && fill(r, msg);
+        bool live = ORXTABLE_FindRequestInRequestList(id, &r) == 0 && fill(r, msg, expiry);
         int rc = live ? ORXOS_TaskMessageSendTimeOut(r->hTask, msg, ORXOS_POLL) : 1;
         ORXOS_MutexUnLock(mutexTableRequest);
         if (rc == 0) return PostResult::Posted;
@@ -248,29 +257,30 @@ PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill
     }
 }
 
-bool FillTimeout(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg) {
-    if (!r->pstTimer || !r->pstTimer->i1Running) return false;
+bool FillTimeout(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32 expiry) {
+    const ORXTABLE_RequestTimer* t = r->pstTimer;
+    if (!t || !t->i1Running || t->ui4Slot != SlotOf(expiry) || t->ui4Start != StartOf(expiry)) return false;
     msg->ui1Demux = (u8)r->stParams.i4Demux;
     msg->ui1Channel = (u8)r->i1Channel;
     msg->ui1Filter = (u8)r->i1Filter;
     return true;
 }
 
-bool FillSection(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg) {
+bool FillSection(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32) {
     if (!r->ui1ContextReady) return false;
     msg->hTask = r->hTask;
     return true;
 }
 
-void PostTimeout(u32 slot) {
+void PostTimeout(u32 expiry) {
     ORXOS_MutexLock(mutexTableRequest);
-    u32 id = gaui4TimerSlots[slot];
+    u32 id = gaui4TimerSlots[SlotOf(expiry)];
     ORXOS_MutexUnLock(mutexTableRequest);
     if (id == ORXTABLE_NO_ID) return;
     ORXTABLE_TaskMessage msg = {};
     msg.ui4Type = ORXTABLE_MSG_TIMEOUT;
     msg.ui4RequestId = id;
-    if (PostToServingTask(id, &msg, FillTimeout) == PostResult::Full) {
+    if (PostToServingTask(id, &msg, FillTimeout, expiry) == PostResult::Full) {
         ORX_TRACE_ERR("time-out of request %u lost\n", (unsigned)id);
     }
 }
@@ -287,7 +297,7 @@ void ORXTABLE_DMXRequestCallback(u32, u8 channel, u8 filter, uintptr_t clientDat
         return;
     }
     ORXTABLE_TaskMessage msg = {ORXTABLE_MSG_SECTION, 0, channel, filter, (u32)clientData, nullptr, length, section};
-    PostResult result = PostToServingTask((u32)clientData, &msg, FillSection);
+    PostResult result = PostToServingTask((u32)clientData, &msg, FillSection, 0);
     if (result == PostResult::Posted) return;
     if (result == PostResult::Full) ORX_TRACE_ERR("section of request %u dropped: queue full\n", (unsigned)clientData);
     ORXDEMUX_FreeBuff(section);
@@ -325,7 +335,7 @@ void ORXTABLE_TimerTask(void*) {
     for (;;) {
         if (ORXOS_TaskMessageReceive(ORXOS_GetTaskId(), &value) != 0) continue;
         if (value == kTimerTaskEnd && gui4TimerTerminate) break;
-        if (value < ORXTABLE_TIMER_SLOTS) PostTimeout(value);
+        if (SlotOf(value) < ORXTABLE_TIMER_SLOTS) PostTimeout(value);
     }
     ORXOS_SemaphoreSignal(gpstTimerSync);
 }
@@ -388,7 +398,9 @@ u32 ORXTABLE_StartRequestTimer(ORXTABLE_RequestTimer* timer) {
     ORXOS_Ticks ticks = (ORXOS_Ticks)(u32)timer->i4TimeoutMs * (ORXOS_GetTicksPerSecond() / 1000) / gui4TimeoutDivisor;
     if (ticks == 0) ticks = 1;
     u32 rc = 0;
-    if (ORXTMR_Start(timer->ui1TimerId, ticks, timer->ui4Slot) != 0 ||
+    gui4TimerStarts = (gui4TimerStarts + 1) & kStartMask;
+    timer->ui4Start = gui4TimerStarts;
+    if (ORXTMR_Start(timer->ui1TimerId, ticks, ExpiryValue(timer)) != 0 ||
         ORXTMR_SetOwnerTask(timer->ui1TimerId, ghTimerTask) != 0) {
         rc = 5;
     } else {

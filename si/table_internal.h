@@ -35,6 +35,7 @@ struct ORXTABLE_RequestTimer {
     i8 i1Running;
     i32 i4TimeoutMs;
     u32 ui4Slot;             // slot in the request-timer table
+    u32 ui4Start;            // which start of any request timer this run is; its expiry names it
 };
 
 struct ORXTABLE_Request {

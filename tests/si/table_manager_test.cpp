@@ -6,6 +6,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "si/table_fixture.h"
+#include "si/table_internal.h"
 #include "tools/ts_mux.h"
 
 TableClientTest* TableClientTest::current = nullptr;
@@ -85,6 +86,23 @@ TEST_F(CraftedTableTest, TimeOutStopsModeZeroAndRepeatsInModeOne) {
     uint32_t none = CreateAndStart(Params(ORXTABLE_PMT, 0x1F02, ORXTABLE_MODE_WHOLE_ONCE, ORXTABLE_NO_TIMEOUT));
     ORXOS_TaskDelayInMS(400);
     EXPECT_EQ(DeliveryCount(none), 0u);
+}
+
+// An expiry still on its way to the timer task when the timer was restarted (a section came
+// just in time on a loaded machine) belongs to a run that is over: no time-out is reported.
+TEST_F(CraftedTableTest, AnExpiryOfAnEarlierRunIsNoTimeOut) {
+    uint32_t id = CreateAndStart(Params(ORXTABLE_PMT, 0x1F03, ORXTABLE_MODE_WHOLE_REPEAT, 100));
+    ORXOS_MutexLock(mutexTableRequest);   // the timer task takes the expiry, then waits here
+    ORXTABLE_Request* r = nullptr;
+    ASSERT_EQ(ORXTABLE_FindRequestInRequestList(id, &r), 0u);
+    ORXOS_TaskDelayInMS(400);
+    r->pstTimer->i4TimeoutMs = 60000;
+    ORXTABLE_StopRequestTimer(r->pstTimer);
+    EXPECT_EQ(ORXTABLE_StartRequestTimer(r->pstTimer), 0u);
+    ORXOS_MutexUnLock(mutexTableRequest);
+    ORXOS_TaskDelayInMS(300);
+    EXPECT_EQ(DeliveryCount(id), 0u);
+    EXPECT_EQ(ORXTABLE_RequestDelete(client_, id), 0u);
 }
 
 TEST_F(CraftedTableTest, EverySectionModeDeliversInArrivalOrder) {
