@@ -272,12 +272,14 @@ void PostExpiry(u8 id, const ORXTMR_TableTimerSlot* slot) {
     }
 }
 
+// A step counts the time that really passed: steps that queued up while this task waited for
+// the processor must not shorten a slot started meanwhile.
 void CountDownOneStep() {
+    ORXOS_Ticks now = ORXOS_GetTimeNow();
     for (u8 id = 0; id < ORXTMR_TABLE_SLOTS; ++id) {
         ORXTMR_TableTimerSlot* slot = &gastTableSlots[id];
         if (slot->ui4State != ORXTMR_SLOT_RUNNING) continue;
-        slot->ui8Remaining = slot->ui8Remaining < gui8TableStep ? 0 : slot->ui8Remaining - gui8TableStep;
-        if (slot->ui8Remaining != 0) continue;
+        if (ORXOS_CheckTimeAfter(slot->ui8Deadline, now)) continue;
         if (slot->pfCallback != nullptr) {
             slot->pfCallback(id);
         } else {
@@ -327,7 +329,7 @@ int StartSlot(u8 id, ORXOS_Ticks ticks, u32 value, ORXTMR_SlotCallback callback)
     ORXTMR_TableTimerSlot* slot = &gastTableSlots[id];
     int result = ORX_NO_SLOT;
     if (slot->ui4State == ORXTMR_SLOT_CREATED) {
-        slot->ui8Remaining = ticks;
+        slot->ui8Deadline = ORXOS_TimePlus(ORXOS_GetTimeNow(), ticks);
         slot->ui4Value = value;
         slot->pfCallback = callback;
         slot->hOwner = ORXOS_GetTaskId();

@@ -54,7 +54,7 @@ enum ORXTMR_SlotState {
 };
 
 struct ORXTMR_TableTimerSlot {
-    ORXOS_Ticks ui8Remaining;
+    ORXOS_Ticks ui8Deadline;   // expiry on the clock of ORXOS_GetTimeNow
     ORXOS_TaskHandle hOwner;
     u32 ui4State;              // ORXTMR_SlotState
     ORXTMR_SlotCallback pfCallback;

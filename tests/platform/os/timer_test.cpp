@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -358,6 +360,25 @@ TEST_F(TableTimerTest, CallbackInPlaceOfTheMessage) {
     u8 id = NewSlot();
     ASSERT_EQ(ORXTMR_StartWithCB(id, Ms(10), CountSlot), 0);
     EXPECT_TRUE(WaitFor([] { return gSlotCallbacks == 1; }, 5000));
+}
+
+// The counting task held up (here by a callback that takes its time, on the box by a busy
+// processor) owes the steps of that while; a slot started meanwhile still runs its whole time.
+void HoldTheCountingTask(u8) { usleep(500 * 1000); }
+
+TEST_F(TableTimerTest, AHeldUpCountingTaskDoesNotShortenASlotStartedMeanwhile) {
+    ORXOS_TaskHandle owner = NewOwner(4, 4);
+    u8 holder = NewSlot();
+    u8 id = NewSlot();
+    ASSERT_EQ(ORXTMR_StartWithCB(holder, Ms(1), HoldTheCountingTask), 0);
+    usleep(100 * 1000);                                  // the callback is holding the task now
+    ASSERT_EQ(ORXTMR_Start(id, Ms(300), 9), 0);          // waits for the callback's end
+    ORXOS_Ticks started = ORXOS_GetTimeNow();
+    ASSERT_EQ(ORXTMR_SetOwnerTask(id, owner), 0);
+    u32 got = 0;
+    ASSERT_TRUE(Receive(owner, &got, 5000));
+    EXPECT_EQ(got, 9u);
+    EXPECT_GE(ORXOS_GetTimeNow() - started, Ms(250)) << "the slot expired early";
 }
 
 }  // namespace
