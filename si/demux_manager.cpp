@@ -505,8 +505,13 @@ u32 ORXDEMUX_ControlChannel(u8 demux, u8 channel, u32 action) {
     if (!handles) return ORXDEMUX_NO_MEMORY;
     u32 rc = ORXDEMUX_OK;
     if (action == ORXDEMUX_ENABLE && !ch->ui4Running && ch->i2Pid >= 0) {
-        if (DmxHalModifyGlobalFilterState(handles, 0) == 0) ch->ui4Running = 1;
-        else rc = ORXDEMUX_BAD_PARAM;
+        // The channel is open from its PID on; a PAT section that came before this start
+        // closed it, and the request that starts now would wait for a PAT in vain.
+        if (DmxHalSlotReopen(ch->ui4HalChannel) == 0 && DmxHalModifyGlobalFilterState(handles, 0) == 0) {
+            ch->ui4Running = 1;
+        } else {
+            rc = ORXDEMUX_BAD_PARAM;
+        }
     } else if (action == ORXDEMUX_DISABLE && ch->ui4Running && ch->i2Pid >= 0) {
         u32 count = 0;
         for (u32 i = 0; i < pti.ui1Filters; ++i) {

@@ -152,6 +152,10 @@ u32 DmxHalSlotSetPid(u32 channelHandle, u32 pid) {
     return DmxHalSlotSetPidByModuleSlotIndex(0, 0, channelHandle, pid);
 }
 
+u32 DmxHalSlotReopen(u32 channelHandle) {
+    return ChannelIsOpen(channelHandle) ? 0 : DriverResult(HI_UNF_DMX_OpenChannel(channelHandle));
+}
+
 u32 DmxHalGetChannelHandle(u32, u32* channelHandle, u32 pid) {
     HI_HANDLE carrier;
     if (!channelHandle || HI_UNF_DMX_GetChannelHandle(0, pid, &carrier) != HI_SUCCESS) return 1;

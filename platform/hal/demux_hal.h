@@ -50,6 +50,8 @@ u32 DmxHalSlotUpdatePid(u32 channelHandle, u32 pid);
 // PID (then 0 and nothing changes; DmxHalSlotSetPid answers 11 there).
 u32 DmxHalSlotSetPidByModuleSlotIndex(u32 channelIndex, u32 unused, u32 channelHandle, u32 pid);
 u32 DmxHalSlotSetPid(u32 channelHandle, u32 pid);
+// Opens a channel that the receive task closed on a PAT section; an open one is left alone.
+u32 DmxHalSlotReopen(u32 channelHandle);
 // 11 and the handle when a channel of demux 0 carries the PID, else 1.
 u32 DmxHalGetChannelHandle(u32 unused, u32* channelHandle, u32 pid);
 

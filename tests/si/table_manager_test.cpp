@@ -105,6 +105,23 @@ TEST_F(CraftedTableTest, AnExpiryOfAnEarlierRunIsNoTimeOut) {
     EXPECT_EQ(ORXTABLE_RequestDelete(client_, id), 0u);
 }
 
+// The PAT channel closes on its first section. One that comes between the request's creation
+// and its start is not the request's, but must not leave the started request without a PAT.
+TEST_F(CraftedTableTest, APatBeforeTheStartDoesNotStarveTheRequest) {
+    ORXTABLE_RequestParams p = Params(ORXTABLE_PAT, 0, ORXTABLE_MODE_WHOLE_ONCE, 5000);
+    uint32_t id = Create(p);
+    Bytes pat = orxts::LongSection(0x00, 1, 3, 0, 0, {0x00, 0x01, 0xE1, 0x00});
+    Inject(0x00, pat);
+    ORXOS_TaskDelayInMS(100);
+    EXPECT_EQ(DeliveryCount(id), 0u);
+    ASSERT_EQ(ORXTABLE_RequestStart(client_, id), 0u);
+    Inject(0x00, pat);
+    std::vector<TableDelivery> got = WaitFor(id, 1, 3);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, (uint32_t)ORXTABLE_COMPLETE);
+    EXPECT_EQ(got[0].sections.at(0), pat);
+}
+
 TEST_F(CraftedTableTest, EverySectionModeDeliversInArrivalOrder) {
     ORXTABLE_RequestParams p = Params(ORXTABLE_EIT, 0, ORXTABLE_MODE_EVERY, 5000);
     p.ui2TableIdCode = 0x40;
