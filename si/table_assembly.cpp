@@ -259,7 +259,7 @@ PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill
 
 bool FillTimeout(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32 expiry) {
     const ORXTABLE_RequestTimer* t = r->pstTimer;
-    if (!t || !t->i1Running || t->ui4Slot != SlotOf(expiry) || t->ui4Start != StartOf(expiry)) return false;
+    if (!t || !t->i1Running || t->ui4Start != StartOf(expiry)) return false;
     msg->ui1Demux = (u8)r->stParams.i4Demux;
     msg->ui1Channel = (u8)r->i1Channel;
     msg->ui1Filter = (u8)r->i1Filter;
