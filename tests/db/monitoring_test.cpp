@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "db/audio_tracks.h"
 #include "db/collection.h"
 #include "db/db_manager.h"
 #include "db/manager_ops.h"
@@ -286,6 +287,65 @@ TEST_F(MonitoringTest, WithoutSdtMonitoringIdsNeverTradePlaces) {
     ASSERT_TRUE(Stored(100, 2, &svc, &volume));
     EXPECT_EQ(svc.ui4FavBits, MarksOf(2).fav);
     EXPECT_FALSE(Stored(100, 4, &svc, &volume));
+}
+
+// The audio tracks of a monitored service, as the PMT listed them: counted and listed, and the
+// switch to another track or stereo mode is remembered in the stored record.
+TEST_F(MonitoringTest, AudioTracksOfAMonitoredServiceAreListedAndSwitched) {
+    struct OpenInstance {   // the track calls answer an opened database only
+        ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+        u32 inUse = inst->ui4InUse;
+        OpenInstance() { inst->ui4InUse = 1; }
+        ~OpenInstance() { inst->ui4InUse = inUse; }
+    } open;
+    Collect(kUnchanged);
+    ASSERT_EQ(Pass(), 0u);
+    ORXDB_RamServiceStruct* one = ORXDB_GetServiceShadowByProgCarId(0, 0, 1);
+    ASSERT_NE(one, nullptr) << "the pass keeps the carrier's track records";
+    u8 count = 0, current = 9;
+    ASSERT_EQ(ORXESINFO_GetNoOfAudios(0, 0, 1, &count), 0u);
+    EXPECT_EQ(count, 2);
+    ASSERT_EQ(ORXESINFO_GetCurrentAudIndx(0, 0, 1, &current), 0u);
+    EXPECT_EQ(current, MarksOf(1).audioIndex);
+    ORXDB_RamAudioTrack tracks[10] = {};
+    ASSERT_EQ(ORXESINFO_GetMultiAudDetails(0, 0, 1, tracks), 0u);
+    EXPECT_EQ(tracks[0].ui4PidWord & 0x1FFF, 0x301u);
+    EXPECT_EQ(tracks[1].ui4PidWord & 0x1FFF, 0x302u);
+    u32 languages = 9;
+    ASSERT_EQ(ORXESINFO_IsMultiAudioLangAvail(0, 0, 1, &languages), 0u);
+    EXPECT_EQ(languages, 0u);
+    one->astAudio[1].ui1LanguageCount = 1;
+    ASSERT_EQ(ORXESINFO_IsMultiAudioLangAvail(0, 0, 1, &languages), 0u);
+    EXPECT_EQ(languages, 1u);
+
+    ASSERT_EQ(ORXESINFO_SwitchBtwMultiAudio(0, 0, 1, 0), 0u);
+    ASSERT_EQ(ORXESINFO_SwitchBtwAudioMode(0, 0, 1, 1), 0u);
+    ORXDB_ServiceInfo svc;
+    u8 volume = 0;
+    ASSERT_TRUE(Stored(100, 1, &svc, &volume));
+    EXPECT_EQ(svc.ui1AudioIndex, 0);
+    EXPECT_EQ(svc.ui4AudioWord & 0x1FFF, 0x301u) << "the chosen track plays";
+    EXPECT_EQ(svc.ui1AudioMode, 1);
+    ASSERT_EQ(ORXESINFO_GetCurrentAudIndx(0, 0, 1, &current), 0u);
+    EXPECT_EQ(current, 0);
+
+    struct Refused {
+        const char* what;
+        u32 result;
+        u32 expected;
+    } refused[] = {
+        {"a track beyond the count", ORXESINFO_SwitchBtwMultiAudio(0, 0, 1, 2), ORX_BAD_PARAM},
+        {"a track of a service without records", ORXESINFO_SwitchBtwMultiAudio(0, 0, 77, 0), ORXESINFO_NO_RECORD},
+        {"a track on another instance", ORXESINFO_SwitchBtwMultiAudio(9, 0, 1, 1), ORX_BAD_PARAM},
+        {"a count without an answer", ORXESINFO_GetNoOfAudios(0, 0, 1, nullptr), ORX_BAD_PARAM},
+        {"a count of a service without records", ORXESINFO_GetNoOfAudios(0, 0, 77, &count), ORXESINFO_NO_RECORD},
+        {"a mode of a service without records", ORXESINFO_SwitchBtwAudioMode(0, 0, 77, 2), ORX_BAD_PARAM},
+        {"a mode on another instance", ORXESINFO_SwitchBtwAudioMode(9, 0, 1, 2), ORX_OK},
+    };
+    for (const Refused& r : refused) EXPECT_EQ(r.result, r.expected) << r.what;
+    ASSERT_TRUE(Stored(100, 1, &svc, &volume));
+    EXPECT_EQ(svc.ui1AudioIndex, 0) << "refused switches change nothing";
+    EXPECT_EQ(svc.ui1AudioMode, 1);
 }
 
 }  // namespace
