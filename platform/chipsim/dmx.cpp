@@ -307,8 +307,9 @@ HI_S32 WaitForData(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U
 
 // A feed that waits (a while at most) for its channels to have room, as a stream held back by
 // its reader; what still finds no room then is lost as on the box.
-void FeedWhenRoom(std::unique_lock<std::mutex>& lock, Demux& d, const uint8_t* packets, size_t count) {
-    State().roomFreed.wait_for(lock, std::chrono::milliseconds(200), [&] { return !ChannelIsFull(d, count); });
+void FeedWhenRoom(std::unique_lock<std::mutex>& lock, Demux& d, const uint8_t* packets, size_t count,
+                  std::chrono::milliseconds wait) {
+    State().roomFreed.wait_for(lock, wait, [&] { return !ChannelIsFull(d, count); });
     for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
 }
 
@@ -327,7 +328,7 @@ void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int
         Demux& d = State().demux[dmx];
         if (!State().bInit || !d.bAttached || d.ui4Port != port) continue;
         if (waitForRoom) {
-            FeedWhenRoom(lock, d, packets, count);
+            FeedWhenRoom(lock, d, packets, count, std::chrono::milliseconds(200));
         } else {
             for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
         }
@@ -611,7 +612,8 @@ extern "C" HI_S32 HI_UNF_DMX_ReleaseBuf(HI_HANDLE channel, HI_U32 releaseNum, co
 extern "C" int ORXSIM_DmxInjectPackets(uint32_t dmx, const uint8_t* data, size_t length) {
     std::unique_lock<std::mutex> lock(State().mutex);
     if (!State().bInit || dmx >= HI_UNF_DMX_COUNT || !data || length % kTsPacket != 0) return -1;
-    FeedWhenRoom(lock, State().demux[dmx], data, length / kTsPacket);
+    // An injected capture is meant to arrive whole: its feeder waits for a slow reader.
+    FeedWhenRoom(lock, State().demux[dmx], data, length / kTsPacket, std::chrono::seconds(10));
     return 0;
 }
 

@@ -33,7 +33,7 @@ void ORXSIM_DmxSetSpeed(double factor);
 void ORXSIM_DmxSetStreamEnabled(int enabled);
 
 // Feeds TS packets (a multiple of 188 bytes) or one whole section on a PID to a demux, in
-// the caller's thread, as if they came from the stream; packets wait up to 200 ms for room in
+// the caller's thread, as if they came from the stream; packets wait up to 10 s for room in
 // full channels. 0, or -1 for a bad demux or length.
 int ORXSIM_DmxInjectPackets(uint32_t dmx, const uint8_t* data, size_t length);
 int ORXSIM_DmxInjectSection(uint32_t dmx, uint32_t pid, const uint8_t* section, size_t length);

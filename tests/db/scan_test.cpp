@@ -413,7 +413,11 @@ TEST_F(ScanTest, MonitoringReportsTheChangesOfASwappedCarrierAndKeepsTheMarks) {
     ASSERT_FALSE(pass.empty()) << "no monitoring pass reported changes";
     std::multiset<std::pair<u32, u32>> reported;
     for (const DbEvent& e : pass) {
-        if (e.ui4Event == 10) continue;
+        // Event 10 ends the pass; bouquet changes of the variant's BAT may come meanwhile,
+        // from the bouquet monitoring.
+        if (e.ui4Event == 10 || e.ui4Event == ORXDB_EVENT_BOUQUETS_CHANGED || e.ui4Event == ORXDB_EVENT_BOUQUETS_DELETED) {
+            continue;
+        }
         reported.insert({e.ui4Event, e.ui4Extra});
         EXPECT_EQ(e.ui4Value, tpIndex);
     }

@@ -1,6 +1,7 @@
 // The section-table manager over the whole acquisition path: crafted sections injected into
 // the simulated demux, and the tables of the bundled sample network.
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "platform/os/memory.h"
@@ -220,14 +221,22 @@ TEST_F(CraftedTableTest, AFullServingQueueDropsInsteadOfStallingTheHandOver) {
     ORXOS_TaskDelayInMS(800);                          // time-outs come due meanwhile
     HoldDeliveries(false);
     for (int i = 0; i < 300; ++i) Inject(0x12, s);
+    // A loaded machine may drop some of that burst as well; a section sent again and again
+    // must come through once the task drains.
     Bytes last = orxts::LongSection(0x4E, 999, 1, 0, 0, {1, 2, 3, 4, 5, 6});
-    Inject(0x12, last);
-    std::vector<TableDelivery> got = WaitFor(id, 1 + 100 + 300 + 1);
-    ASSERT_FALSE(got.empty());
-    auto lastSeen = std::find_if(got.begin(), got.end(), [&](const TableDelivery& d) {
-        return d.status == ORXTABLE_COMPLETE && !d.sections.empty() && d.sections[0] == last;
-    });
-    EXPECT_NE(lastSeen, got.end()) << "the hand-over stalled after the queue was full";
+    auto lastSeen = [&] {
+        std::vector<TableDelivery> got = WaitFor(id, SIZE_MAX, 0);
+        return std::any_of(got.begin(), got.end(), [&](const TableDelivery& d) {
+            return d.status == ORXTABLE_COMPLETE && !d.sections.empty() && d.sections[0] == last;
+        });
+    };
+    bool seen = false;
+    for (int tries = 0; tries < 200 && !seen; ++tries) {
+        Inject(0x12, last);
+        ORXOS_TaskDelayInMS(100);
+        seen = lastSeen();
+    }
+    EXPECT_TRUE(seen) << "the hand-over stalled after the queue was full";
     EXPECT_EQ(ORXTABLE_RequestDelete(client_, id), 0u);
 }
 
