@@ -327,11 +327,7 @@ void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int
     for (uint32_t dmx = 0; dmx < HI_UNF_DMX_COUNT; ++dmx) {
         Demux& d = State().demux[dmx];
         if (!State().bInit || !d.bAttached || d.ui4Port != port) continue;
-        if (waitForRoom) {
-            FeedWhenRoom(lock, d, packets, count, std::chrono::milliseconds(200));
-        } else {
-            for (size_t i = 0; i < count; ++i) FeedPacket(&d, packets + i * kTsPacket);
-        }
+        FeedWhenRoom(lock, d, packets, count, std::chrono::milliseconds(waitForRoom ? 200 : 0));
     }
 }
 

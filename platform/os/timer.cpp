@@ -272,9 +272,9 @@ void PostExpiry(u8 id, const ORXTMR_TableTimerSlot* slot) {
     }
 }
 
-// A step counts the time that really passed: steps that queued up while this task waited for
-// the processor must not shorten a slot started meanwhile.
-void CountDownOneStep() {
+// Slots expire by the clock, not by counted steps: steps that queued up while this task waited
+// for the processor must not shorten a slot started meanwhile.
+void ExpireDueSlots() {
     ORXOS_Ticks now = ORXOS_GetTimeNow();
     for (u8 id = 0; id < ORXTMR_TABLE_SLOTS; ++id) {
         ORXTMR_TableTimerSlot* slot = &gastTableSlots[id];
@@ -296,7 +296,7 @@ void ORXTMR_Task(void*) {
         ORXOS_SetLineNo(self, __LINE__, kTraceFile);
         ORXOS_Semaphorewait(gpstTableWake);
         ORXOS_MutexLock(gpstTableMutex);
-        if (gui1SlotsInUse.load() != 0) CountDownOneStep();
+        if (gui1SlotsInUse.load() != 0) ExpireDueSlots();
         ORXOS_MutexUnLock(gpstTableMutex);
     }
 }
