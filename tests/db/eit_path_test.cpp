@@ -22,6 +22,8 @@
 #include "db/records.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
+#include "platform/os/queue.h"
+#include "platform/os/task.h"
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
@@ -273,6 +275,18 @@ std::string Describe(const EventsByService& events) {
     return out;
 }
 
+// The EIT tasks' queues have room for a carousel's burst: below a quarter of their depth.
+bool EitQueuesHaveRoom(u32 handle) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(handle));
+    if (!inst) return true;
+    const ORXOS_TaskHandle tasks[] = {inst->hEitRouterTask, inst->hEitPfTask, inst->hEitSchTask};
+    const u32 depths[] = {ORXDBMGR_QUEUE_DEPTH, ORXDBMGR_QUEUE_DEPTH, ORXDBMGR_EIT_SCHEDULE_QUEUE_DEPTH};
+    for (size_t n = 0; n < 3; ++n) {
+        if (tasks[n] && ORXOS_MessageCount(ORXOS_GetMsgQId(tasks[n])) > depths[n] / 4) return false;
+    }
+    return true;
+}
+
 u32 EpgPoolUsed() {
     ORXOS_PartitionStatus st = {};
     ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_EPG, &st);
@@ -329,8 +343,10 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     ORXSIM_DmxStats before = {}, after = {};
     ORXSIM_DmxGetStats(0, &before);
 
-    // A loaded machine loses sections (a full channel buffer or worker queue) as a box does;
-    // they come back with the next round of the carousel, here another pass of the capture.
+    // The capture is fed no faster than the EIT tasks drain it, as a broadcast's EIT rate is
+    // one its receiver keeps up with. A loaded machine may still lose sections (a full channel
+    // buffer or worker queue) as a box does; they come back with the next round of the
+    // carousel, here another pass of the capture.
     EventsByService ours;
     bool sorted = true;
     EventsByService want;
@@ -345,7 +361,7 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     u32 passes = 0;
     bool complete = false;
     while (!complete && passes < 5) {
-        ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
+        ASSERT_TRUE(ORXTEST_InjectCapture(kCapture, [handle] { return EitQueuesHaveRoom(handle); }));
         ++passes;
         complete = WaitFor(collected, 20);
     }

@@ -46,13 +46,22 @@ bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCo
     return false;
 }
 
-bool ORXTEST_InjectCapture(const char* name) {
+namespace {
+
+void WaitUntilReady(const std::function<bool()>& ready) {
+    for (int waited = 0; ready && !ready() && waited < 10000; ++waited) ORXOS_TaskDelayInMS(1);
+}
+
+}  // namespace
+
+bool ORXTEST_InjectCapture(const char* name, const std::function<bool()>& ready) {
     std::string path = SiCapturePath(name);
     FILE* f = path.empty() ? nullptr : fopen(path.c_str(), "rb");
     if (!f) return false;
     uint8_t chunk[188 * 32];
     size_t got;
     while ((got = fread(chunk, 1, sizeof(chunk), f)) >= 188) {
+        WaitUntilReady(ready);
         ORXSIM_DmxInjectPackets(0, chunk, got / 188 * 188);
         ORXOS_TaskDelayInMS(1);
     }

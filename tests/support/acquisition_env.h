@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <string>
 
 // The generated sample network of this build (build/<flavour>/network).
@@ -19,7 +20,9 @@ void ORXTEST_StartAcquisition(double speed);
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode);
 
 // Feeds a real capture to demux 0 in small chunks, paced so that no channel overflows.
+// A broadcast's carousel comes at a rate its receiver keeps up with; a test that reads
+// beyond the channels gives `ready`, and each chunk waits (up to 10 s) until it says so.
 // False when the capture is missing.
-bool ORXTEST_InjectCapture(const char* name);
+bool ORXTEST_InjectCapture(const char* name, const std::function<bool()>& ready = nullptr);
 
 #endif
