@@ -221,8 +221,9 @@ TEST_F(CraftedTableTest, AFullServingQueueDropsInsteadOfStallingTheHandOver) {
     ORXOS_TaskDelayInMS(800);                          // time-outs come due meanwhile
     HoldDeliveries(false);
     for (int i = 0; i < 300; ++i) Inject(0x12, s);
-    // A loaded machine may drop some of that burst as well; a section sent again and again
-    // must come through once the task drains.
+    // A loaded machine may drop some of that burst as well and drains the rest slowly; a
+    // section sent again and again must come through while deliveries go on. A stall is a
+    // hand-over that delivers nothing for five seconds.
     Bytes last = orxts::LongSection(0x4E, 999, 1, 0, 0, {1, 2, 3, 4, 5, 6});
     auto lastSeen = [&] {
         std::vector<TableDelivery> got = WaitFor(id, SIZE_MAX, 0);
@@ -231,10 +232,14 @@ TEST_F(CraftedTableTest, AFullServingQueueDropsInsteadOfStallingTheHandOver) {
         });
     };
     bool seen = false;
-    for (int tries = 0; tries < 200 && !seen; ++tries) {
+    size_t delivered = 0;
+    for (int idleTries = 0; idleTries < 50 && !seen;) {
         Inject(0x12, last);
         ORXOS_TaskDelayInMS(100);
         seen = lastSeen();
+        size_t now = DeliveryCount(id);
+        idleTries = now > delivered ? 0 : idleTries + 1;
+        delivered = now;
     }
     EXPECT_TRUE(seen) << "the hand-over stalled after the queue was full";
     EXPECT_EQ(ORXTABLE_RequestDelete(client_, id), 0u);
