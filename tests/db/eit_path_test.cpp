@@ -275,16 +275,14 @@ std::string Describe(const EventsByService& events) {
     return out;
 }
 
+u32 Backlog(ORXOS_TaskHandle task) { return task ? ORXOS_MessageCount(ORXOS_GetMsgQId(task)) : 0; }
+
 // The EIT tasks' queues have room for a carousel's burst: below a quarter of their depth.
 bool EitQueuesHaveRoom(u32 handle) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(handle));
-    if (!inst) return true;
-    const ORXOS_TaskHandle tasks[] = {inst->hEitRouterTask, inst->hEitPfTask, inst->hEitSchTask};
-    const u32 depths[] = {ORXDBMGR_QUEUE_DEPTH, ORXDBMGR_QUEUE_DEPTH, ORXDBMGR_EIT_SCHEDULE_QUEUE_DEPTH};
-    for (size_t n = 0; n < 3; ++n) {
-        if (tasks[n] && ORXOS_MessageCount(ORXOS_GetMsgQId(tasks[n])) > depths[n] / 4) return false;
-    }
-    return true;
+    return !inst || (Backlog(inst->hEitRouterTask) <= ORXDBMGR_QUEUE_DEPTH / 4 &&
+                     Backlog(inst->hEitPfTask) <= ORXDBMGR_QUEUE_DEPTH / 4 &&
+                     Backlog(inst->hEitSchTask) <= ORXDBMGR_EIT_SCHEDULE_QUEUE_DEPTH / 4);
 }
 
 u32 EpgPoolUsed() {
