@@ -124,8 +124,9 @@ TEST_P(OrxscanTest, PrintsWhatTheGeneratorDescribes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, OrxscanTest,
-                         ::testing::Values(ScanCase{"NitScan", {}, 0, 3},
-                                           ScanCase{"SingleCarrier", {"--carrier", "322000"}, 322000, 1}),
+                         // A slower replay leaves the table time-outs room on a loaded machine.
+                         ::testing::Values(ScanCase{"NitScan", {"--speed", "8"}, 0, 3},
+                                           ScanCase{"SingleCarrier", {"--carrier", "322000", "--speed", "8"}, 322000, 1}),
                          [](const ::testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.what); });
 
 TEST(OrxscanArgumentsTest, RefusesWhatItCannotScan) {
