@@ -80,6 +80,15 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
     return done();
 }
 
+// Stops the EIT collection (which empties the store) and starts it again, as the box's next
+// service switch would.
+void RestartCollection(u32 handle) {
+    ORXDBMGR_StopEITCollection(handle);
+    WaitFor([] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
+            10);
+    ORXDBMGR_StartEITCollection(handle);
+}
+
 bool HasPresentAndFollowing(u32 handle, u16 sid) {
     ORXEIT_EventInfo p = {}, f = {};
     bool ok = ORXEIT_GetCurrentEventInfo((i32)handle, sid, kHomeTsId, &p) == 0 &&
@@ -120,11 +129,6 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(handle);
         return inst && __atomic_load_n(&inst->ui4EitSchRequest, __ATOMIC_ACQUIRE) == ORXTABLE_NO_ID;
     };
-    auto restartCollection = [&] {
-        ORXDBMGR_StopEITCollection(handle);
-        WaitFor([] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; }, 10);
-        ORXDBMGR_StartEITCollection(handle);
-    };
     for (u32 n = 0; n < 5; ++n) {
         u16 sid = kHomeServices[n];
         auto hasEventsAt = [&](u32 offset) {
@@ -138,7 +142,7 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         bool collected = false;
         for (int second = 0; second < 90 && !collected; ++second) {
             collected = WaitFor(scheduled, 1);
-            if (!collected && scheduleRested()) restartCollection();
+            if (!collected && scheduleRested()) RestartCollection(handle);
         }
         ASSERT_TRUE(collected) << "no schedule two hours and six days ahead for " << sid;
 
@@ -344,7 +348,9 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     // The capture is fed no faster than the EIT tasks drain it, as a broadcast's EIT rate is
     // one its receiver keeps up with. A loaded machine may still lose sections (a full channel
     // buffer or worker queue) as a box does; they come back with the next round of the
-    // carousel, here another pass of the capture.
+    // carousel, here another pass of the capture, which follows within the requests' time-out
+    // as a carousel does. A request that timed out all the same (the schedule then rests until
+    // the next start) has lost its demux filter; the collection starts again before the pass.
     EventsByService ours;
     bool sorted = true;
     EventsByService want;
@@ -356,13 +362,19 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
         DropClockEdge(want, kCaptureFirstTdt, lastUtc, true);
         return ours == want;
     };
+    auto requestsRunning = [&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; };
     u32 passes = 0;
     bool complete = false;
     while (!complete && passes < 5) {
+        if (!requestsRunning()) {
+            RestartCollection(handle);
+            ASSERT_TRUE(WaitFor(requestsRunning, 30));
+        }
         ASSERT_TRUE(ORXTEST_InjectCapture(kCapture, [handle] { return EitQueuesHaveRoom(handle); }));
         ++passes;
-        complete = WaitFor(collected, 20);
+        complete = WaitFor(collected, 3);
     }
+    if (!complete) complete = WaitFor(collected, 30);
     ORXSIM_DmxGetStats(0, &after);
     EXPECT_EQ(after.ui8CrcDropped - before.ui8CrcDropped, passes) << "the damaged section is dropped by the demux";
     EXPECT_TRUE(sorted) << "schedule lists in order of start";
