@@ -4,7 +4,7 @@
 #ifndef ORX_GFX_DIALOG_H
 #define ORX_GFX_DIALOG_H
 
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 #include "gfx/controls.h"
 #include "platform/os/task.h"
 

@@ -16,7 +16,7 @@
 #include <directfb.h>
 #pragma GCC diagnostic pop
 
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 #include "gfx/dialog.h"
 #include "gfx/text.h"
 #include "platform/chipsim/sandbox.h"

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 #include "gfx/app_services.h"
 #include "gfx/dialog.h"
 #include "gfx/gfx_layer.h"

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 #include "platform/chipsim/ir.h"
 #include "platform/hal/front_panel.h"
 #include "platform/hal/key_table.h"

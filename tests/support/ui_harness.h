@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 #include "support/gfx_screen.h"
 
 struct ORXTEST_AppCall {

@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/hal/irrx.h"
 #include "support/orx_test_env.h"

@@ -1,5 +1,5 @@
 // Task messages: payload ownership and the control task's handle.
-#include "app/appl_comm.h"
+#include "platform/os/appl_msg.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
-// The application's task message and the control task's handle, as the platform layer needs
-// them to hand keys up (the control task itself comes with the application control).
-#ifndef ORX_APP_APPL_COMM_H
-#define ORX_APP_APPL_COMM_H
+// The application's task message, its classes and sources, the control task's handle and the one
+// payload release helper: below the infrared task, the graphics layer and the application, which all post them.
+#ifndef ORX_PLATFORM_OS_APPL_MSG_H
+#define ORX_PLATFORM_OS_APPL_MSG_H
 
 #include "platform/os/task.h"
 
