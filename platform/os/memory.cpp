@@ -23,6 +23,9 @@ struct ModuleEntry {
     ORXOS_Partition* pstPtn;
 };
 ModuleEntry agstModule[ORXCOM_MODULE_COUNT];
+// Blocks handed out by each module pool and not yet given back, for the leak checks; a free
+// counts only when the pool took the block back.
+u32 aui4LiveBlocks[ORXCOM_MODULE_COUNT];
 ORXOS_Partition* gptnMain = nullptr;
 
 constexpr uintptr_t kGrain = ORXOS_BLOCK_GRAIN;
@@ -110,8 +113,9 @@ void InsertFree(ORXOS_Partition* p, ORXOS_BlockHdr* b) {
     }
 }
 
+// 0 when the block went back to the heap, 1 when it was not one of its allocated blocks.
 int HeapFree(ORXOS_Partition* p, void* block) {
-    if (!IsAllocatedBlock(p, block)) return 0;
+    if (!IsAllocatedBlock(p, block)) return 1;
     InsertFree(p, HeaderOf(block));
     return 0;
 }
@@ -232,6 +236,15 @@ void PrintStatus(const char* label, ORXOS_Partition* p, const char* file, int li
     if (!st.ui2Valid && file) TRACE_Print("######### %s # CORRUPTED # %s :: %d #########\n", label, file, line);
 }
 
+int FreeInPartition(ORXOS_Partition* ptn, void* block) {
+    Lock(ptn);
+    const int rc = ptn->pstClass->pfFree(ptn, block);
+    Unlock(ptn);
+    return rc;
+}
+
+void CountLive(u32 id, int delta) { __atomic_add_fetch(&aui4LiveBlocks[id], (u32)delta, __ATOMIC_RELAXED); }
+
 ORXOS_Partition* ModulePtn(u32 id) { return id < ORXCOM_MODULE_COUNT ? agstModule[id].pstPtn : nullptr; }
 
 }  // namespace
@@ -285,9 +298,7 @@ void* ORXOS_MemAlloc(ORXOS_Partition* ptn, i32 size) {
 
 void ORXOS_MemDeAlloc(ORXOS_Partition* ptn, void* block) {
     if (!ptn || !block) return;
-    Lock(ptn);
-    ptn->pstClass->pfFree(ptn, block);
-    Unlock(ptn);
+    FreeInPartition(ptn, block);
 }
 
 void* ORXOS_MemReAlloc(ORXOS_Partition* ptn, void* block, i32 size) {
@@ -354,18 +365,26 @@ int ORXCOM_InitPartitionSize(void* buffer, u32 size, u32 id) {
 void* ORXCOM_MemAlloc(u32 id, u32 size) {
     ORXOS_Partition* p = ModulePtn(id);
     if (!p || size == 0) return nullptr;
-    return ORXOS_MemAlloc(p, (i32)size);
+    void* block = ORXOS_MemAlloc(p, (i32)size);
+    if (block) CountLive(id, 1);
+    return block;
 }
 
 void ORXCOM_DeAlloc(u32 id, void* block) {
     ORXOS_Partition* p = ModulePtn(id);
-    if (p && block) ORXOS_MemDeAlloc(p, block);
+    if (p && block && FreeInPartition(p, block) == 0) CountLive(id, -1);
 }
 
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size) {
     ORXOS_Partition* p = ModulePtn(id);
     if (!p || size == 0) return nullptr;
-    return ORXOS_MemReAlloc(p, block, (i32)size);
+    void* moved = ORXOS_MemReAlloc(p, block, (i32)size);
+    if (moved && !block) CountLive(id, 1);
+    return moved;
+}
+
+u32 ORXCOM_GetModuleLiveBlocks(u32 id) {
+    return id < ORXCOM_MODULE_COUNT ? __atomic_load_n(&aui4LiveBlocks[id], __ATOMIC_RELAXED) : 0;
 }
 
 void ORXCOM_DeletePartition(u32 id) {
@@ -384,6 +403,7 @@ void ORXCOM_DeletePartition(u32 id) {
     ORXOS_DeletePartition(e.pstPtn);
     ORXOS_MemDeAlloc(gptnMain, e.pvArea);
     e = {};
+    __atomic_store_n(&aui4LiveBlocks[id], 0u, __ATOMIC_RELAXED);
 }
 
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status) {

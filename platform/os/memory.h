@@ -99,6 +99,10 @@ void ORXCOM_DeAlloc(u32 id, void* block);
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size);
 void ORXCOM_DeletePartition(u32 id);
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
+// Blocks of the module's pool allocated through ORXCOM_MemAlloc (or a reallocation of null)
+// and not yet freed through ORXCOM_DeAlloc; a block the pool does not know is not counted
+// down. For leak checks (the control socket's pools request). 0 for an unknown module. Any task.
+u32 ORXCOM_GetModuleLiveBlocks(u32 id);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
 
 #ifdef __cplusplus

@@ -545,4 +545,151 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
     EXPECT_EQ(rounds.load(), 40);
 }
 
+// Modal waits: notices and the application's pseudo-keys are kept for after the wait.
+class ModalWaitTest : public DialogTest {
+protected:
+    // Opens a box with that id in the UI task and waits in it; a key of `closeKey` closes it.
+    void StartWait(u16 id, u32 closeKey) {
+        exit_ = 99;
+        ORXTEST_PostToUi([this, id, closeKey] {
+            ORXGFX_Dlg* box = OpenDialog(id);
+            gOnHook = [closeKey](ORXGFX_Dlg* d, const HookCall& h) {
+                if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision && h.param == closeKey) ORXGFX_DeleteDialog(d, 0, 1);
+            };
+            exit_ = ORXGFX_WaitForDlgExit(box);
+        });
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        ORXTEST_TakeAppCalls();
+        TakeHookCalls();
+    }
+    // Posts, waiting for room (the UI task drains its queue while it waits).
+    void Post(const APPLCOM_Msg& m) {
+        ORXOS_Ticks deadline;
+        ASSERT_EQ(ORXOS_TaskMessageSendTimeOut(gptskGfx, &m, ORXOS_DeadlineInMs(&deadline, 5000)), 0);
+    }
+    std::vector<APPLCOM_Msg> ActionsAfterWait() {
+        EXPECT_EQ(AwaitExit(exit_), 1u);
+        EXPECT_TRUE(ORXTEST_SyncUi());
+        std::vector<APPLCOM_Msg> out;
+        for (const ORXTEST_AppCall& c : ORXTEST_TakeAppCalls())
+            if (!c.exception) out.push_back(c.msg);
+        return out;
+    }
+    std::atomic<u32> exit_{99};
+};
+
+void* ApplBlock(u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, size); }
+
+TEST_F(ModalWaitTest, WakeupActionAndDatabaseNoticeDuringAPinBoxWaitAreHandledAfterIt) {
+    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
+    StartWait(98, 14);
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ApplBlock(16))));
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 2));
+    Post(Msg(APPLCOM_CLASS_EXCEPTION, 5, APPLCOM_SRC_DB));
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 48, APPLCOM_SRC_RCU));
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    int exceptions = 0;
+    for (const ORXTEST_AppCall& c : ORXTEST_TakeAppCalls()) exceptions += c.exception && c.msg.code == 5;
+    EXPECT_EQ(exceptions, 1) << "a dynamic update goes to the exception callback during the wait";
+    EXPECT_EQ(exit_.load(), 99u) << "the box still waits";
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].code, 1u);
+    EXPECT_EQ(after[1].code, 0u);
+    EXPECT_EQ(after[1].data0, 2u);
+    std::vector<u32> boxEvents;
+    for (const HookCall& h : TakeHookCalls()) boxEvents.push_back(h.event);
+    for (u32 e : boxEvents) EXPECT_NE(e, (u32)ORXGFX_EVT_USER_MSG) << "the box never sees a notice";
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
+}
+
+TEST_F(ModalWaitTest, OfferDuringTheConfirmationBoxIsAskedAfterItClosesAndPvrNoticesReachTheBox) {
+    StartWait(95, 14);
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 260, APPLCOM_SRC_RCU, 0x1FF10007u));
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 257, APPLCOM_SRC_PVR));   // the exception callback's re-post of a PVR end
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    std::vector<u32> boxKeys;
+    for (const HookCall& h : TakeHookCalls())
+        if (h.event == ORXGFX_EVT_KEY_DOWN && h.value == kDecision) boxKeys.push_back(static_cast<u32>(h.param));
+    EXPECT_EQ(boxKeys, std::vector<u32>{257});
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].code, 260u);
+    EXPECT_EQ(after[0].data0, 0x1FF10007u);
+}
+
+// A long wait under a flood of EPG notices: the list keeps its 50, drops notices before a
+// wake-up action, and every payload ends back in pool 9.
+TEST_F(ModalWaitTest, FloodOfNoticesDuringOneWaitKeepsTheWakeupAndPoolNine) {
+    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
+    StartWait(98, 14);
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ApplBlock(16))));
+    for (int i = 0; i < 200; ++i) {
+        Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 1 + i % 4));
+        if (i % 4 == 0) Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_STATUS, reinterpret_cast<uintptr_t>(ApplBlock(28))));
+    }
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    EXPECT_LE(after.size(), 50u);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0].code, 1u) << "the wake-up action survives and comes first";
+    EXPECT_EQ(after[0].source, APPLCOM_SRC_DB);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
+}
+
+// What a nested wait keeps is handled only when the outer wait has ended too.
+TEST_F(ModalWaitTest, NestedWaitsKeepUntilTheOutermostEnds) {
+    exit_ = 99;
+    std::atomic<u32> innerExit{99};
+    ORXTEST_PostToUi([&] {
+        ORXGFX_Dlg* outer = OpenDialog(95);
+        gOnHook = [&](ORXGFX_Dlg* d, const HookCall& h) {
+            if (h.event != ORXGFX_EVT_KEY_DOWN || h.value == kDecision) return;
+            if (h.param == 48 && d == outer) innerExit = ORXGFX_WaitForDlgExit(OpenDialog(98));
+            else if (h.param == 14) ORXGFX_DeleteDialog(d, 0, 1);
+        };
+        exit_ = ORXGFX_WaitForDlgExit(outer);
+    });
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    ORXTEST_TakeAppCalls();
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 48, APPLCOM_SRC_RCU));
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 3));
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));   // closes the inner box
+    EXPECT_EQ(AwaitExit(innerExit), 1u);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_TRUE(ORXTEST_TakeAppCalls().empty()) << "still kept while the outer box waits";
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].data0, 3u);
+}
+
+// A close-all from another task is pending from its post until the UI task has carried it out,
+// whichever path takes it off the queue; a post the full queue refused never counts.
+TEST_F(DialogTest, CloseAllPendingFollowsThePostAndItsHandling) {
+    std::atomic<bool> release{false}, holding{false};
+    ORXTEST_PostToUi([&] {
+        holding = true;
+        while (!release) ORXOS_TaskDelayInMS(1);
+    });
+    for (int i = 0; i < 500 && !holding; ++i) ORXOS_TaskDelayInMS(10);
+    EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0);
+    EXPECT_EQ(ORXGFX_CloseAllDlgs(hVpHandle, 0, 0), 0);
+    EXPECT_EQ(ORXGFX_IsCloseAllPending(), 1);
+    while (ORXTEST_PostKey(30) == 0) {}
+    EXPECT_NE(ORXGFX_CloseAllDlgs(hVpHandle, 0, 0), 0) << "the queue is full";
+    release = true;
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0) << "taken off with no dialog open";
+    ORXTEST_TakeAppCalls();
+    Ui([] {
+        std::thread([] { ORXGFX_CloseAllDlgs(hVpHandle, 0, 0); }).join();
+        EXPECT_EQ(ORXGFX_IsCloseAllPending(), 1);
+        ORXGFX_TrashMessageQueue(gptskGfx);
+        EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0) << "a drained queue carries nothing out any more";
+    });
+}
+
 }  // namespace

@@ -214,6 +214,32 @@ TEST_F(ModulePoolTest, AllocationsStayInTheirPool) {
     EXPECT_LT(st.ui4Used, used);
 }
 
+// Live blocks count what a pool handed out and took back, so a leak check cannot be fooled by
+// frees that went nowhere.
+TEST_F(ModulePoolTest, LiveBlocksFollowAllocationsAndRealFreesOnly) {
+    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
+    const u32 dbBase = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DB);
+    void* a = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 28);
+    void* b = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, nullptr, 40);   // a fresh block
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    b = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, b, 4000);             // moved or grown: still one
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_DB, a);                            // not that pool's block
+    u8 local[32];
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, local + 8);                  // not a block at all
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, nullptr);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DB), dbBase);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, a);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, a);                          // freed twice: counted once
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_COUNT), 0u);
+}
+
 TEST_F(ModulePoolTest, KernelPartitionAccountsForTaskQueues) {
     ORXOS_PartitionStatus before = {}, during = {}, after = {};
     ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &before);
