@@ -14,6 +14,7 @@
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/av_module.h"
 #include "platform/hal/key_table.h"
+#include "platform/os/ops_table.h"
 #include "platform/os/task.h"
 
 extern "C" {
@@ -26,7 +27,9 @@ constexpr u32 kStackBytes = 20480, kPriority = 48, kQueueDepth = 50;
 constexpr u32 kNoDialog = ORXGFX_NO_DLG_ID;
 constexpr u32 kMaxVolume = 20;
 
-ORXCTL_AppOps gstAppOps = {};
+ORXOS_OpsTable<ORXCTL_AppOps> gstAppOps;
+
+const ORXCTL_AppOps& Ops(void) { return ORXOS_CurrentOps(gstAppOps); }
 
 u32 Answer(u32 (*query)(void)) { return query ? query() : 0; }
 
@@ -96,8 +99,8 @@ void StepVolumeLevel(u32 key) {
 // The key as the volume banner carries it out without opening: the sound toggled or the level
 // moved by one, and the mute icon redrawn.
 void ApplyVolumeKey(u32 key) {
-    if (gstAppOps.pfVolumeHandling) {
-        gstAppOps.pfVolumeHandling(key, 0);
+    if (auto volumeHandling = Ops().pfVolumeHandling) {
+        volumeHandling(key, 0);
         return;
     }
     if (key == ORX_VK_KEY_MUTE) ORXAPP_SetMuteControl(gui4AVInstHandle);
@@ -136,11 +139,11 @@ constexpr KeyRow kKeyRows[] = {
 // Media keys: each step ends the rule when it closes.
 bool MediaStopOrRecordCloses(u32 key) {
     if (!DialogOpen()) return false;
-    if (key == ORX_VK_KEY_STOP && (Answer(gstAppOps.pfIsPlaybackInProgress) || Answer(gstAppOps.pfIsRecordingInProgress))) {
+    if (key == ORX_VK_KEY_STOP && (Answer(Ops().pfIsPlaybackInProgress) || Answer(Ops().pfIsRecordingInProgress))) {
         CloseAll();
         return true;
     }
-    if (!Answer(gstAppOps.pfIsRecordingInProgress) && CONTROLPROS_GetActiveDlgId() != ORXDLG_PLAYBACK_BANNER) {
+    if (!Answer(Ops().pfIsRecordingInProgress) && CONTROLPROS_GetActiveDlgId() != ORXDLG_PLAYBACK_BANNER) {
         CloseAll();
         return true;
     }
@@ -179,7 +182,7 @@ const ORX_MESSENGER_EventInfo* StatusRecord(const APPLCOM_Msg* msg) {
 }
 
 void UpdateShown(u32 id, u32 shown) {
-    if (gstAppOps.pfMessengerUpdateEvent) gstAppOps.pfMessengerUpdateEvent(id, shown);
+    if (auto update = Ops().pfMessengerUpdateEvent) update(id, shown);
 }
 
 // Keeps the indication current, or after a withdrawal clears it and tells the bus it is gone.
@@ -196,7 +199,7 @@ void TakeIndication(u16 id, bool withdrawn) {
 
 extern "C" {
 
-void ORXCTL_RegisterAppOps(const ORXCTL_AppOps* ops) { gstAppOps = ops ? *ops : ORXCTL_AppOps{}; }
+void ORXCTL_RegisterAppOps(const ORXCTL_AppOps* ops) { ORXOS_PublishOps(&gstAppOps, ops); }
 
 int APPLCOM_CreateControlTask(void) {
     ORXOS_TaskParams params;
@@ -258,7 +261,7 @@ u32 CONTROLPROS_IRRXKeyHandling(APPLCOM_Msg* msg) {
 u32 CONTROLPROS_SelectKeyHandling(APPLCOM_Msg* msg) {
     const u32 active = CONTROLPROS_GetActiveDlgId();
     if (IsOneOf(active, {ORXDLG_CHANNEL_BANNER, ORXDLG_PLAYBACK_BANNER, ORXDLG_VOLUME_BANNER, ORXDLG_EVENT_MESSAGE}) ||
-        (active == ORXDLG_PIN_BOX && Answer(gstAppOps.pfIsChanbanActive))) {
+        (active == ORXDLG_PIN_BOX && Answer(Ops().pfIsChanbanActive))) {
         CloseAllNoClear();
     }
     return 0;
@@ -326,7 +329,7 @@ u32 CONTROLPROS_MediaKeyHandling(APPLCOM_Msg* msg) {
         return 0;
     }
     if (key == ORX_VK_KEY_TIMESHIFT) {
-        if (DialogOpen() && !Answer(gstAppOps.pfIsTSRInProgress)) CloseAll();
+        if (DialogOpen() && !Answer(Ops().pfIsTSRInProgress)) CloseAll();
         return 0;
     }
     if (DialogOpen() && CONTROLPROS_GetActiveDlgId() != ORXDLG_RECORD_LIST) CloseAll();
@@ -384,7 +387,7 @@ u32 CONTROLPROS_IRDMONMessageHandling(APPLCOM_Msg* msg) {
 }
 
 int APPLCOM_SendMessageToStartBootInstallationMenu(void) {
-    const u32 needed = Answer(gstAppOps.pfBootUpInstallationNeeded);
+    const u32 needed = Answer(Ops().pfBootUpInstallationNeeded);
     if (!needed) return 0;
     return APPLCOM_SendRCUKeyToControlTask(ORX_VK_KEY_BOOT_INSTALL_MENU);
 }

@@ -33,8 +33,8 @@ extern "C" {
 
 extern ORXOS_TaskHandle ORX_UserControlTaskId;
 
-// Registers the entries (copied); null clears them all. Start-up, before the control task runs
-// (tests between cases).
+// Registers the entries (copied and published whole); null clears them all. Start-up thread
+// (or a test); the control task may read meanwhile.
 void ORXCTL_RegisterAppOps(const ORXCTL_AppOps* ops);
 
 // Creates "UserControlTask" (stack 20,480, priority value 48, 50 messages of APPLCOM_Msg),
