@@ -56,16 +56,16 @@ u32 OrdinalOf(const ORXDB_ServiceInfo& svc) {
 
 u8 FavouriteBitOf(const ORXDB_ServiceInfo& svc) { return svc.ui1Flags63 & ORXDB_SVC_FLAG63_FAVOURITE; }
 
-// Rows of the current mode that both copies hold.
-u32 RowsToCompare() {
-    if (!gstList.pstCopy || !gstList.pstEdit) return 0;
+// Rows of the copy that the current mode's list still has (the copy may be older than a build).
+u32 RowsOfCurrentMode() {
+    if (!gstList.pstCopy) return 0;
     const u32 n = ORXFUN_GetTotalNoOfServicesForGivenServiceMode(ORXDB_GetCurrentServiceMode());
     return n < gstList.ui2Count ? n : gstList.ui2Count;
 }
 
 template <typename Differs>
 u32 AnyRowDiffers(Differs differs) {
-    const u32 n = RowsToCompare();
+    const u32 n = gstList.pstEdit ? RowsOfCurrentMode() : 0;
     for (u32 row = 0; row < n; ++row) {
         if (differs(gstList.pstCopy[row], gstList.pstEdit[row])) return 1;
     }
@@ -101,14 +101,8 @@ void WriteBackRow(u32 row) {
 }
 
 void WriteBackRows() {
-    if (!gstList.pstCopy) return;
-    u16 n = 0;
-    if (ORXDB_GetCurrentServiceMode() == ORXDB_MODE_RADIO) {
-        ORXDB_GetTotalNoOfRadioServices(&n);
-    } else {
-        ORXDB_GetTotalNoOfTVServices(&n);
-    }
-    for (u32 row = 0; row < n && row < gstList.ui2Count; ++row) WriteBackRow(row);
+    const u32 n = RowsOfCurrentMode();
+    for (u32 row = 0; row < n; ++row) WriteBackRow(row);
 }
 
 bool StoredServiceOfModeMatches(u32 mode, bool (*matches)(const ORXDB_ServiceInfo&, u16), u16 number) {
