@@ -9,13 +9,18 @@
 #include <thread>
 #include <vector>
 
+#include "app/av_settings.h"
 #include "app/bootprocess.h"
 #include "db/user_settings.h"
 #include "gfx/dialog.h"
+#include "gfx/app_services.h"
 #include "gfx/dialog_ids.h"
+#include "gfx/gfx_layer.h"
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
 #include "platform/os/memory.h"
+#include "support/av_power.h"
+#include "support/gfx_screen.h"
 #include "support/ui_harness.h"
 #include "tests/gfx/control_fixture.h"
 
@@ -484,6 +489,90 @@ TEST_F(ControlTaskTest, StressKeysAndStatusCopiesFromThreeTasks) {
     Reset();
     EXPECT_EQ(LiveApplBlocks(), base);
     EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0);
+}
+
+// Volume and mute keys carried out by the control task itself, on the simulated sound device:
+// the volume banner's own handling is not there, so the plain step applies.
+class ControlTaskVolumeTest : public ControlTaskTest {
+protected:
+    void SetUp() override {
+        ControlTaskTest::SetUp();
+        ORXTEST_PowerDownAv();
+        ASSERT_EQ(ORXAVIF_Init(0, 0, 0, 0), 0u);
+        ASSERT_EQ(ORXAVIF_Open(0, &gui4AVInstHandle), 0u);
+        ORXCTL_AppOps ops = {};
+        ops.pfMessengerUpdateEvent = RecordShown;
+        ORXCTL_RegisterAppOps(&ops);
+        // The icons ask the application whether the sound is muted.
+        ORXGFX_AppServices gfx = {};
+        gfx.pfGetMuteState = ORXAPP_GetMuteState;
+        ORXGFX_RegisterAppServices(&gfx);
+        ORXAPP_UBSetVolumeType(0);
+        ORXAPP_UBSetVolumeLevel(10);
+        ORXAPP_SetMuteState(ORXAPP_SOUND_MUTED);
+        ASSERT_EQ(ORXAPP_SetVolume(gui4AVInstHandle, 10), 0u);   // sound on at level 10
+        ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); });
+    }
+    void TearDown() override {
+        ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+        ORXGFX_RegisterAppServices(nullptr);
+        ControlTaskTest::TearDown();
+    }
+    static i32 VolumeDb() { return ORXSIM_SndGetState().i4VolumeDb; }
+    static u32 IconPixel() { return ORXTEST_Screen()[52 * ORXGFX_SCREEN_WIDTH + 44]; }
+};
+
+TEST_F(ControlTaskVolumeTest, VolumeUpOnABannerIsLeftToTheDispatchAfterTheClose) {
+    for (u32 top : {ORXDLG_CHANNEL_BANNER, ORXDLG_EVENT_MESSAGE, ORXDLG_PLAYBACK_BANNER}) {
+        SCOPED_TRACE(top);
+        Reset();
+        OpenStandIn(top);
+        const i32 before = VolumeDb();
+        ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_VOL_UP), 0);
+        ASSERT_TRUE(ORXTEST_SyncControl());
+        EXPECT_EQ(VolumeDb(), before) << "no step by the control task";
+        EXPECT_EQ(ORXAPP_UBGetVolumeLevel(), 10u);
+        std::vector<u32> dispatch;
+        bool closeAllSeen = false;
+        TakeDispatch(&dispatch, &closeAllSeen);
+        EXPECT_EQ(dispatch, std::vector<u32>{ORX_VK_KEY_VOL_UP}) << "the key reaches the UI task after the close";
+        std::lock_guard<std::mutex> g(gSeenLock);
+        EXPECT_TRUE(gDialogExited);
+        EXPECT_TRUE(gKeysAtDialog.empty());
+    }
+}
+
+TEST_F(ControlTaskVolumeTest, VolumeUpInChannelEditStepsExactlyOnce) {
+    OpenStandIn(ORXDLG_CHANNEL_EDIT);
+    ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_VOL_UP), 0);
+    ASSERT_TRUE(ORXTEST_SyncControl());
+    EXPECT_EQ(ORXAPP_UBGetVolumeLevel(), 11u);
+    EXPECT_EQ(ORXAPP_GetVolumeLevel(), 11u);
+    ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_VOL_DOWN), 0);
+    ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_VOL_DOWN), 0);
+    ASSERT_TRUE(ORXTEST_SyncControl());
+    EXPECT_EQ(ORXAPP_UBGetVolumeLevel(), 9u);
+    std::lock_guard<std::mutex> g(gSeenLock);
+    EXPECT_EQ(gKeysAtDialog, (std::vector<u32>{139, 140, 140})) << "forwarded as well";
+}
+
+TEST_F(ControlTaskVolumeTest, MuteOnTheChannelBannerTogglesOnceAndDrawsTheIcon) {
+    OpenStandIn(ORXDLG_CHANNEL_BANNER);
+    EXPECT_EQ(IconPixel() >> 24, 0u);
+    ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_MUTE), 0);
+    ASSERT_TRUE(ORXTEST_SyncControl());
+    EXPECT_EQ(ORXAPP_GetMuteState(), ORXAPP_SOUND_MUTED);
+    EXPECT_TRUE(ORXSIM_SndGetState().bAnalogMute);
+    EXPECT_EQ(IconPixel() >> 24, 0xFFu) << "the mute icon at (20, 28), opaque";
+    std::string why;
+    EXPECT_TRUE(ORXTEST_MatchGolden("control_mute_on_banner", 2, &why)) << why;
+    ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_MUTE), 0);
+    ASSERT_TRUE(ORXTEST_SyncControl());
+    EXPECT_EQ(ORXAPP_GetMuteState(), ORXAPP_SOUND_ON);
+    EXPECT_FALSE(ORXSIM_SndGetState().bAnalogMute);
+    EXPECT_EQ(IconPixel() >> 24, 0u) << "cleared to transparent";
+    std::lock_guard<std::mutex> g(gSeenLock);
+    EXPECT_EQ(gKeysAtDialog, (std::vector<u32>{133, 133}));
 }
 
 TEST(ControlTaskStatusText, IndicationTexts) {
