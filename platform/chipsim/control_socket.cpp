@@ -173,6 +173,14 @@ bool HandleScreenshot(std::istringstream& in, std::string* reply) {
     return Reply(reply, true, path);
 }
 
+bool HandlePools(std::string* reply) {
+    const ORXSIM_PoolsHook fn = ORXSIM_GetHostHooks().pfPools;
+    if (!fn) return Reply(reply, false, "no pools");
+    char text[256];
+    if (fn(text, sizeof text) != 0) return Reply(reply, false, "pools failed");
+    return Reply(reply, true, text);
+}
+
 }  // namespace
 
 std::string ORXSIM_ControlSocketPath() {
@@ -221,6 +229,7 @@ bool ORXSIM_ControlHandle(const std::string& request, std::string* reply) {
     if (verb == "gpio") return HandleGpio(in, reply);
     if (verb == "hdmi") return HandleHdmi(in, reply);
     if (verb == "screenshot") return HandleScreenshot(in, reply);
+    if (verb == "pools") return HandlePools(reply);
     return Reply(reply, false, "unknown request");
 }
 

@@ -6,7 +6,6 @@
 
 #include <atomic>
 
-#include "platform/hal/key_table.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
 
@@ -54,6 +53,9 @@ namespace {
 std::atomic<ORXOS_TaskHandle> gUserControlTaskID{nullptr};
 std::atomic<ORXOS_TaskHandle> gUserProcessTaskID{nullptr};
 
+// The virtual keys these operations post (ORX_VK_KEY codes of the key table).
+constexpr u32 kStartAutoScanKey = 257, kShowEventMsgKey = 258, kExitKey = 138, kRedKey = 143;
+
 std::atomic<u32> gui4ApplPoolTotal{0};
 std::atomic<u16> gui2CurEvent{ORXAPP_EVENT_NONE};
 
@@ -100,7 +102,7 @@ int APPLCOM_SendMsgToUserProcess(const APPLCOM_Msg* msg) { return SendTo(APPLCOM
 int APPLCOM_SendRCUKeyToControlTask(u32 key) { return SendToControl(APPLCOM_CLASS_KEY_DOWN, key, APPLCOM_SRC_RCU); }
 
 int APPLCOM_SendMessageToStartAutoScan(void) {
-    return SendToControl(APPLCOM_CLASS_KEY_DOWN, ORX_VK_KEY_START_AUTOSCAN, APPLCOM_SRC_RCU);
+    return SendToControl(APPLCOM_CLASS_KEY_DOWN, kStartAutoScanKey, APPLCOM_SRC_RCU);
 }
 
 int APPLCOM_SendExceptionMessageToUserProcess(u32 code, u16 source) {
@@ -116,10 +118,10 @@ int APPLCOM_SendMediaReadWriteErrorMsgToUserProcess(void) { return SendPvrNotice
 int SendPVRHDDRWErrorGenMsgToProces(void) { return SendPvrNotice(APPLCOM_PVR_MEDIA_RW_ERROR); }
 
 int APPLCOM_SendMediaRemoveMessageToUserProcess(void) {
-    return SendToUserProcess(APPLCOM_CLASS_KEY_DOWN, ORX_VK_KEY_EXIT, APPLCOM_SRC_RCU);
+    return SendToUserProcess(APPLCOM_CLASS_KEY_DOWN, kExitKey, APPLCOM_SRC_RCU);
 }
 
-int APPLCOM_DecisionBasedOnRemoteSupport(const APPLCOM_Msg* msg) { return msg && msg->code == ORX_VK_KEY_RED ? 1 : 0; }
+int APPLCOM_DecisionBasedOnRemoteSupport(const APPLCOM_Msg* msg) { return msg && msg->code == kRedKey ? 1 : 0; }
 
 void APPLCOM_InitApplPartition(void) {}
 
@@ -148,7 +150,7 @@ int ORXAPP_EVENT_SendMessageToCtrlTask(const ORX_MESSENGER_EventInfo* info) {
 int ORXAPP_EVENT_DisplayCurrentState(void) {
     const u16 current = ORXAPP_EVENT_GetCurrentEvent();
     if (current == ORXAPP_EVENT_NONE || current == ORXAPP_EVENT_CLEARED) return ORX_FAIL;
-    return APPLCOM_SendRCUKeyToControlTask(ORX_VK_KEY_SHOW_EVENT_MSG);
+    return APPLCOM_SendRCUKeyToControlTask(kShowEventMsgKey);
 }
 
 void ORXAPP_EVENT_Subscribe(void) {}

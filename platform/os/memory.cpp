@@ -5,8 +5,10 @@
 // blocks are always merged. Allocation takes from the top of the first block that fits.
 #include "platform/os/memory.h"
 
+#include <stdio.h>
 #include <string.h>
 
+#include "platform/chipsim/host_hooks.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
 
@@ -347,6 +349,7 @@ int ORXCOM_InitPartitionSize(void* buffer, u32 size, u32 id) {
         if (!p) return 1;
         agstModule[id] = {buffer, p};
         gptnMain = p;
+        ORXSIM_SetPoolsHook(ORXCOM_FormatLiveBlocks);
         return 0;
     }
     if (!gptnMain) return 2;
@@ -381,6 +384,19 @@ void* ORXCOM_MemRealloc(u32 id, void* block, u32 size) {
     void* moved = ORXOS_MemReAlloc(p, block, (i32)size);
     if (moved && !block) CountLive(id, 1);
     return moved;
+}
+
+int ORXCOM_FormatLiveBlocks(char* text, size_t size) {
+    if (!text || size == 0) return 1;
+    size_t used = 0;
+    text[0] = '\0';
+    for (u32 id = 0; id < ORXCOM_MODULE_MAIN; ++id) {
+        if (!ModulePtn(id)) continue;
+        const int n = snprintf(text + used, size - used, "%spool%u=%u", used ? " " : "", id, ORXCOM_GetModuleLiveBlocks(id));
+        if (n < 0 || (size_t)n >= size - used) return 1;
+        used += (size_t)n;
+    }
+    return 0;
 }
 
 u32 ORXCOM_GetModuleLiveBlocks(u32 id) {

@@ -103,6 +103,10 @@ int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
 // and not yet freed through ORXCOM_DeAlloc; a block the pool does not know is not counted
 // down. For leak checks (the control socket's pools request). 0 for an unknown module. Any task.
 u32 ORXCOM_GetModuleLiveBlocks(u32 id);
+// One line of the live blocks of every module pool, "pool0=N pool1=N ... pool13=N", into
+// text (at most size bytes with the terminator): the control socket's pools request. 0, or 1
+// when it does not fit.
+int ORXCOM_FormatLiveBlocks(char* text, size_t size);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
 
 #ifdef __cplusplus

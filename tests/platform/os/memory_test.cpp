@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/bootprocess.h"
+#include "platform/chipsim/control_socket.h"
+#include "platform/chipsim/host_hooks.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/orx_test_env.h"
@@ -238,6 +240,28 @@ TEST_F(ModulePoolTest, LiveBlocksFollowAllocationsAndRealFreesOnly) {
     ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);
     EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
     EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_COUNT), 0u);
+}
+
+// The control socket's pools request reads the same counts.
+TEST_F(ModulePoolTest, PoolsRequestReportsLiveBlocksPerPool) {
+    // Set when the main pool is made; the host-hook tests of this program unset it again.
+    ORXSIM_SetPoolsHook(ORXCOM_FormatLiveBlocks);
+    auto pool9 = [] {
+        std::string reply;
+        EXPECT_TRUE(ORXSIM_ControlHandle("pools", &reply)) << reply;
+        const size_t at = reply.find("pool9=");
+        EXPECT_NE(at, std::string::npos) << reply;
+        EXPECT_NE(reply.find("pool0="), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("pool2="), std::string::npos) << "no pool 2 exists: " << reply;
+        return at == std::string::npos ? -1L : std::stol(reply.substr(at + 6));
+    };
+    const long before = pool9();
+    void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 28);
+    EXPECT_EQ(pool9(), before + 1);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, block);
+    EXPECT_EQ(pool9(), before);
+    char tiny[8];
+    EXPECT_EQ(ORXCOM_FormatLiveBlocks(tiny, sizeof tiny), 1);
 }
 
 TEST_F(ModulePoolTest, KernelPartitionAccountsForTaskQueues) {
