@@ -13,6 +13,7 @@
 #include "db/si_parse.h"
 #include "db/switching.h"
 #include "gfx/gfx_layer.h"
+#include "gfx/strings_fonts_popups.h"
 #include "platform/chipsim/avplay.h"
 #include "platform/chipsim/disp.h"
 #include "platform/chipsim/sim_record.h"
@@ -281,6 +282,25 @@ TEST_F(AvSettingsTest, AudioTrackChoiceReachesThePlayer) {
     ORXDBMGR_FreeShadows(0);
     ORXDB_FreeRAMServiceStruct(0);
     inst->ui4InUse = inUse;
+}
+
+// The mute icon's square at (20, 28): drawn while muted, cleared to transparent with the sound
+// on, and cleared before a dialog is created with the sound on.
+TEST_F(AvSettingsTest, MuteIconFollowsTheSoundAndADialogCreationClearsIt) {
+    ORXTEST_StartGfx();
+    ORXTEST_ClearAllAreas();
+    auto iconCentre = [] { return ORXTEST_Screen()[(28 + 24) * 720 + 20 + 24]; };
+    ORXAPP_DrawMuteUnMuteIcon();
+    EXPECT_NE(iconCentre() >> 24, 0u) << "muted: the icon is drawn";
+    ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+    ORXAPP_DrawMuteUnMuteIcon();
+    EXPECT_EQ(iconCentre(), 0u) << "sound on: the square is transparent";
+
+    ORXAPP_SetMuteState(ORXAPP_SOUND_MUTED);
+    ORXAPP_DrawMuteUnMuteIcon();
+    ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+    EXPECT_EQ(ORXAPP_CreateDialog(hVpHandle, nullptr, nullptr), ORXGFX_NO_DLG);
+    EXPECT_EQ(iconCentre(), 0u);
 }
 
 }  // namespace
