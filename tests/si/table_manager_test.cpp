@@ -156,6 +156,30 @@ TEST_F(CraftedTableTest, SchedulePatternTakesAllSixteenTables) {
     EXPECT_EQ(got[1].sections[0][0], 0x5F);
 }
 
+// The software-update side's download pattern: only the table it asks for comes through
+// (a mask bit 0 compares, as the chip's filters do).
+void DownloadPattern(u8* match, u8* mask, u32 count) {
+    memset(mask, 0xFF, count);
+    match[0] = 0x3C;
+    mask[0] = 0;
+}
+
+TEST_F(CraftedTableTest, DownloadRequestsTakeTheRegisteredPattern) {
+    ORXTABLE_RegisterDsmccFilterSource(DownloadPattern);
+    uint32_t id = CreateAndStart(Params(ORXTABLE_DSMCC_DOWNLOAD, 0x1FF1, ORXTABLE_MODE_EVERY, 5000));
+    ORXTABLE_RegisterDsmccFilterSource(nullptr);
+    const Bytes other = orxts::LongSection(0x3B, 1, 1, 0, 0, {0, 0, 0, 0});
+    const Bytes wanted = orxts::LongSection(0x3C, 1, 1, 0, 0, {0, 0, 0, 0});
+    Inject(0x1FF1, other);
+    Inject(0x1FF1, wanted);
+    std::vector<TableDelivery> got = WaitFor(id, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].status, (uint32_t)ORXTABLE_COMPLETE);
+    ASSERT_EQ(got[0].sections.size(), 1u);
+    EXPECT_EQ(got[0].sections[0], wanted);
+    EXPECT_EQ(ORXTABLE_RequestDelete(client_, id), 0u);
+}
+
 TEST_F(CraftedTableTest, RequestsOnOnePidShareAChannel) {
     uint32_t before = ORXSIM_DmxChannelCount(0);
     uint32_t sdt = CreateAndStart(Params(ORXTABLE_SDT_ACTUAL, 0, ORXTABLE_MODE_WHOLE_REPEAT, 5000));

@@ -164,6 +164,23 @@ TEST_F(TimeManagerTest, TotOffsetSelection) {
     }
 }
 
+u32 gui4CountrySel = 0;
+u32 CountrySel() { return gui4CountrySel; }
+
+TEST(TimeOffsetTest, TheRegisteredCountrySelectionChoosesTheOffset) {
+    EXPECT_EQ(ORXTOTMGR_GetTdtTotOffset(), ORXTOTMGR_DEFAULT_OFFSET) << "unset";
+    ORXTOTMGR_RegisterCountrySelQuery(CountrySel);
+    struct Case {
+        u32 selection;
+        i32 offset;
+    } cases[] = {{0, ORXTOTMGR_DEFAULT_OFFSET}, {1, ORXTOTMGR_OFFSET_COUNTRY1}, {2, ORXTOTMGR_DEFAULT_OFFSET}};
+    for (const Case& c : cases) {
+        gui4CountrySel = c.selection;
+        EXPECT_EQ(ORXTOTMGR_GetTdtTotOffset(), c.offset) << c.selection;
+    }
+    ORXTOTMGR_RegisterCountrySelQuery(nullptr);
+}
+
 TEST_F(TimeManagerTest, TotWithBadCrcOrShortIsRefused) {
     Bytes bad = Tot(60000, {{"IND", 0, true, 0x0100, 60100, 0}});
     bad[bad.size() - 1] ^= 1;
