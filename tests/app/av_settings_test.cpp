@@ -109,7 +109,8 @@ TEST_F(AvSettingsTest, AspectVideoFormatAndPictureSettingsReachTheDisplays) {
         u32 brightness, contrast, saturation, hue;
         u32 shownContrast;   // signed step around 0
     };
-    for (const Picture& c : {Picture{50, 50, 60, 70, (u32)-78}, Picture{0x1FF, 128, 0x180, 5, 0}, Picture{10, 200, 0, 0, 72}}) {
+    const Picture pictures[] = {{50, 50, 60, 70, (u32)-78}, {0x1FF, 128, 0x180, 5, 0}, {10, 200, 0, 0, 72}};
+    for (const Picture& c : pictures) {
         SCOPED_TRACE(c.contrast);
         EXPECT_EQ(ORXFUN_SetVideoSettings(gui4AVInstHandle, c.brightness, c.contrast, c.saturation, c.hue), 0u);
         ORXSIM_DispState sd = Display(HI_UNF_DISP_SD);

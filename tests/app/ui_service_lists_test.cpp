@@ -114,7 +114,8 @@ TEST_F(UiServiceListsTest, WritingBackStoresOnlyWhatTheUserChanged) {
     const Case cases[] = {
         {"untouched groups 2 and 4 stay", 0x0A, kFav, [] {}, 0x0A, kFav},
         {"an untouched unmarked mask stays", 0x08, 0, [] {}, 0x08, 0},
-        {"a group added to the mask is stored", 0x0A, kFav, [] { ORXFUN_SetFavStatusForService(0, 0x04, 1); }, 0x0E, kFav},
+        {"a group added to the mask is stored", 0x0A, kFav, [] { ORXFUN_SetFavStatusForService(0, 0x04, 1); }, 0x0E,
+         kFav},
         {"group 4 alone is stored as group 4", 0, 0, [] { ORXFUN_SetFavStatusForService(0, 0x08, 1); }, 0x08, 0},
         {"a group taken off is stored", 0x0A, kFav, [] { ORXFUN_SetFavStatusForService(0, 0x02, 0); }, 0x08, kFav},
         {"newly marked joins group 1", 0, 0, [] { ORXFUN_SetResetFavStatusForService(0); }, 0x01, kFav},
