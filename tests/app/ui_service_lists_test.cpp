@@ -256,4 +256,15 @@ TEST_F(UiServiceListsTest, HdServicesGetTheHdGenreAndAreCounted) {
     EXPECT_EQ(Stored(3).ui4GenreBits, ORXFUN_HD_GENRE);
 }
 
+TEST_F(UiServiceListsTest, ChannelEditSaveReachesTheFlash) {
+    StoreTv({{0, 11, 0, Net(1)}, {0, 12, 0, Net(2)}});
+    ASSERT_EQ(ORXFUN_BrowserNormalServiceList(nullptr, 1), 0u);
+    ORXFUN_SetLockedStatusForService(1);
+    ORXFUN_UpdateChannelEditLockUnLockInfoInDB();
+    ForgetMemory();
+    ASSERT_EQ(ORXDBFLASHIF_ReadListsFromFlash(ORXDB_LIST_ALL), 0);
+    EXPECT_EQ(Stored(0).ui1Flags62 & ORXDB_SVC_FLAG_LOCKED, 0u);
+    EXPECT_EQ(Stored(1).ui1Flags62 & ORXDB_SVC_FLAG_LOCKED, ORXDB_SVC_FLAG_LOCKED);
+}
+
 }  // namespace
