@@ -124,13 +124,11 @@ u32 ORXFUN_SetAudioTracklang(u32 track) {
     ORXDB_ServiceInfo svc;
     if (!WatchedService(&svc)) return ORX_FAIL;
     if (svc.ui1AudioIndex == track) return ORX_OK;
-    if (ORXESINFO_SwitchBtwMultiAudio(gi4OpenHandl, ORXDB_GetCurrentTransponderID(), svc.ui2ProgNo, (u8)track) != ORX_OK ||
-        !WatchedService(&svc)) {
-        return ORX_FAIL;
-    }
-    u32 rc = Orvex_HIADP_AVPlay_ChangeAudPid(AVPlay_Handle(), svc.ui4AudioWord & kPidMask,
-                                             ORXDB_GetPrmAudioStreamType(svc.ui2AudioType));
-    return rc == 0 ? (u32)ORX_OK : (u32)ORX_FAIL;
+    const u32 rc = ORXESINFO_SwitchBtwMultiAudio(gi4OpenHandl, ORXDB_GetCurrentTransponderID(), svc.ui2ProgNo, (u8)track);
+    if (rc != ORX_OK || !WatchedService(&svc)) return ORX_FAIL;
+    const u32 playRc = Orvex_HIADP_AVPlay_ChangeAudPid(AVPlay_Handle(), svc.ui4AudioWord & kPidMask,
+                                                       ORXDB_GetPrmAudioStreamType(svc.ui2AudioType));
+    return playRc == 0 ? (u32)ORX_OK : (u32)ORX_FAIL;
 }
 
 u32 ORXAPP_SetAspectRatio(u32 avHandle, u32 setting) {
@@ -195,7 +193,9 @@ int ORXFUN_SaveDBInNVM(void) { return ORXDBIF_SaveDBInNvm(); }
 u32 ORXDB_GetUserOTARejectState(void) { return gbUserOTARejectState.load(); }
 void ORXDB_SetUserOTARejectState(u32 state) { gbUserOTARejectState.store(state); }
 
-u32 ORXFUN_GetCurrentEventInfo(ORXEIT_EventInfo* event) { return WatchedServiceEvent(event, ORXDB_GetCurrentEventInfo); }
+u32 ORXFUN_GetCurrentEventInfo(ORXEIT_EventInfo* event) {
+    return WatchedServiceEvent(event, ORXDB_GetCurrentEventInfo);
+}
 u32 ORXFUN_GetNextEventInfo(ORXEIT_EventInfo* event) { return WatchedServiceEvent(event, ORXDB_GetNextEventInfo); }
 
 u32 ORXFUN_GetNowNextEventInfo(ORXEIT_EventInfo* present, ORXEIT_EventInfo* following, u16 progNo, u16 tsId) {

@@ -41,7 +41,9 @@ ORXDB_ServiceInfo* NewRecords(u16 count) {
 }
 
 // Entry `row` of the copy, or null for a missing copy or a row at or past its end.
-ORXDB_ServiceInfo* Entry(u32 row) { return gstList.pstCopy && row < gstList.ui2Count ? &gstList.pstCopy[row] : nullptr; }
+ORXDB_ServiceInfo* Entry(u32 row) {
+    return gstList.pstCopy && row < gstList.ui2Count ? &gstList.pstCopy[row] : nullptr;
+}
 
 u32 FlagOf(u32 row, u8 bit) {
     const ORXDB_ServiceInfo* e = Entry(row);
@@ -89,9 +91,8 @@ void TakeFavourites(const ORXDB_ServiceInfo& row, const ORXDB_ServiceInfo& befor
 void WriteBackRow(u32 row) {
     u16 position = 0;
     ORXDB_ServiceInfo stored;
-    if (ORXDB_GetTSDServicePosition(&position, (u16)row) != ORX_OK || ORXDB_GetServiceInfo(0, position, &stored) != ORX_OK) {
-        return;
-    }
+    if (ORXDB_GetTSDServicePosition(&position, (u16)row) != ORX_OK) return;
+    if (ORXDB_GetServiceInfo(0, position, &stored) != ORX_OK) return;
     const ORXDB_ServiceInfo& entry = gstList.pstCopy[row];
     const u8 userFlags = ORXDB_SVC_FLAG_LOCKED | ORXDB_SVC_FLAG_SKIPPED;
     const ORXDB_ServiceInfo before = gstList.pstEdit ? gstList.pstEdit[row] : stored;
@@ -172,7 +173,8 @@ u32 ORXFUN_BrowserFavServiceList(u32 fav, u16* count) {
     const u32 sort = ORXDB_GetCurrentSortMode();
     const u32 genre = ORXDB_GetCurrentGenreMode();
     ORXDB_SetCurrentFavMode(fav);
-    u32 rc = (u32)ORXDB_SetBuildMode(fav == kNoFavourite ? ORXDB_BUILD_NORMAL : ORXDB_BUILD_FAVOURITE, sort, fav, genre);
+    const u32 build = fav == kNoFavourite ? ORXDB_BUILD_NORMAL : ORXDB_BUILD_FAVOURITE;
+    u32 rc = (u32)ORXDB_SetBuildMode(build, sort, fav, genre);
     if (rc == ORX_OK) rc = ORXFUN_ServiceListBuildHandling(ORXDB_GetCurrentServiceMode(), count, 0);
     if (rc == ORX_OK) return ORX_OK;
     ORXDB_SetCurrentFavMode(previousFav);
@@ -336,7 +338,9 @@ u32 ORXFUN_IsGivenASLIsLockedService(u16 index) {
     return ORXFUN_GetServiceInfoByASL(&svc, index) == ORX_OK && (svc.ui1Flags62 & ORXDB_SVC_FLAG_LOCKED) ? 1u : 0u;
 }
 
-int ORXFUN_GetASLIndexByLCNNumber(u16* index, u16 number, u32 mode) { return ORXDB_GetASLIndexByLCN(index, number, mode); }
+int ORXFUN_GetASLIndexByLCNNumber(u16* index, u16 number, u32 mode) {
+    return ORXDB_GetASLIndexByLCN(index, number, mode);
+}
 
 int ORXFUN_GetServiceInfoByLCN(ORXDB_ServiceInfo* out, u16 number) {
     u16 index = ORX_NO_INDEX16;

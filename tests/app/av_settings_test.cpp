@@ -4,11 +4,17 @@
 #include "app/av_settings.h"
 
 #include "app/wakeup_timers.h"
+#include "db/collection.h"
 #include "db/db_facade.h"
+#include "db/db_manager.h"
 #include "db/manager_ops.h"
+#include "db/monitoring.h"
 #include "db/nav_fixture.h"
+#include "db/si_parse.h"
 #include "db/switching.h"
 #include "gfx/gfx_layer.h"
+#include "gfx/strings_fonts_popups.h"
+#include "platform/chipsim/avplay.h"
 #include "platform/chipsim/disp.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/chipsim/snd.h"
@@ -103,7 +109,8 @@ TEST_F(AvSettingsTest, AspectVideoFormatAndPictureSettingsReachTheDisplays) {
         u32 brightness, contrast, saturation, hue;
         u32 shownContrast;   // signed step around 0
     };
-    for (const Picture& c : {Picture{50, 50, 60, 70, (u32)-78}, Picture{0x1FF, 128, 0x180, 5, 0}, Picture{10, 200, 0, 0, 72}}) {
+    const Picture pictures[] = {{50, 50, 60, 70, (u32)-78}, {0x1FF, 128, 0x180, 5, 0}, {10, 200, 0, 0, 72}};
+    for (const Picture& c : pictures) {
         SCOPED_TRACE(c.contrast);
         EXPECT_EQ(ORXFUN_SetVideoSettings(gui4AVInstHandle, c.brightness, c.contrast, c.saturation, c.hue), 0u);
         ORXSIM_DispState sd = Display(HI_UNF_DISP_SD);
@@ -228,6 +235,73 @@ TEST_F(AvSettingsTest, FactoryResetKeepsTheDatesAndLeavesDefaultsNoServicesAndNo
     u16 services = 99;
     ASSERT_EQ(ORXDB_GetTotalNoOfDigitalServices(&services), 0);
     EXPECT_EQ(services, 0u);
+}
+
+// A service with two audio tracks on the monitored carrier: choosing the other track stores it
+// and hands its PID to the live player; choosing the track already chosen changes nothing.
+TEST_F(AvSettingsTest, AudioTrackChoiceReachesThePlayer) {
+    Store({{0, 11, 0, Net(1)}});
+    ORXDB_ServiceInfo svc = Stored(0);
+    svc.ui2AudioCount = 2;
+    svc.aui2AudioPids[1] = 0x312;
+    ASSERT_EQ(ORXDB_UpdateServiceDataInTSDB(0, 0, &svc), 0);
+    ASSERT_EQ(ORXDB_BuildAllList(1), 0);
+    gpstUserDBInfoStruct->ui2CurrentTp = 0;
+    ASSERT_EQ(SwitchTo(0), 0);
+
+    // One monitoring pass that found the service as stored, with its two tracks.
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+    const u32 inUse = inst->ui4InUse;
+    inst->ui4InUse = 1;
+    inst->ui2MonTpIndex = 0;
+    ASSERT_EQ(ORXDB_CreateMemoryForRAMServiceStruct(0, 1), 0);
+    ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(0);
+    *tp = DbTestCarrier(0);
+    tp->ui2StoredServices = 1;
+    ORXDB_RamServiceStruct* rec = ORXDB_GetRamServiceStruct(0);
+    rec->stService = svc;
+    rec->ui2TsId = tp->ui2TsId;
+    rec->ui4PmtState = ORXDB_PMT_RECEIVED;
+    rec->ui1AudioCount = 2;
+    rec->astAudio[0].ui4PidWord = svc.aui2AudioPids[0];
+    rec->astAudio[1].ui4PidWord = 0x312;
+    rec->astAudio[0].ui2StreamType = rec->astAudio[1].ui2StreamType = 3;
+    u32 replaced = 0;
+    ASSERT_EQ(ORXDBMGR_MonitorAndNotify(0, &replaced, 0), 0u);
+
+    ORXSIM_RecordClear();
+    EXPECT_EQ(ORXFUN_SetAudioTracklang(0), 0u);
+    EXPECT_EQ(ORXSIM_RecordCount("HI_UNF_AVPLAY_Stop"), 0u) << "the track already chosen";
+    EXPECT_EQ(ORXFUN_SetAudioTracklang(1), 0u);
+    ORXSIM_AvplayState player;
+    ASSERT_TRUE(ORXSIM_AvplayGetState(hAvplay, &player));
+    EXPECT_EQ(player.ui4AudioPid, 0x312u);
+    EXPECT_EQ(Stored(0).ui1AudioIndex, 1u);
+    EXPECT_EQ(Stored(0).ui4AudioWord & 0x1FFF, 0x312u);
+    EXPECT_NE(ORXFUN_SetAudioTracklang(5), 0u);
+
+    ORXDBMGR_FreeShadows(0);
+    ORXDB_FreeRAMServiceStruct(0);
+    inst->ui4InUse = inUse;
+}
+
+// The mute icon's square at (20, 28): drawn while muted, cleared to transparent with the sound
+// on, and cleared before a dialog is created with the sound on.
+TEST_F(AvSettingsTest, MuteIconFollowsTheSoundAndADialogCreationClearsIt) {
+    ORXTEST_StartGfx();
+    ORXTEST_ClearAllAreas();
+    auto iconCentre = [] { return ORXTEST_Screen()[(28 + 24) * 720 + 20 + 24]; };
+    ORXAPP_DrawMuteUnMuteIcon();
+    EXPECT_NE(iconCentre() >> 24, 0u) << "muted: the icon is drawn";
+    ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+    ORXAPP_DrawMuteUnMuteIcon();
+    EXPECT_EQ(iconCentre(), 0u) << "sound on: the square is transparent";
+
+    ORXAPP_SetMuteState(ORXAPP_SOUND_MUTED);
+    ORXAPP_DrawMuteUnMuteIcon();
+    ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+    EXPECT_EQ(ORXAPP_CreateDialog(hVpHandle, nullptr, nullptr), ORXGFX_NO_DLG);
+    EXPECT_EQ(iconCentre(), 0u);
 }
 
 }  // namespace

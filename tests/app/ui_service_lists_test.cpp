@@ -114,7 +114,8 @@ TEST_F(UiServiceListsTest, WritingBackStoresOnlyWhatTheUserChanged) {
     const Case cases[] = {
         {"untouched groups 2 and 4 stay", 0x0A, kFav, [] {}, 0x0A, kFav},
         {"an untouched unmarked mask stays", 0x08, 0, [] {}, 0x08, 0},
-        {"a group added to the mask is stored", 0x0A, kFav, [] { ORXFUN_SetFavStatusForService(0, 0x04, 1); }, 0x0E, kFav},
+        {"a group added to the mask is stored", 0x0A, kFav, [] { ORXFUN_SetFavStatusForService(0, 0x04, 1); }, 0x0E,
+         kFav},
         {"group 4 alone is stored as group 4", 0, 0, [] { ORXFUN_SetFavStatusForService(0, 0x08, 1); }, 0x08, 0},
         {"a group taken off is stored", 0x0A, kFav, [] { ORXFUN_SetFavStatusForService(0, 0x02, 0); }, 0x08, kFav},
         {"newly marked joins group 1", 0, 0, [] { ORXFUN_SetResetFavStatusForService(0); }, 0x01, kFav},
@@ -253,6 +254,17 @@ TEST_F(UiServiceListsTest, HdServicesGetTheHdGenreAndAreCounted) {
     EXPECT_EQ(Stored(1).ui4GenreBits, 0u);
     EXPECT_EQ(Stored(2).ui4GenreBits, 0u);
     EXPECT_EQ(Stored(3).ui4GenreBits, ORXFUN_HD_GENRE);
+}
+
+TEST_F(UiServiceListsTest, ChannelEditSaveReachesTheFlash) {
+    StoreTv({{0, 11, 0, Net(1)}, {0, 12, 0, Net(2)}});
+    ASSERT_EQ(ORXFUN_BrowserNormalServiceList(nullptr, 1), 0u);
+    ORXFUN_SetLockedStatusForService(1);
+    ORXFUN_UpdateChannelEditLockUnLockInfoInDB();
+    ForgetMemory();
+    ASSERT_EQ(ORXDBFLASHIF_ReadListsFromFlash(ORXDB_LIST_ALL), 0);
+    EXPECT_EQ(Stored(0).ui1Flags62 & ORXDB_SVC_FLAG_LOCKED, 0u);
+    EXPECT_EQ(Stored(1).ui1Flags62 & ORXDB_SVC_FLAG_LOCKED, ORXDB_SVC_FLAG_LOCKED);
 }
 
 }  // namespace
