@@ -11,9 +11,9 @@
 
 #include "app/av_settings.h"
 #include "app/bootprocess.h"
+#include "app/layer_services.h"
 #include "db/user_settings.h"
 #include "gfx/dialog.h"
-#include "gfx/app_services.h"
 #include "gfx/dialog_ids.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/strings_fonts_popups.h"
@@ -503,10 +503,8 @@ protected:
         ORXCTL_AppOps ops = {};
         ops.pfMessengerUpdateEvent = RecordShown;
         ORXCTL_RegisterAppOps(&ops);
-        // The icons ask the application whether the sound is muted.
-        ORXGFX_AppServices gfx = {};
-        gfx.pfGetMuteState = ORXAPP_GetMuteState;
-        ORXGFX_RegisterAppServices(&gfx);
+        // The icons ask the application whether the sound is muted, as at start-up.
+        ORXAPP_RegisterLayerServices();
         ORXAPP_UBSetVolumeType(0);
         ORXAPP_UBSetVolumeLevel(10);
         ORXAPP_SetMuteState(ORXAPP_SOUND_MUTED);
@@ -515,7 +513,6 @@ protected:
     }
     void TearDown() override {
         ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
-        ORXGFX_RegisterAppServices(nullptr);
         ControlTaskTest::TearDown();
     }
     static i32 VolumeDb() { return ORXSIM_SndGetState().i4VolumeDb; }
