@@ -25,7 +25,6 @@ namespace {
 
 constexpr u32 kStackBytes = 20480, kPriority = 48, kQueueDepth = 50;
 constexpr u32 kNoDialog = ORXGFX_NO_DLG_ID;
-constexpr u32 kMaxVolume = 20;
 
 ORXOS_OpsTable<ORXCTL_AppOps> gstAppOps;
 
@@ -91,8 +90,8 @@ void StepVolumeLevel(u32 key) {
     u32 level = 0;
     ORXFUN_GetAndSetVolume(gui4AVInstHandle, &level, 0);
     if (key == ORX_VK_KEY_VOL_DOWN && level > 0) --level;
-    if (key == ORX_VK_KEY_VOL_UP && level < kMaxVolume) ++level;
-    if (ORXAPP_GetMuteState() == 0) ORXAPP_SetMuteControl(gui4AVInstHandle);
+    if (key == ORX_VK_KEY_VOL_UP && level < ORXAPP_MAX_VOLUME_LEVEL) ++level;
+    if (ORXAPP_GetMuteState() == ORXAPP_SOUND_MUTED) ORXAPP_SetMuteControl(gui4AVInstHandle);
     ORXFUN_GetAndSetVolume(gui4AVInstHandle, &level, 1);
 }
 
@@ -136,18 +135,16 @@ constexpr KeyRow kKeyRows[] = {
     {ORX_VK_KEY_BOOT_INSTALL_MENU, ORX_VK_KEY_BOOT_INSTALL_MENU, CONTROLPROS_BootInstallationMenuKeyHandling},
 };
 
-// Media keys: each step ends the rule when it closes.
-bool MediaStopOrRecordCloses(u32 key) {
-    if (!DialogOpen()) return false;
-    if (key == ORX_VK_KEY_STOP && (Answer(Ops().pfIsPlaybackInProgress) || Answer(Ops().pfIsRecordingInProgress))) {
+// STOP and RECORD over a screen: STOP closes while a playback or a recording runs; either closes
+// while nothing records, unless the playback banner is on top.
+void MediaStopOrRecordKey(u32 key) {
+    if (!DialogOpen()) return;
+    const bool recording = Answer(Ops().pfIsRecordingInProgress) != 0;
+    if (key == ORX_VK_KEY_STOP && (recording || Answer(Ops().pfIsPlaybackInProgress))) {
         CloseAll();
-        return true;
+        return;
     }
-    if (!Answer(Ops().pfIsRecordingInProgress) && CONTROLPROS_GetActiveDlgId() != ORXDLG_PLAYBACK_BANNER) {
-        CloseAll();
-        return true;
-    }
-    return false;
+    if (!recording && CONTROLPROS_GetActiveDlgId() != ORXDLG_PLAYBACK_BANNER) CloseAll();
 }
 
 // ---- forwarding -----------------------------------------------------------------------------
@@ -325,7 +322,7 @@ u32 CONTROLPROS_RedKeyHandling(APPLCOM_Msg*) { return 0; }
 u32 CONTROLPROS_MediaKeyHandling(APPLCOM_Msg* msg) {
     const u32 key = msg->code;
     if (key == ORX_VK_KEY_REC || key == ORX_VK_KEY_STOP) {
-        MediaStopOrRecordCloses(key);
+        MediaStopOrRecordKey(key);
         return 0;
     }
     if (key == ORX_VK_KEY_TIMESHIFT) {
