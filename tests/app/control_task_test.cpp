@@ -572,6 +572,16 @@ TEST_F(ControlTaskVolumeTest, MuteOnTheChannelBannerTogglesOnceAndDrawsTheIcon) 
     EXPECT_EQ(gKeysAtDialog, (std::vector<u32>{133, 133}));
 }
 
+TEST_F(ControlTaskTest, TaskIsTheNamedOneWithItsQueue) {
+    ORXOS_TaskHandle task = APPLCOM_GetControlTaskID();
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task, ORX_UserControlTaskId);
+    EXPECT_STREQ(ORXOS_GetTaskName(task), "UserControlTask");
+    EXPECT_EQ(task->ui4Priority, 48u);   // recorded, not applied
+    EXPECT_EQ(ORXOS_GetMsgQId(task)->ui4Depth, 50u);
+    EXPECT_EQ(ORXOS_GetMsgQId(task)->ui4MsgSize, sizeof(APPLCOM_Msg));
+}
+
 TEST(ControlTaskStatusText, IndicationTexts) {
     ORXTEST_StartUi();
     struct Case {
