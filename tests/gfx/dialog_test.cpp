@@ -1,4 +1,5 @@
 // Dialogs in the UI task: routing, modal waits, dialog timers, lifetimes and payloads.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -10,6 +11,7 @@
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/strings_fonts_popups.h"
+#include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/ui_harness.h"
@@ -31,6 +33,7 @@ u32 gDecisionResult = 0;
 std::function<void(ORXGFX_Dlg*, const HookCall&)> gOnHook;
 
 const uintptr_t kDecision = static_cast<uintptr_t>(-1);
+const ORXGFX_Rect kFullScreenRect = {0, 0, 720, 576};
 
 u32 RecordingHook(ORXGFX_Vp*, ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_t value, u32 event) {
     const HookCall call{dlg, id, param, value, event};
@@ -690,6 +693,18 @@ TEST_F(DialogTest, CloseAllPendingFollowsThePostAndItsHandling) {
         ORXGFX_TrashMessageQueue(gptskGfx);
         EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0) << "a drained queue carries nothing out any more";
     });
+}
+
+// The harness's sync fails a test whose UI task idles with the update bracket open or the
+// remote refused: a screen that forgets to close either leaves the box frozen.
+TEST_F(DialogTest, SyncFailsOnAnOpenBracketOrARefusedRemote) {
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORXGFX_LockVp(hVpHandle); }));
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(ORXTEST_SyncUi(), "update bracket open");
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORXGFX_UnLockVp(hVpHandle, &kFullScreenRect); }));
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORX_IRRX_DisableRCUKey(); }));
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(ORXTEST_SyncUi(), "remote refused");
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORX_IRRX_EnableRCUKey(); }));
+    EXPECT_TRUE(ORXTEST_SyncUi());
 }
 
 }  // namespace
