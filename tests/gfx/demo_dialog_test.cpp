@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gfx/dialog_timers.h"
+#include "support/wait_until.h"
 #include "tests/gfx/control_fixture.h"
 
 namespace {
@@ -106,10 +107,12 @@ TEST_F(DemoDialogTest, ListEditProgressAndClosingTimerStepByStep) {
     Ui([&] { ORXGFX_GetCntrlText(ORXGFX_GetCntrlHande(ORXGFX_GetDialogHandle(hVpHandle, 200), kEditId), text); });
     EXPECT_STREQ(reinterpret_cast<char*>(text), "42");
     u32 open = 1;
-    for (int i = 0; i < 100 && open; ++i) {
-        ORXOS_TaskDelayInMS(20);
-        Ui([&] { open = ORXGFX_IsDialogActive(hVpHandle); });
-    }
+    ORXTEST_WaitUntil(
+        [&] {
+            Ui([&] { open = ORXGFX_IsDialogActive(hVpHandle); });
+            return open == 0;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(20));
     EXPECT_EQ(open, 0u) << "the timer closed the dialog";
     ExpectScreen("demo_closed");
 }

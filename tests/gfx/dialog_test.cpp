@@ -13,6 +13,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/ui_harness.h"
+#include "support/wait_until.h"
 #include "tests/gfx/control_fixture.h"
 
 namespace {
@@ -57,9 +58,9 @@ u32 PoolUsed(u32 module) {
     return st.ui4Used;
 }
 
-// Waits (generously) until a modal wait run in the UI task has stored its exit code.
+// Waits (up to 5 s) until a modal wait run in the UI task has stored its exit code.
 u32 AwaitExit(const std::atomic<u32>& code, u32 unset = 99) {
-    for (int i = 0; i < 250 && code == unset; ++i) ORXOS_TaskDelayInMS(20);
+    ORXTEST_WaitUntil([&] { return code != unset; }, std::chrono::seconds(5), std::chrono::milliseconds(20));
     return code.load();
 }
 
@@ -274,7 +275,7 @@ TEST_F(DialogTest, KeysRestartTheTimeoutWithStyleFour) {
     // Keys every 150 ms for about 1.5 s keep a 600 ms time-out from expiring.
     for (int i = 0; i < 10; ++i) {
         ORXTEST_PostKey(30);
-        ORXOS_TaskDelayInMS(150);
+        ORXTEST_LetTimePass(std::chrono::milliseconds(150));   // a quarter of the time-out between keys
     }
     EXPECT_EQ(exitCode.load(), 99u) << "a key must restart the time-out";
     EXPECT_EQ(AwaitExit(exitCode), ORXGFX_EXIT_TIMEOUT);
@@ -312,16 +313,19 @@ TEST_F(DialogTest, ExpiriesWhileTheUiTaskIsBusyArriveWithGrowingCounts) {
     Ui([&] {
         d = OpenDialog(13);
         ORXGFX_TimerStart(ORXGFX_TimerCreate(d, 100));
-        ORXOS_TaskDelayInMS(650);   // busy: the expiries queue up
+        ORXTEST_LetTimePass(std::chrono::milliseconds(650));   // busy: the expiries queue up
     });
-    ORXOS_TaskDelayInMS(200);
-    ORXTEST_SyncUi();
     std::vector<uintptr_t> counts;
-    for (const HookCall& c : TakeHookCalls())
-        if (c.event == ORXGFX_EVT_TIMER) {
-            EXPECT_EQ(c.id, 0u);
-            counts.push_back(c.value);
-        }
+    ORXTEST_WaitUntil(
+        [&] {
+            for (const HookCall& c : TakeHookCalls())
+                if (c.event == ORXGFX_EVT_TIMER) {
+                    EXPECT_EQ(c.id, 0u);
+                    counts.push_back(c.value);
+                }
+            return counts.size() >= 3;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(20));
     ASSERT_GE(counts.size(), 3u);
     for (size_t i = 1; i < counts.size(); ++i) EXPECT_GE(counts[i], counts[i - 1]);
     EXPECT_GT(counts.back(), counts.front());
@@ -393,10 +397,14 @@ TEST_F(DialogTest, BackgroundTimeoutDuringAWaitIsReleasedAndTheWaitGoesOn) {
         };
         exitCode = ORXGFX_WaitForDlgExit(waited);
     });
-    ORXOS_TaskDelayInMS(600);
     u32 bgOpen = 1;
-    ASSERT_TRUE(ORXTEST_RunInUi([&] { bgOpen = ORXGFX_GetDialogHandle(hVpHandle, 30) != nullptr; }));
-    EXPECT_EQ(bgOpen, 0u);
+    EXPECT_TRUE(ORXTEST_WaitUntil(
+        [&] {
+            EXPECT_TRUE(ORXTEST_RunInUi([&] { bgOpen = ORXGFX_GetDialogHandle(hVpHandle, 30) != nullptr; }));
+            return bgOpen == 0;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(20)))
+        << "the background dialog's time-out closes it";
     EXPECT_EQ(exitCode.load(), 99u) << "the wait goes on";
     ORXTEST_PostKey(50);
     EXPECT_EQ(AwaitExit(exitCode), 3u);
@@ -424,9 +432,9 @@ TEST_F(DialogTest, NestedWaitNeverReleasesADialogStillInDispatch) {
         };
     });
     ORXTEST_PostKey(30);
-    for (int i = 0; i < 100 && phase != 1; ++i) ORXOS_TaskDelayInMS(10);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return phase == 1; }, std::chrono::seconds(5)));
     ORXGFX_CloseAllDlgs(hVpHandle, 0, 8);
-    for (int i = 0; i < 200 && phase != 2; ++i) ORXOS_TaskDelayInMS(10);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return phase == 2; }, std::chrono::seconds(5)));
     ASSERT_EQ(phase.load(), 2);
     EXPECT_EQ(innerExit.load(), 8u);
     EXPECT_FALSE(outerReused.load());
@@ -503,7 +511,7 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
     std::thread keys([&] {
         for (u32 k = 0; !stop; ++k) {
             ORXTEST_PostKey(30 + k % 10);
-            ORXOS_TaskDelayInMS(4);
+            ORXTEST_LetTimePass(std::chrono::milliseconds(4));   // the rate of a held-down remote key
         }
     });
     for (int r = 0; r < 40; ++r) {
@@ -533,7 +541,7 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
             rounds = r + 1;
             done = true;
         });
-        for (int i = 0; i < 500 && !done; ++i) ORXOS_TaskDelayInMS(10);
+        ORXTEST_WaitUntil([&] { return done.load(); }, std::chrono::seconds(5), std::chrono::milliseconds(10));
         if (r % 8 == 0) ORXGFX_CloseAllDlgs(hVpHandle, 0, 0);   // from a foreign task, at any time
         if (!done) {
             ADD_FAILURE() << "round " << r << " did not end";

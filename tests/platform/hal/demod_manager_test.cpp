@@ -2,6 +2,7 @@
 // reports, the connect rules, and the signal conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/hal/demod_manager.h"
 #include "platform/os/task.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -39,16 +41,13 @@ protected:
     }
     // Waits until the event list holds `wanted` as a contiguous run.
     bool WaitFor(const std::vector<u32>& wanted, int ms = 5000) {
-        for (int i = 0; i < ms / 10; ++i) {
-            {
+        return ORXTEST_WaitUntil(
+            [&] {
                 std::lock_guard<std::mutex> lock(gMutex);
-                for (size_t at = 0; at + wanted.size() <= gEventsRef().size(); ++at) {
-                    if (std::equal(wanted.begin(), wanted.end(), gEventsRef().begin() + at)) return true;
-                }
-            }
-            ORXOS_TaskDelayInMS(10);
-        }
-        return false;
+                return std::search(gEventsRef().begin(), gEventsRef().end(), wanted.begin(), wanted.end()) !=
+                       gEventsRef().end();
+            },
+            std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
     }
     u32 Tune(u32 freq, u32 rate, u32 modulation) {
         ORXDEMOD_TuneParams p = {};

@@ -32,6 +32,7 @@
 #include "platform/chipsim/network.h"
 #include "si/table_requests.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 #include "tools/sample_network.h"
 
 namespace {
@@ -499,8 +500,8 @@ TEST_F(FailedCarrierTest, RaisesCarrierFailedOnceAndTheScanGoesOn) {
     EXPECT_EQ(CollectCarrier(0).ui4Event, ORXDB_EVENT_CARRIER_FAILED);
     ASSERT_TRUE(ORXTEST_Tune(322000, 6900, ModulationCode(256)));
     EXPECT_EQ(CollectCarrier(0).ui4Event, ORXDB_EVENT_CARRIER_STORED);
-    // Time for any late delivery of the failed collection to report it again.
-    usleep(300 * 1000);
+    // Time for any late delivery of the failed collection to report it again: none may.
+    ORXTEST_LetTimePass(std::chrono::milliseconds(300));
     {
         std::lock_guard<std::mutex> lock(gMutex);
         EXPECT_EQ(gFailedCarriers - failedBefore, 1);
