@@ -126,7 +126,9 @@ TEST_F(ReceiveTaskTest, BadCrcReachesOnlyChannelsWithoutTheCheck) {
         std::vector<Bytes> got = WaitSections(c.expected);
         ASSERT_EQ(got.size(), c.expected);
         EXPECT_EQ(got.back(), S(0x42));
-        if (c.expected == 2) EXPECT_EQ(got.front(), bad);
+        if (c.expected == 2) {
+            EXPECT_EQ(got.front(), bad);
+        }
         ++pid;
     }
 }
