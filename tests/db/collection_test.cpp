@@ -4,201 +4,25 @@
 // bouquets of its BAT.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <fstream>
-#include <map>
-#include <set>
 #include <mutex>
-#include <sstream>
+#include <set>
 #include <string>
-#include <cstring>
 #include <vector>
 
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/collection.h"
-#include "db/db_interface.h"
-#include "db/db_manager.h"
 #include "db/records.h"
-#include "db/service_lists.h"
-#include "db/si_parse.h"
-#include "db/user_db.h"
 #include "platform/chipsim/network.h"
 #include "si/table_requests.h"
 #include "support/acquisition_env.h"
 #include "support/wait_until.h"
-#include "tools/sample_network.h"
+#include "tests/db/scan_fixture.h"
 
+namespace orxtest_scan {
 namespace {
-
-const double kSpeed = 20.0;
-const int kEventWaitMs = 60000;
-
-struct DbEvent {
-    u32 ui4Event;
-    uintptr_t ui4Value;
-    u32 ui4Extra;
-    u32 ui4Flag;
-};
-
-// The database tasks run until the process ends and may still report while it exits, so
-// what their callback touches is never destroyed.
-std::mutex& gMutex = *new std::mutex;
-std::condition_variable& gCv = *new std::condition_variable;
-std::deque<DbEvent>& gEvents = *new std::deque<DbEvent>;
-
-int gFailedCarriers = 0;                          // every carrier-failed event since the process began
-std::set<u16>& gChangedBouquets = *new std::set<u16>;   // ids of the bouquets-changed events (the list lives only in the call)
-
-int RecordEvent(u32, u32 event, uintptr_t value, u32 extra, u32, u32 flag) {
-    std::lock_guard<std::mutex> lock(gMutex);
-    if (event == ORXDB_EVENT_CARRIER_FAILED) ++gFailedCarriers;
-    if (event == ORXDB_EVENT_BOUQUETS_CHANGED) {
-        const u16* ids = reinterpret_cast<const u16*>(value);
-        gChangedBouquets.insert(ids, ids + extra);
-    }
-    gEvents.push_back({event, value, extra, flag});
-    gCv.notify_all();
-    return 0;
-}
-
-// The next carrier-stored or carrier-failed event; event 0 when none came in time.
-DbEvent WaitCarrierEvent() {
-    std::unique_lock<std::mutex> lock(gMutex);
-    auto done = [] {
-        for (const DbEvent& e : gEvents) {
-            if (e.ui4Event == ORXDB_EVENT_CARRIER_STORED || e.ui4Event == ORXDB_EVENT_CARRIER_FAILED) return true;
-        }
-        return false;
-    };
-    if (!gCv.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), done)) return {0, 0, 0, 0};
-    while (true) {
-        DbEvent e = gEvents.front();
-        gEvents.pop_front();
-        if (e.ui4Event == ORXDB_EVENT_CARRIER_STORED || e.ui4Event == ORXDB_EVENT_CARRIER_FAILED) return e;
-    }
-}
-
-// Every event up to and including the first `last` event; empty when it did not come in time.
-std::vector<DbEvent> WaitEventsUntil(u32 last) {
-    std::unique_lock<std::mutex> lock(gMutex);
-    auto done = [last] {
-        for (const DbEvent& e : gEvents) {
-            if (e.ui4Event == last) return true;
-        }
-        return false;
-    };
-    std::vector<DbEvent> got;
-    if (!gCv.wait_for(lock, std::chrono::milliseconds(kEventWaitMs), done)) return got;
-    while (got.empty() || got.back().ui4Event != last) {
-        got.push_back(gEvents.front());
-        gEvents.pop_front();
-    }
-    return got;
-}
-
-u32 gHandle = 0;
-
-void StartDatabase() {
-    static bool started = false;
-    ORXTEST_StartAcquisition(kSpeed);
-    if (started) return;
-    started = true;
-    ORXDB_InitParams params = {};
-    params.pfDbCallback = RecordEvent;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
-    ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
-    ASSERT_EQ(ORXDBIF_DBOpen(0, &gHandle), 0u);
-}
-
-// Collects the tuned carrier as a scan does; the carrier event that ends it.
-DbEvent CollectCarrier(u32 nitOnScan) {
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        gEvents.clear();
-    }
-    EXPECT_EQ(ORXDBIF_StartCollectRequest(gHandle, 1, nitOnScan, 0), 0u);
-    return WaitCarrierEvent();
-}
-
-struct Described {
-    std::string name;
-    std::string cls;
-    unsigned pmtPid, videoPid, audioPid;
-};
-
-struct Description {
-    std::map<unsigned, std::vector<unsigned>> carriers;          // tsid -> freq, sr, qam, onid
-    std::map<std::pair<unsigned, unsigned>, Described> services;  // (tsid, sid)
-};
-
-// The description the generator wrote beside the network of `dir`.
-Description ReadDescription(const std::string& dir = ORXTEST_SampleNetworkDir()) {
-    Description d;
-    std::ifstream in(dir + "/network.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream f(line);
-        std::string kind;
-        f >> kind;
-        if (kind == "carrier") {
-            unsigned freq, sr, qam, tsid, onid;
-            f >> freq >> sr >> qam >> tsid >> onid;
-            d.carriers[tsid] = {freq, sr, qam, onid};
-        } else if (kind == "service") {
-            unsigned tsid, sid;
-            Described s;
-            f >> tsid >> sid >> s.cls >> s.pmtPid >> s.videoPid >> s.audioPid;
-            std::getline(f >> std::ws, s.name);
-            d.services[{tsid, sid}] = s;
-        }
-    }
-    return d;
-}
-
-u32 ModulationCode(unsigned qam) { return qam == 16 ? 5 : qam == 32 ? 6 : qam == 64 ? 7 : qam == 128 ? 8 : 9; }
-
-class ScanTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        StartDatabase();
-        ORXDBIF_DBStop(gHandle, 0);
-        ORXDBMGF_ResetUserDB();
-        clear_tsdb();
-    }
-};
-
-// The scan as the scan screen runs it: the home carrier with its NIT, then every further
-// carrier the NIT lists.
-void ScanSampleNetwork(const Description& expected) {
-    const std::vector<unsigned>& home = expected.carriers.at(1);
-    ASSERT_TRUE(ORXTEST_Tune(home[0], home[1], ModulationCode(home[2])));
-    DbEvent first = CollectCarrier(1);
-    ASSERT_EQ(first.ui4Event, ORXDB_EVENT_CARRIER_STORED);
-    EXPECT_EQ(first.ui4Value, 0u);
-    u16 listed = ORXDB_GetTotalTsFromNIT();
-    EXPECT_EQ(listed, expected.carriers.size());
-    std::vector<ORXDB_NitTsEntry> nit(listed);
-    for (u16 i = 0; i < listed; ++i) ASSERT_EQ(ORXDB_GetNITData(i, &nit[i]), 0);
-    for (const ORXDB_NitTsEntry& e : nit) {
-        if (e.ui4Frequency == home[0]) continue;
-        ASSERT_TRUE(ORXTEST_Tune(e.ui4Frequency, e.ui4SymbolRate, e.ui4Modulation)) << e.ui4Frequency;
-        EXPECT_EQ(CollectCarrier(0).ui4Event, ORXDB_EVENT_CARRIER_STORED) << e.ui4Frequency;
-    }
-}
 
 TEST_F(ScanTest, NitScanStoresExactlyTheGeneratedNetwork) {
     Description expected = ReadDescription();
@@ -326,129 +150,6 @@ TEST_F(ScanTest, ScanStoresTheBouquetsOfTheGeneratedBat) {
     }
 }
 
-// The user's marks on a service, different for every service id.
-struct UserMarks {
-    u8 ui1Flags;    // lock and skip
-    u32 ui4Fav;
-    u32 ui4Genre;
-    u8 ui1AudioMode;
-    u8 ui1Volume;
-};
-UserMarks MarksOf(u16 id) {
-    return {(u8)((id & 1 ? 0x20 : 0) | (id & 2 ? 0x80 : 0)), (u32)(id % 7 + 1), (u32)(0x10 << (id % 3)), (u8)(id % 3),
-            (u8)(10 + id % 11)};
-}
-
-bool FindStored(u16 tpIndex, u16 id, ORXDB_ServiceInfo* out, u8* volume) {
-    u16 total = 0;
-    ORXDB_GetTotalNoOfDigitalServices(&total);
-    for (u16 n = 0; n < total; ++n) {
-        ORXDB_AudioSelection audio;
-        if (ORXDB_GetServiceInfo(0, n, out) != 0 || out->ui2TpIndex != tpIndex || out->ui2ProgNo != id) continue;
-        ORXDB_GetServiceAudioInfo(0, n, &audio);
-        *volume = audio.ui1Volume;
-        return true;
-    }
-    return false;
-}
-
-// The generated "changed-services" network sends another stream on the second carrier: the
-// next monitoring pass of that carrier reports exactly the services added, removed and
-// renamed, and every service still there keeps the user's marks.
-TEST_F(ScanTest, MonitoringReportsTheChangesOfASwappedCarrierAndKeepsTheMarks) {
-    const std::string variantDir = ORXTEST_SampleNetworkDir() + "/changed-services";
-    Description before = ReadDescription(), after = ReadDescription(variantDir);
-    ASSERT_EQ(after.carriers.size(), 3u) << "no description of the variant";
-    const unsigned tsId = 2;
-    const std::vector<unsigned>& home = before.carriers.at(1);
-    const std::vector<unsigned>& carrier = before.carriers.at(tsId);
-    ASSERT_TRUE(ORXTEST_Tune(home[0], home[1], ModulationCode(home[2])));
-    ASSERT_EQ(CollectCarrier(1).ui4Event, ORXDB_EVENT_CARRIER_STORED);
-    ASSERT_TRUE(ORXTEST_Tune(carrier[0], carrier[1], ModulationCode(carrier[2])));
-    DbEvent stored = CollectCarrier(0);
-    ASSERT_EQ(stored.ui4Event, ORXDB_EVENT_CARRIER_STORED);
-    u16 tpIndex = (u16)stored.ui4Value;
-
-    u16 total = 0;
-    ORXDB_GetTotalNoOfDigitalServices(&total);
-    u32 pmtPid = ORXDB_NO_PID;
-    for (u16 n = 0; n < total; ++n) {
-        ORXDB_ServiceInfo svc;
-        ASSERT_EQ(ORXDB_GetServiceInfo(0, n, &svc), 0);
-        if (svc.ui2TpIndex != tpIndex) continue;
-        UserMarks m = MarksOf(svc.ui2ProgNo);
-        svc.ui1Flags62 = (u8)((svc.ui1Flags62 & ~0xA0) | m.ui1Flags);
-        svc.ui4FavBits = m.ui4Fav;
-        svc.ui4GenreBits = m.ui4Genre;
-        svc.ui1AudioMode = m.ui1AudioMode;
-        pmtPid = svc.ui2PmtPid;
-        ASSERT_EQ(ORXDB_UpdateServiceDataInTSDB(0, n, &svc), 0);
-        ORXDB_AudioSelection audio;
-        ASSERT_EQ(ORXDB_GetServiceAudioInfo(0, n, &audio), 0);
-        audio.ui1Volume = m.ui1Volume;
-        ASSERT_EQ(ORXDB_SetServiceAudioInfo(0, n, &audio), 0);
-    }
-
-    // What the descriptions say changed on the carrier.
-    std::multiset<std::pair<u32, u32>> expected;
-    for (const auto& [key, d] : before.services) {
-        if (key.first != tsId) continue;
-        auto now = after.services.find(key);
-        if (now == after.services.end()) expected.insert({6, key.second});
-        else if (now->second.name != d.name) expected.insert({9, key.second});
-    }
-    for (const auto& [key, d] : after.services) {
-        if (key.first == tsId && !before.services.count(key)) expected.insert({5, key.second});
-    }
-    ASSERT_EQ(expected.size(), 3u) << "the variant adds, removes and renames one service each";
-
-    ASSERT_EQ(ORXSIM_NetworkLoad(variantDir.c_str()), 0);
-    {
-        std::lock_guard<std::mutex> lock(gMutex);
-        gEvents.clear();
-    }
-    ASSERT_EQ(ORXDBIF_StartTsMonitoring(gHandle, pmtPid, tpIndex), 0u);
-    std::vector<DbEvent> pass = WaitEventsUntil(10);
-    ORXDBIF_StopTsMonitoring(gHandle);
-    ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
-    ASSERT_FALSE(pass.empty()) << "no monitoring pass reported changes";
-    std::multiset<std::pair<u32, u32>> reported;
-    for (const DbEvent& e : pass) {
-        // Event 10 ends the pass; bouquet changes of the variant's BAT may come meanwhile,
-        // from the bouquet monitoring.
-        if (e.ui4Event == 10 || e.ui4Event == ORXDB_EVENT_BOUQUETS_CHANGED || e.ui4Event == ORXDB_EVENT_BOUQUETS_DELETED) {
-            continue;
-        }
-        reported.insert({e.ui4Event, e.ui4Extra});
-        EXPECT_EQ(e.ui4Value, tpIndex);
-    }
-    EXPECT_EQ(reported, expected);
-
-    for (const auto& [key, d] : after.services) {
-        if (key.first != tsId) continue;
-        ORXDB_ServiceInfo svc;
-        u8 volume = 0;
-        ASSERT_TRUE(FindStored(tpIndex, (u16)key.second, &svc, &volume)) << d.name;
-        EXPECT_EQ(std::string(svc.acName, strnlen(svc.acName, ORXDB_NAME_LEN)), d.name);
-        bool stays = before.services.count(key) != 0;
-        UserMarks m = stays ? MarksOf((u16)key.second) : UserMarks{0, 0, 0, 0, 9};
-        EXPECT_EQ(svc.ui1Flags62 & 0xA0, m.ui1Flags) << d.name << ": lock and skip";
-        EXPECT_EQ(svc.ui4FavBits, m.ui4Fav) << d.name;
-        if (stays) {
-            EXPECT_EQ(svc.ui4GenreBits, m.ui4Genre) << d.name;
-        }
-        EXPECT_EQ(svc.ui1AudioMode, m.ui1AudioMode) << d.name;
-        EXPECT_EQ(volume, m.ui1Volume) << d.name;
-    }
-    for (const auto& [key, d] : before.services) {
-        ORXDB_ServiceInfo svc;
-        u8 volume = 0;
-        if (key.first == tsId && !after.services.count(key)) {
-            EXPECT_FALSE(FindStored(tpIndex, (u16)key.second, &svc, &volume)) << d.name << " is gone";
-        }
-    }
-}
-
 // A network whose second carrier locks but sends nothing (null packets only): its collection
 // fails once its tables time out, and the scan goes on to the next carrier. The table
 // time-outs are shortened, less than the stream is sped up so that every table of a sending
@@ -516,3 +217,4 @@ TEST_F(FailedCarrierTest, RaisesCarrierFailedOnceAndTheScanGoesOn) {
 }
 
 }  // namespace
+}  // namespace orxtest_scan
