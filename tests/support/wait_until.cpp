@@ -1,5 +1,6 @@
 #include "support/wait_until.h"
 
+#include <algorithm>
 #include <thread>
 
 bool ORXTEST_WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds bound,
