@@ -1,6 +1,7 @@
 #include "platform/chipsim/control_socket.h"
 
 #include <errno.h>
+#include <pthread.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -88,6 +89,7 @@ void ServeClient(int fd) {
 }
 
 void Serve(ControlServer* s, int listenFd) {
+    pthread_setname_np(pthread_self(), "sim-control");
     while (!s->bStop.load()) {
         pollfd pfd = {listenFd, POLLIN, 0};
         if (poll(&pfd, 1, kPollMs) <= 0) continue;
