@@ -37,7 +37,7 @@ log_since() { tail -c +"$(($1 + 1))" "$log" 2>/dev/null; }
 
 # The signal number of the crash report in the log since offset $1, or nothing.
 reported_signal() {
-  log_since "$1" | grep -a -A1 "EXCEPTION CAUGHT" | grep -a -o "Signal:[[:space:]]*[0-9]*" | grep -o "[0-9]*$" | tail -n1
+  log_since "$1" | grep -a -o "Signal:[[:space:]]*[0-9]*" | tail -n1 | grep -o "[0-9]*$"
 }
 
 while true; do
