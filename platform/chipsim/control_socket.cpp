@@ -171,7 +171,12 @@ bool HandleScreenshot(std::istringstream& in, std::string* reply) {
     if (path.empty()) return Reply(reply, false, "no file");
     ORXSIM_ScreenshotFn fn = Server().pfScreenshot.load();
     if (!fn) return Reply(reply, false, "no screen");
-    if (fn(path.c_str()) != 0) return Reply(reply, false, "screenshot failed");
+    // The handler runs on this thread, so errno tells why a write failed.
+    errno = 0;
+    if (fn(path.c_str()) != 0) {
+        const char* why = errno ? strerror(errno) : "nothing shown yet";
+        return Reply(reply, false, std::string("screenshot failed: ") + why);
+    }
     return Reply(reply, true, path);
 }
 
