@@ -132,8 +132,8 @@ std::string ReadPartition(const char* path, std::vector<u8>* image) {
     image->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     const ListPlace& last = kLists[sizeof(kLists) / sizeof(kLists[0]) - 1];
     if (image->size() < last.offset + last.size) {
-        return std::string(path) + " is no adb partition: " + std::to_string(image->size()) + " bytes, the lists need " +
-               std::to_string(last.offset + last.size);
+        return std::string(path) + " is no adb partition: " + std::to_string(image->size()) +
+               " bytes, the lists need " + std::to_string(last.offset + last.size);
     }
     return std::string();
 }

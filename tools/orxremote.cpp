@@ -143,10 +143,14 @@ int RunOption(int argc, char** argv) {
     const std::string opt = argv[1];
     int values = ValuesOf(opt);
     if (values < 0) return orxtool::Refuse(kTool, "unknown option %s", argv[1]);
-    if (argc != 2 + values) return orxtool::Refuse(kTool, "%s takes %d value%s", argv[1], values, values > 1 ? "s" : "");
+    if (argc != 2 + values) {
+        return orxtool::Refuse(kTool, "%s takes %d value%s", argv[1], values, values > 1 ? "s" : "");
+    }
     unsigned long number;
     if (opt == "--code") {
-        if (!orxtool::ParseNumber(argv[2], 0xFFFFFFFFul, &number)) return orxtool::Refuse(kTool, "bad code %s", argv[2]);
+        if (!orxtool::ParseNumber(argv[2], 0xFFFFFFFFul, &number)) {
+            return orxtool::Refuse(kTool, "bad code %s", argv[2]);
+        }
         return Tap((u32)number);
     }
     if (opt == "--front") {
@@ -156,7 +160,9 @@ int RunOption(int argc, char** argv) {
     if (opt == "--hold") {
         u32 code;
         if (!CodeOfKeyName(argv[2], &code)) return EXIT_USAGE;
-        if (!orxtool::ParseNumber(argv[3], 600000ul, &number)) return orxtool::Refuse(kTool, "bad time %s (ms)", argv[3]);
+        if (!orxtool::ParseNumber(argv[3], 600000ul, &number)) {
+            return orxtool::Refuse(kTool, "bad time %s (ms)", argv[3]);
+        }
         return Hold(code, (unsigned)number);
     }
     return Send("screenshot " + AbsolutePath(argv[2]));
