@@ -23,9 +23,11 @@
 #include "db/service_lists.h"
 #include "db/switching.h"
 #include "db/user_db.h"
+#include "platform/chipsim/network.h"
 #include "platform/chipsim/sandbox.h"
 #include "platform/hal/av_module.h"
 #include "tools/sample_network.h"
+#include "tools/scan_driver.h"
 
 namespace {
 
@@ -137,6 +139,12 @@ int main() {
     BOOTPROCESS_Init_4();
     BOOTPROCESS_Init_5();
     SeedHomeCarrier();
+    // The home carrier tuned as the boot decision does, then the home channel switched to.
+    const orxnet::Carrier& home = orxnet::kCarriers[0];
+    if (!orxscan::Tune(home.freqKhz, home.symbolRateKs, orxscan::ModulationCode(home.qam))) {
+        fprintf(stderr, "idle_cpu: the home carrier did not lock\n");
+    }
+    ORXDB_SetDbaseStartNeeded(1);   // the first switch starts the collection on its carrier
     ORXDB_SwitchRequest request = {ORXDB_MODE_TV, ORXDB_SWITCH_SPECIFIC, gui4AVInstHandle, 0, 0, 0};
     if (DBIF_SwitchToService(&request) != 0) fprintf(stderr, "idle_cpu: the home channel did not start\n");
     std::this_thread::sleep_for(std::chrono::seconds(kSettleSeconds));
@@ -145,6 +153,9 @@ int main() {
     std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
     std::map<long, ThreadTime> after = ReadThreads();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const ORXSIM_Carrier* locked = ORXSIM_NetworkCarrier(ORXSIM_TunerLockedCarrier());
+    fprintf(out, "watching service 0 of the carrier %u kHz (the simulator replaying it in real time)\n",
+            locked ? (unsigned)locked->ui4FreqKhz : 0u);
     PrintFigures(out, before, after, took.count());
     fflush(out);
     std::error_code ec;
