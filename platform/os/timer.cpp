@@ -231,7 +231,7 @@ extern "C" int ORXTMR_TimerDelete(ORXTMR_Timer* timer) {
 namespace {
 
 ORXTMR_TableTimerSlot gastTableSlots[ORXTMR_TABLE_SLOTS];
-std::atomic<u8> gui1SlotsInUse{0};   // read by the sync task without the mutex
+std::atomic<u8> gui1SlotsInUse{0};   // slots not free
 std::atomic<u32> gui4LostExpiries{0};
 ORXOS_Mutex* gpstTableMutex;
 ORXOS_Semaphore* gpstTableWake;
