@@ -22,8 +22,8 @@ const char kUsage[] =
     "Dumps the sections of a transport stream file through the simulated demux, one line each:\n"
     "PID, table id, table_id_extension, version, section/last, length and CRC state.\n"
     "PIDs (decimal or 0x..., at most 0x1FFF) default to 0x0000 0x0010 0x0011 0x0012 0x0014 8177.\n"
-    "Exit status: 0 done, 1 the demux refused a PID, 2 wrong use or a file that is no transport\n"
-    "stream.\n";
+    "Exit status: 0 done, 1 no section found or the demux refused a PID, 2 wrong use or a file\n"
+    "that is no transport stream.\n";
 constexpr size_t kTsPacket = 188;
 constexpr unsigned long kMaxPid = 0x1FFF;
 
@@ -56,12 +56,16 @@ void PrintSection(unsigned pid, const HI_U8* s, HI_U32 size) {
     }
 }
 
+// A stream with no section on the PIDs asked says so.
+unsigned gui4Printed = 0;
+
 void Drain(const std::vector<Channel>& channels) {
     for (const Channel& ch : channels) {
         HI_UNF_DMX_DATA_S buf[256];
         HI_U32 n = 0;
         while (HI_UNF_DMX_AcquireBuf(ch.handle, 256, &n, buf, 0) == HI_SUCCESS && n > 0) {
             for (HI_U32 i = 0; i < n; ++i) PrintSection(ch.pid, buf[i].pu8Data, buf[i].u32Size);
+            gui4Printed += n;
             HI_UNF_DMX_ReleaseBuf(ch.handle, n, buf);
         }
     }
@@ -129,5 +133,9 @@ int main(int argc, char** argv) {
     }
     fclose(file);
     HI_UNF_DMX_DeInit();
+    if (gui4Printed == 0) {
+        fprintf(stderr, "orxsi: no section on the PIDs read in %s\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

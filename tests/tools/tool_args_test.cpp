@@ -105,6 +105,7 @@ TEST_F(ToolArgsTest, HelpBadOptionsAndBadInputOfEveryTool) {
         {"orxsi", {readme}, 2, true, "orxsi: " + readme + " is no transport stream"},
         {"orxsi", {"--", home}, 2, true, "orxsi: unknown option --"},
         {"orxsi", {home, "0x11"}, 0, false, "pid 0x0011 table 0x42"},
+        {"orxsi", {home, "0x1FF0"}, 1, true, "orxsi: no section on the PIDs read in " + home},
         {"orxscan", {"--help"}, 0, false, "usage: orxscan NETWORK_DIR"},
         {"orxscan", {network, "--fast"}, 2, true, "orxscan: unknown option --fast"},
         {"orxscan", {network, "--carrier", "abc"}, 2, true, "orxscan: --carrier abc is not a frequency in kHz"},
