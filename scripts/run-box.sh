@@ -52,7 +52,7 @@ while true; do
   signal=$(reported_signal "$offset")
   # The crash report ends without a line break; the launcher's words start on a line of their own.
   [ -n "$signal" ] && printf '\n'
-  if [ "$signal" = "2" ] || { [ "$interrupted" -eq 1 ] && [ "$status" -ne "$reboot_status" ]; }; then
+  if [ "$signal" = "2" ] || [ "$interrupted" -eq 1 ]; then
     say "stopped"
     exit 0
   fi
@@ -65,5 +65,4 @@ while true; do
   else
     say "orvexapp asked for a reboot: starting it again"
   fi
-  interrupted=0
 done
