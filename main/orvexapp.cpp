@@ -6,7 +6,7 @@
 
 #include "app/bootprocess.h"
 #include "main/crash_handler.h"
-#include "main/orvexapp_exports.h"
+#include "platform/os/program_exports.h"
 #include "platform/chipsim/control_socket.h"
 #include "platform/chipsim/sandbox.h"
 #include "platform/os/task.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/chipsim/control_socket.h"
+#include "platform/chipsim/host_hooks.h"
 #include "support/acquisition_env.h"
 #include "support/orx_test_env.h"
 
@@ -148,11 +149,11 @@ int FailingScreenshot(const char* path) {
 }
 
 TEST_F(ToolArgsTest, AFailedScreenshotSaysWhy) {
-    ORXSIM_SetScreenshotHandler(FailingScreenshot);
+    ORXSIM_SetScreenshotHook(FailingScreenshot);
     ASSERT_TRUE(ORXSIM_ControlStart());
     ToolRun run = Run("orxremote", {"--screenshot", "/nonexistent/x.png"});
     ORXSIM_ControlStop();
-    ORXSIM_SetScreenshotHandler(nullptr);
+    ORXSIM_SetScreenshotHook(nullptr);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(FirstLine(run.err).find("screenshot failed: No such file or directory"), std::string::npos) << run.err;
 }
