@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/os/crc32.h"
 #include "platform/os/memory.h"
 
 extern "C" {
@@ -93,14 +94,7 @@ bool NeedsSyntax(u8 tableId) {
            tableId == 0x46 || tableId == 0x4A || IsEitTable(tableId);
 }
 
-bool CrcMatches(const u8* data, u32 size) {
-    u32 crc = 0xFFFFFFFFu;
-    for (u32 i = 0; i < size; ++i) {
-        crc ^= (u32)data[i] << 24;
-        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc == 0;
-}
+bool CrcMatches(const u8* data, u32 size) { return ORXOS_Crc32(data, size) == 0; }
 
 int Drop(const char* why, u32 tableId) {
     ORX_TRACE_ERR("section of table 0x%02x dropped: %s\n", (unsigned)tableId, why);

@@ -1,11 +1,10 @@
 // Time manager: TDT/TOT handling, the one-second clock and the calendar conversions.
 #include "si/time_manager.h"
 
-#include <dvbpsi/dvbpsi.h>
-#include <dvbpsi/psi.h>
 #include <string.h>
 #include <time.h>
 
+#include "platform/os/crc32.h"
 #include "platform/os/timer.h"
 #include "si/demux_interface.h"
 
@@ -44,14 +43,7 @@ ORXTOTMGR_Instance* InstanceOf(i32 handle) {
 u32 SectionLength(const u8* section) { return 3u + (((u32)(section[1] & 0x0F) << 8) | section[2]); }
 
 // The TOT comes on a channel without the demux's CRC check.
-bool TotCrcGood(const u8* section, u32 length) {
-    dvbpsi_psi_section_t s;
-    memset(&s, 0, sizeof(s));
-    s.i_table_id = section[0];
-    s.p_data = const_cast<u8*>(section);
-    s.p_payload_end = const_cast<u8*>(section) + length - 4;
-    return dvbpsi_ValidPSISection(&s);
-}
+bool TotCrcGood(const u8* section, u32 length) { return ORXOS_Crc32(section, length) == 0; }
 
 u32 FieldSeconds(const u8* field) {
     ORXTOTMGR_Calendar c;
