@@ -6,6 +6,7 @@
 
 #include "platform/os/crc32.h"
 #include "platform/os/memory.h"
+#include "si/bcd_mjd.h"
 
 extern "C" {
 void* ORXDB_ParserMemAlloc(u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_DB, size); }
@@ -23,7 +24,6 @@ const u32 kCrcSize = 4;
 
 u32 Get12(const u8* p) { return ((u32)(p[0] & 0x0F) << 8) | p[1]; }
 u16 Get16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
-u32 Bcd(u8 b, bool high) { return high ? (u32)(b >> 4) : (u32)(b & 0x0F); }
 
 bool IsEitTable(u8 tableId) { return tableId >= 0x4E && tableId <= 0x6F; }
 
@@ -426,10 +426,10 @@ ORXDVBPSI_CableDelivDr* ORXDVBPSI_DecodeCableDelivSysDr(dvbpsi_descriptor_t* d) 
     const u8* p = d->p_data;
     // Eight BCD digits of MHz with four decimals: the first seven are kHz.
     u32 khz = 0;
-    for (u32 digit = 0; digit < 7; ++digit) khz = khz * 10 + Bcd(p[digit / 2], digit % 2 == 0);
+    for (u32 digit = 0; digit < 7; ++digit) khz = khz * 10 + ORXSI_BcdDigit(p[digit / 2], digit % 2 == 0);
     // Seven BCD digits of Msymbol/s with four decimals from byte 7: digits 2 to 6 are kS/s.
     u32 ks = 0;
-    for (u32 digit = 1; digit < 6; ++digit) ks = ks * 10 + Bcd(p[7 + digit / 2], digit % 2 == 0);
+    for (u32 digit = 1; digit < 6; ++digit) ks = ks * 10 + ORXSI_BcdDigit(p[7 + digit / 2], digit % 2 == 0);
     dr->ui4FrequencyKHz = khz;
     dr->ui4SymbolRateKS = ks;
     dr->ui4Modulation = p[6];
