@@ -409,14 +409,7 @@ struct Pending {
 
 void PatchPcr(uint8_t* p, double t) {
     if (!(p[3] & 0x20) || p[4] < 7 || !(p[5] & 0x10)) return;
-    uint64_t pcr = (uint64_t)(t * 27000000.0);
-    uint64_t base = pcr / 300, ext = pcr % 300;
-    p[6] = (uint8_t)(base >> 25);
-    p[7] = (uint8_t)(base >> 17);
-    p[8] = (uint8_t)(base >> 9);
-    p[9] = (uint8_t)(base >> 1);
-    p[10] = (uint8_t)(((base & 1) << 7) | 0x7E | (ext >> 8));
-    p[11] = (uint8_t)ext;
+    orxts::WritePcr(p + 6, (uint64_t)(t * 27000000.0));
 }
 
 bool WriteCarrier(const std::string& path, const Carrier& c, uint16_t software, double seconds, time_t start,
