@@ -262,6 +262,27 @@ ORXDB_CollectMessage ORXDB_TakeStartMessage(void) {
     return msg;
 }
 
+ORXDB_InitParams ORXDB_BuildInitParams(ORXDB_EpgCallback epg, ORXDB_DbEventCallback db, ORXDB_QueryCallback query) {
+    ORXDB_InitParams params = {};
+    params.pfEpgCallback = epg;
+    params.pfDbCallback = db;
+    params.pfQueryCallback = query;
+    params.ui1EpgDays = 7;
+    params.ui1Switches = 0x01;
+    params.ui4InstanceWord = 2;
+    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
+    params.ui4SdtMonitoring = 1;
+    params.ui4NitMonitoring = 1;
+    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
+    params.ui1BouquetCapacity = 35;
+    params.ui4BatGenre = 1;
+    params.ui2SoftwareOui = 0x515A;
+    params.ui2Identity2 = 65;
+    params.ui2Identity3 = 4;
+    params.ui2SoftwareVersion = 272;
+    return params;
+}
+
 u32 ORXDBMGR_Init(const ORXDB_InitParams* params) {
     if (params == nullptr) return ORX_BAD_PARAM;
     ORXDBMGR_Shared& s = Shared();

@@ -234,6 +234,12 @@ extern ORXOS_Semaphore* gsemEitDp;
 // The instance of an index below ORXDBMGR_INSTANCES, else null.
 ORXDBMGR_Instance* ORXDBMGR_GetInstance(u32 index);
 
+// The init record of this box (7 EPG days, channel numbers from service ids, 1200 services,
+// SDT and NIT monitoring, any network, 35 bouquets allocated at init, the box's software
+// identity) with the three callbacks given (each may be null); every other field 0. The one
+// place these values are set: start-up uses it, and tools and tests start from it.
+ORXDB_InitParams ORXDB_BuildInitParams(ORXDB_EpgCallback epg, ORXDB_DbEventCallback db, ORXDB_QueryCallback query);
+
 // Start-up thread, once, before any other database call. 0; 2 null record; 6 no mutex;
 // 3 an allocation failed; 10 a partition could not be created; 1 the event store's
 // extended-descriptor client could not be registered.

@@ -73,15 +73,8 @@ inline bool StartBox(double speed, u32* handle) {
     u32 divisor = (u32)(speed / 4);
     ORXTABLE_SetTimeoutDivisor(divisor ? divisor : 1);
     if (ORXDEMOD_Install(0) != 0 || ORXDMXIF_InitDemuxDriver() != 0 || ORXDMXIF_InitModule() != 0) return false;
-    ORXDB_InitParams params = {};
-    params.pfDbCallback = CarrierEvent;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, CarrierEvent, nullptr);
+    params.ui4BatGenre = 0;   // the tool lists carriers and services; no bouquet tables
     return ORXDBIF_DBInit(&params) == 0 && ORXDBIF_DBOpen(0, handle) == 0;
 }
 
