@@ -25,6 +25,7 @@
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
 #include "si/table_requests.h"
+#include "tools/tune_wait.h"
 
 namespace orxscan {
 
@@ -78,23 +79,6 @@ inline bool StartBox(double speed, u32* handle) {
     return ORXDBIF_DBInit(&params) == 0 && ORXDBIF_DBOpen(0, handle) == 0;
 }
 
-inline bool Tune(u32 freqKhz, u32 symbolRate, u32 modulation) {
-    ORXDEMOD_TuneParams params = {};
-    params.ui4Frequency = freqKhz;
-    params.ui4SymbolRate = symbolRate;
-    params.ui4Modulation = modulation;
-    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
-    for (int waited = 0; waited < kLockWaitMs; waited += 10) {
-        ORXDEMOD_TuneParams status = {};
-        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
-            ORXSIM_TunerLockedCarrier() >= 0) {
-            return true;
-        }
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
-}
-
 // Collects the tuned carrier; the carrier event that ends it (0 when none came).
 inline u32 Collect(u32 handle, u32 nitOnScan) {
     CarrierEvents& e = Events();
@@ -117,7 +101,7 @@ struct CarrierTiming {
 
 inline bool TuneAndCollect(u32 handle, u32 freq, u32 symbolRate, u32 modulation, u32 nitOnScan,
                            std::vector<CarrierTiming>* timings) {
-    if (!Tune(freq, symbolRate, modulation)) {
+    if (!orxtools::TuneAndWait(freq, symbolRate, modulation, kLockWaitMs)) {
         fprintf(stderr, "orxscan: %u kHz does not lock\n", (unsigned)freq);
         return false;
     }

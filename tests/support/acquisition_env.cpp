@@ -13,6 +13,7 @@
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
 #include "support/orx_test_env.h"
+#include "tools/tune_wait.h"
 
 std::string ORXTEST_SampleNetworkDir() { return std::string(ORX_TEST_BINARY_DIR) + "/network"; }
 
@@ -30,20 +31,7 @@ void ORXTEST_StartAcquisition(double speed) {
 }
 
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode) {
-    ORXDEMOD_TuneParams params = {};
-    params.ui4Frequency = freqKhz;
-    params.ui4SymbolRate = symbolRateKs;
-    params.ui4Modulation = modulationCode;
-    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
-    for (int i = 0; i < 300; ++i) {
-        ORXDEMOD_TuneParams status = {};
-        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
-            ORXSIM_TunerLockedCarrier() >= 0) {
-            return true;
-        }
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
+    return orxtools::TuneAndWait(freqKhz, symbolRateKs, modulationCode, 3000);
 }
 
 namespace {
