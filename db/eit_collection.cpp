@@ -60,8 +60,6 @@ ORXDVBPSI_SectionList ListOf(const ORXTABLE_SectionArray* sections) {
     return {sections->ui4Count, const_cast<const u8* const*>(sections->ppu1Sections), nullptr};
 }
 
-using EpgLock = ORXEIT_EpgLock;
-
 // A post to a worker; a message that cannot be posted is lost with its sections freed.
 void PostToWorker(ORXOS_TaskHandle task, const ORXEIT_WorkerMessage& worker) {
     QueueMessage message;
@@ -154,7 +152,7 @@ void StopCollection(u32 instance, ORXDBMGR_Instance* inst) {
     StopSchedule(instance, inst);
     ORXDBMGR_EITPfRequestStop(instance);
     ORXTABLE_FreeMessageQueue(inst->hEitPfTask);
-    EpgLock lock(instance);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     ORXEIT_FreeAllEpgInfoInDB(instance);
 }
 
@@ -261,7 +259,7 @@ void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
     if (n != ORX_NO_INDEX16) {
         bool complete = false;
         {
-            EpgLock lock(instance);
+            ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
             // A stop empties the store under this lock; what was received before it is dropped.
             if (EitState() == ORXDB_STATE_STOPPED) {
                 FreeSections(sections);
@@ -287,7 +285,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
         FreeSections(message->pstSections);
         return;
     }
-    EpgLock lock(instance);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (message->ui4Status == ORXEIT_WORK_START) {
         ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_ACTUAL);
         return;
@@ -333,7 +331,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
 }
 
 void ORXEIT_PurgeStep(u32 instance) {
-    EpgLock lock(instance);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (EitState() != ORXDB_STATE_COLLECTING) return;
     if (!gpstUserDBInfoStruct || gpstUserDBInfoStruct->ui2StoredServices == 0) return;
     u32 now = 0;

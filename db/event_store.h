@@ -143,22 +143,6 @@ u32 ORXDB_IsAllSecColl(u32 index, const ORXEIT_ServiceEpg* record, u32 kind, u8 
 #ifdef __cplusplus
 }
 
-// Holds the EPG mutex of an instance for one scope (nothing when the instance has none).
-class ORXEIT_EpgLock {
-public:
-    explicit ORXEIT_EpgLock(u32 instance) : mutex_(ORXEIT_GetEpgMutex(instance)) {
-        if (mutex_) ORXOS_MutexLock(mutex_);
-    }
-    ~ORXEIT_EpgLock() {
-        if (mutex_) ORXOS_MutexUnLock(mutex_);
-    }
-    ORXEIT_EpgLock(const ORXEIT_EpgLock&) = delete;
-    ORXEIT_EpgLock& operator=(const ORXEIT_EpgLock&) = delete;
-    bool Held() const { return mutex_ != nullptr; }
-
-private:
-    ORXOS_Mutex* mutex_;
-};
 #endif
 
 #endif

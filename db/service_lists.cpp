@@ -27,12 +27,6 @@ u32 gui4OslLength = 0;
 u32 gui4SslLength = 0;
 u32 gui4AslLength = 0;
 
-class StoreLock {
-public:
-    StoreLock() { ORXDB_LockStore(); }
-    ~StoreLock() { ORXDB_UnlockStore(); }
-};
-
 ORXDB_UserDBInfo& Info() { return *gpstUserDBInfoStruct; }
 u32 StoredServices() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredServices : 0; }
 bool StoreReady() { return ORXDB_GetTSDBPartition() != nullptr && gpui1TSDPartionArray != nullptr; }
@@ -334,7 +328,7 @@ extern "C" {
 
 int ORXDB_BuildAllList(u32 sortMode) {
     if (!gpstUserDBInfoStruct || !StoreReady()) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     Info().ui4CurrentFavMode = ORXDB_ALL_FAVOURITES;
     Info().ui4CurrentGenreMode = ORXDB_ALL_GENRES;
     Info().ui1BuildMode = ORXDB_BUILD_NORMAL;
@@ -366,7 +360,7 @@ int ORXDB_BuildNormalList(u32 sortMode, u32 buildMode, u32 genreMode) {
     if (StoredServices() == 0) return ORX_TIMER_STATE;
     if (sortMode > ORXDB_MAX_SORT_MODE) return ORX_BAD_PARAM;
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     int rc = ORXDB_BuildSSL(sortMode, buildMode, genreMode);
     if (rc == ORX_BAD_PARAM) return rc;   // a bouquet index that names no bouquet
     if (rc != ORX_OK) return ORX_FAIL;
@@ -378,7 +372,7 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
     if (sortMode > ORXDB_MAX_SORT_MODE) return ORX_BAD_PARAM;
     if (StoredServices() == 0) return ORX_TIMER_STATE;
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     // The active list is built from this one; it becomes valid again with the next active build.
     FreeList(&pui4ASLList, &gui4AslLength);
     FreeList(&pui4SSLList, &gui4SslLength);
@@ -423,7 +417,7 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
 
 void ORXDB_SortService(u32 sortMode, u32 buildMode, u32 part) {
     if (!gpstUserDBInfoStruct || !pui4SSLList) return;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     bool favourite = buildMode == ORXDB_BUILD_FAVOURITE || (sortMode == 11 && buildMode == ORXDB_BUILD_BOUQUET);
     u32 tv = favourite ? Info().ui2SelectedFavTv : Info().ui2FilteredTv;
     u32 radio = favourite ? Info().ui2SelectedFavRadio : Info().ui2FilteredRadio;
@@ -443,7 +437,7 @@ int ORXDB_BuildASL(u32 buildMode) {
     if (!StoreReady()) return ORX_FAIL;
     if (!gpstUserDBInfoStruct || StoredServices() == 0) return ORX_TIMER_STATE;
     if (!pui4OSLList || !pui4SSLList) return ORX_NO_SLOT;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     FreeList(&pui4ASLList, &gui4AslLength);
     pui4ASLList = NewList(StoredServices());
     if (pui4ASLList == nullptr) return ORX_NO_SLOT;
@@ -490,7 +484,7 @@ int ORXDB_GetSpecificServiceInfoByOSL(ORXDB_ServiceInfo* buffer, u16 storedIndex
 
 int ORXDB_GetRecordIndexByASL(u16 index, u32 mode, u16* recordIndex) {
     if (!recordIndex) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 n = 0;
     if (!RecordOfActive(index, mode, &n)) return ORX_FAIL;
     *recordIndex = (u16)n;
@@ -518,7 +512,7 @@ int ORXDB_GetTSDServicePosition(u16* recordIndex, u16 index) {
 
 int ORXDB_GetTSDServicePositionWithOutMode(u16* recordIndex, u16 storedIndex) {
     if (!recordIndex || !pui4OSLList) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     if (storedIndex >= gui4OslLength || pui4OSLList[storedIndex] >= StoredServices()) return ORX_FAIL;
     *recordIndex = (u16)pui4OSLList[storedIndex];
     return ORX_OK;
@@ -527,7 +521,7 @@ int ORXDB_GetTSDServicePositionWithOutMode(u16* recordIndex, u16 storedIndex) {
 int ORXDB_GetASLIndexFromOSL(u32 instance, u16* index, u16 storedIndex, u32 mode) {
     if (!index) return ORX_BAD_PARAM;
     *index = ORX_NO_INDEX16;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u16 wanted = 0;
     if (!gpstUserDBInfoStruct || ORXDB_GetTSDServicePositionWithOutMode(&wanted, storedIndex) != ORX_OK) {
         return ORX_TIMER_STATE;
@@ -553,7 +547,7 @@ int ORXDB_BuildNormalModeList(ORXDB_ServiceInfo* buffer, u32 count, u32 mode) {
                     (int)count, (int)mode);
         return ORX_FAIL;
     }
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 total = part == ORXDB_MODE_TV ? Info().ui2ActiveTv : Info().ui2ActiveRadio;
     for (u32 i = 0, copied = 0; i < total && copied < count; ++i) {
         u32 n = 0;
@@ -571,7 +565,7 @@ int ORXDB_BuildCarrierModeList(ORXDB_ServiceInfo* buffer, u32 count, u16 first) 
         TRACE_Print("[FLW] Service List build failed.c %d> %s TotalRecord[%d]\n", __LINE__, __func__, (int)count);
         return ORX_FAIL;
     }
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 copied = 0;
     for (u32 n = first; copied < count && n < StoredServices(); ++n) buffer[copied++] = *Record(n);
     for (u32 i = 0; i < copied; ++i) {
@@ -591,7 +585,7 @@ ORXDB_ServiceInfo* ORXDB_SpecificCarrierServiceInfo(u16 tpIndex, u16* count, u32
     if (!count || mode > ORXDB_MODE_RADIO || ORXDB_GetTransponderInfo(0, tpIndex, &tp) != ORX_OK) return nullptr;
     u32 wanted = mode == ORXDB_MODE_TV ? tp.ui2TvServices : tp.ui2RadioServices;
     if (wanted == 0) return nullptr;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     auto* array = static_cast<ORXDB_ServiceInfo*>(ORXCOM_MemAlloc(ORXCOM_MODULE_DB, ORXDB_RECORD_SIZE * wanted));
     if (!array) return nullptr;
     u32 first = ORXDBMGR_GetTpServStrtIndex(0, tpIndex);
@@ -628,7 +622,7 @@ int ORXDB_GetTransponderInfoFromFrequency(u32 instance, u32 frequency, u16* inde
 int ORXDB_IsFavModeModifiedInServiceList(u32* modified) {
     const ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!modified || !table || !StoreReady()) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     *modified = 0;
     for (u32 n = 0; n < StoredServices(); ++n) {
         if (table[n].ui4FavBits != Record(n)->ui4FavBits) {
@@ -642,7 +636,7 @@ int ORXDB_IsFavModeModifiedInServiceList(u32* modified) {
 int ORXDB_UpdateFavEditInformation(void) {
     const ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!table || !StoreReady()) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 n = 0; n < StoredServices(); ++n) {
         ORXDB_ServiceInfo* svc = Record(n);
         if (table[n].ui2TpIndex == svc->ui2TpIndex && table[n].ui2ProgNo == svc->ui2ProgNo) {
@@ -655,7 +649,7 @@ int ORXDB_UpdateFavEditInformation(void) {
 int ORXDB_RevokeFavEditInformation(void) {
     ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!table) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     memset(table, 0, sizeof(ORXDB_FavEditEntry) * StoredServices());
     return ORXDB_FillFavInfoToEditInfoStruct();
 }
@@ -663,7 +657,7 @@ int ORXDB_RevokeFavEditInformation(void) {
 int ORXDB_SetFavouriteMode(u16 recordIndex, u32 bits, u32 set) {
     ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!table) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     if (recordIndex >= StoredServices()) return ORX_BAD_PARAM;
     if (set) table[recordIndex].ui4FavBits |= bits;
     else table[recordIndex].ui4FavBits &= ~bits;
@@ -673,7 +667,7 @@ int ORXDB_SetFavouriteMode(u16 recordIndex, u32 bits, u32 set) {
 int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode) {
     const ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!count || !table || !StoreReady()) return ORX_BAD_PARAM;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     int rc = BuildBrowseList(&pui4FSLList, &gui4FslLength, count, [&](u32 n) {
         const ORXDB_ServiceInfo* svc = Record(n);
         return svc->ui1ServiceClass == mode && !IsSkipped(svc) && (table[n].ui4FavBits & favBits) != 0;
@@ -684,7 +678,7 @@ int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode) {
 
 int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mode) {
     if (!count || !StoreReady()) return ORX_BAD_PARAM;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     int rc = BuildBrowseList(&pui4GenreList, &gui4GenreLength, count, [genreMask](u32 n) {
         const ORXDB_ServiceInfo* svc = Record(n);
         if (genreMask == ORXDB_ALL_GENRES) return IsTv(svc) && svc->ui4GenreBits != 0;
@@ -695,12 +689,12 @@ int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mod
 }
 
 void QX_PrintOSL(void) {
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 i = 0; pui4OSLList && i < gui4OslLength; ++i) PrintService("OSL", i, pui4OSLList[i]);
 }
 
 void QX_PrintSSL(void) {
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 p = 0; pui4SSLList && p < gui4SslLength; ++p) {
         u32 n = 0;
         PrintService("SSL", p, RecordOfSslPosition(p, &n) ? n : ORX_NO_INDEX16);
@@ -708,7 +702,7 @@ void QX_PrintSSL(void) {
 }
 
 void QX_PrintASL(void) {
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 k = 0; pui4ASLList && k < gui4AslLength; ++k) {
         u32 n = 0;
         PrintService("ASL", k, RecordOfSslPosition(pui4ASLList[k], &n) ? n : ORX_NO_INDEX16);

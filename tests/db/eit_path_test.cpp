@@ -228,7 +228,7 @@ EventsByService Expected(const std::vector<TsharkEitSection>& sections) {
 EventsByService Ours(const EventsByService& services, bool* sorted) {
     EventsByService out;
     *sorted = true;
-    ORXEIT_EpgLock lock(0);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(0));
     for (auto& [sid, unused] : services) {
         const ORXEIT_ServiceEpg* r = ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(0, (u16)sid, kCaptureTsId));
         if (!r) continue;
