@@ -74,9 +74,8 @@ uint32_t ORXSIM_Fnv1a(const uint8_t* data, uint32_t size) {
 
 extern "C" uint32_t HI_UNF_AVPLAY_Init(void) {
     AvplayModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_AVPLAY_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_AVPLAY_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_AVPLAY_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -93,9 +92,8 @@ extern "C" uint32_t HI_UNF_AVPLAY_DeInit(void) {
 extern "C" uint32_t HI_UNF_AVPLAY_RegADecLib(const char* libName) {
     if (!libName) return ORXSIM_ERR_BAD_PARAM;
     AvplayModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_AVPLAY_RegADecLib", "%s", libName);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_AVPLAY_RegADecLib")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_AVPLAY_RegADecLib", "%s", libName);
+    if (call.Fault()) return call.Fault();
     m.libs.push_back(libName);
     return 0;
 }

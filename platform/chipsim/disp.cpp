@@ -64,9 +64,8 @@ uint32_t SetPictureControl(const char* call, uint32_t disp, uint32_t value, uint
 
 extern "C" uint32_t HI_UNF_DISP_Init(void) {
     DispModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_DISP_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_DISP_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_DISP_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }

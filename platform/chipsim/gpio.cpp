@@ -56,9 +56,8 @@ uint32_t CheckPin(GpioModule& m, const char* call, uint32_t pin) {
 extern "C" uint32_t HI_UNF_GPIO_Init(void) {
     {
         GpioModule& m = Module();
-        std::lock_guard<std::mutex> guard(m.lock);
-        ORXSIM_Record("HI_UNF_GPIO_Init", "%s", "");
-        if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_GPIO_Init")) return fault;
+        ORXSIM_Call call(m.lock, "HI_UNF_GPIO_Init", "%s", "");
+        if (call.Fault()) return call.Fault();
         m.bInit = true;
     }
     ORXSIM_ControlStart();

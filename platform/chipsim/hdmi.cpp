@@ -45,9 +45,8 @@ uint32_t CheckPort(HdmiModule& m, const char* call, uint32_t port, bool needOpen
 
 extern "C" uint32_t HI_UNF_HDMI_Init(HI_UNF_HDMI_EventCallback callback, void* arg, uint32_t forceMode) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_Init", "force=%u", forceMode);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_HDMI_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_Init", "force=%u", forceMode);
+    if (call.Fault()) return call.Fault();
     m.state.bInit = true;
     m.state.ui4ForceMode = forceMode;
     m.pfCallback = callback;
@@ -57,9 +56,8 @@ extern "C" uint32_t HI_UNF_HDMI_Init(HI_UNF_HDMI_EventCallback callback, void* a
 
 extern "C" uint32_t HI_UNF_HDMI_DeInit(void) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_DeInit", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_HDMI_DeInit")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_DeInit", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.state.bInit = m.state.bOpen = m.state.bStarted = false;
     m.pfCallback = nullptr;
     m.pvArg = nullptr;

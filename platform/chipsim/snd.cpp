@@ -49,18 +49,16 @@ uint32_t SetFlag(const char* call, uint32_t dev, uint32_t value, bool ORXSIM_Snd
 
 extern "C" uint32_t HI_UNF_SND_Init(void) {
     SndModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_SND_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_SND_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_SND_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.state.bInit = true;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_SND_DeInit(void) {
     SndModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_SND_DeInit", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_SND_DeInit")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_SND_DeInit", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.state = ORXSIM_SndState{};
     return 0;
 }

@@ -50,9 +50,8 @@ uint32_t CheckWindow(VoModule& m, const char* call, uint32_t window, ORXSIM_VoWi
 
 extern "C" uint32_t HI_UNF_VO_Init(uint32_t mode) {
     VoModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_VO_Init", "%u", mode);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_VO_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_VO_Init", "%u", mode);
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -69,9 +68,8 @@ extern "C" uint32_t HI_UNF_VO_DeInit(void) {
 
 extern "C" uint32_t HI_UNF_VO_Open(uint32_t layer) {
     VoModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_VO_Open", "%u", layer);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_VO_Open")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_VO_Open", "%u", layer);
+    if (call.Fault()) return call.Fault();
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     if (layer >= kLayers) return ORXSIM_ERR_BAD_PARAM;
     m.abLayerOpen[layer] = true;
