@@ -84,12 +84,12 @@ u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
     params.ui4Mode = ORXTABLE_MODE_EVERY;
     u32 id = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableRequestCreate(inst->ui4TableClient, &params, instance, &id) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req creat Fail\n", __LINE__);
+        ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
         return ORX_FAIL;
     }
     *requestId = id;
     if (ORXDMXIF_TableRequestStart(inst->ui4TableClient, id) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req Start Fail\n", __LINE__);
+        ORX_TRACE_FIXED("epgcol", ">Tble Req Start Fail\n");
         return ORX_FAIL;
     }
     return ORX_OK;
@@ -100,13 +100,13 @@ u32 StopRequest(u32 instance, u32* requestId) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
     if (!inst || inst->ui4TableClient == ORXDBMGR_NO_CLIENT || *requestId == ORXTABLE_NO_ID) return ORX_OK;
     if (ORXDMXIF_TableRequestStop(inst->ui4TableClient, *requestId) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req stop Fail\n", __LINE__);
+        ORX_TRACE_FIXED("epgcol", ">Tble Req stop Fail\n");
         return ORX_FAIL;
     }
     u32 id = *requestId;
     *requestId = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableRequestDelete(inst->ui4TableClient, id) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req Del Fail\n", __LINE__);
+        ORX_TRACE_FIXED("epgcol", ">Tble Req Del Fail\n");
         return ORX_FAIL;
     }
     return ORX_OK;

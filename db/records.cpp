@@ -30,7 +30,7 @@ Store gStore;
 const int kPartitionFailed = 10;
 
 void TraceBadParam(const char* function) {
-    TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, function);
+    ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", function);
 }
 
 u16 ServiceCount() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredServices : 0; }

@@ -543,7 +543,7 @@ int ORXDB_BuildNormalModeList(ORXDB_ServiceInfo* buffer, u32 count, u32 mode) {
     if (!buffer) return ORX_BAD_PARAM;
     u32 part = mode == ORXDB_MODE_TV ? ORXDB_MODE_TV : ORXDB_MODE_RADIO;
     if (!gpstUserDBInfoStruct || !pui4ASLList || !pui4SSLList || !pui4OSLList) {
-        TRACE_Print("[FLW] Service List build failed.c %d> %s TotalRecord[%d]Mode[%d]\n", __LINE__, __func__,
+        ORX_TRACE_FIXED("[FLW] Service List build failed.c", "> %s TotalRecord[%d]Mode[%d]\n", __func__,
                     (int)count, (int)mode);
         return ORX_FAIL;
     }
@@ -558,11 +558,11 @@ int ORXDB_BuildNormalModeList(ORXDB_ServiceInfo* buffer, u32 count, u32 mode) {
 
 int ORXDB_BuildCarrierModeList(ORXDB_ServiceInfo* buffer, u32 count, u16 first) {
     if (!buffer) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, __func__);
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", __func__);
         return ORX_BAD_PARAM;
     }
     if (!StoreReady() || !gpstUserDBInfoStruct) {
-        TRACE_Print("[FLW] Service List build failed.c %d> %s TotalRecord[%d]\n", __LINE__, __func__, (int)count);
+        ORX_TRACE_FIXED("[FLW] Service List build failed.c", "> %s TotalRecord[%d]\n", __func__, (int)count);
         return ORX_FAIL;
     }
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
@@ -605,7 +605,7 @@ int ORXDB_TerminateBrowser(ORXDB_ServiceInfo* array) {
 
 int ORXDB_GetTransponderInfoFromFrequency(u32 instance, u32 frequency, u16* index, ORXDB_TransponderInfo* out) {
     if (!index || !out) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, __func__);
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", __func__);
         return ORX_BAD_PARAM;
     }
     u16 transponders = gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredTransponders : 0;

@@ -417,7 +417,7 @@ u32 StartRequestLocked(ORXTABLE_Request* r) {
     ORXOS_MutexUnLock(ctx->pstMutex);
     if (rc == 0 && r->pstTimer) rc = ORXTABLE_StartRequestTimer(r->pstTimer);
     if (rc != 0) {
-        TRACE_Print("%s %d-E>Timer start fail T[%u]E[%#X]\n", "table_requests", __LINE__,
+        ORX_TRACE_FIXED("table_requests", "-E>Timer start fail T[%u]E[%#X]\n",
                     (unsigned)(uintptr_t)r->pstTimer, (unsigned)rc);
         return rc;
     }

@@ -47,7 +47,7 @@ bool HandOverSection(u32 channelHandle, const HI_UNF_DMX_DATA_S& section) {
     // The demux manager's own lookup, by name: the only upward call of this layer.
     u8 index = ORXDEMUX_IsChannelHandleAvailable(channelHandle);
     if (index >= ORXDEMUX_MAX_CHANNELS) {
-        TRACE_Print("%s %d-E> Inv Chn Hdl[%#X]\n", "ptihal", __LINE__, (unsigned)index);
+        ORX_TRACE_FIXED("ptihal", "-E> Inv Chn Hdl[%#X]\n", (unsigned)index);
         return true;
     }
     if (gapfSectionCallback[0]) gapfSectionCallback[0](channelHandle, index, section.pu8Data, section.u32Size);
@@ -96,7 +96,7 @@ u32 ORX_CDI_DEMUX_DeInit(void) { return (u32)HI_UNF_DMX_DeInit(); }
 u32 DmxHalInit(void) {
     if (ORX_CDI_DEMUX_Init(0) != 0) return 1;
     gpstSectionMutex = ORXOS_CreateMutex(0);
-    if (!gpstSectionMutex) TRACE_Print("### [Errr] <PTIHAL %d>creat mutx fai\nl", __LINE__);
+    if (!gpstSectionMutex) ORX_TRACE_FIXED("### [Errr] <PTIHAL", ">creat mutx fai\nl");
     gpstSectionLock = ORXOS_CreateSemaphore(1, 0);
     ORXOS_TaskParams params = {DmxHalSectionReceiveTask, nullptr, 16384, 0, "CmnSecRecvThrd", 1, 0, 0, 0, 0};
     ghSectionReceiveTask = ORXOS_TaskCreate(&params);

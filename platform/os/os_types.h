@@ -70,6 +70,9 @@ constexpr int ORXTRC_StemLen(const char* path) {
     TRACE_Print("%.*s %d>" fmt, ORXTRC_StemLen(__FILE__), ORXTRC_Stem(__FILE__), __LINE__, ##__VA_ARGS__)
 #define ORX_TRACE_ERR(fmt, ...) ORX_TRACE("-E> " fmt, ##__VA_ARGS__)
 #define ORX_TRACE_INFO(fmt, ...) ORX_TRACE("-I> " fmt, ##__VA_ARGS__)
+// Traces whose stem is the old module's fixed name, not the file's ("flashif 12>falsh Read Err"):
+// the stem, a space and the line, then the rest as given.
+#define ORX_TRACE_FIXED(stem, fmt, ...) TRACE_Print(stem " %d" fmt, __LINE__, ##__VA_ARGS__)
 // A failed chip-library call: its name and code.
 #define ORX_TRACE_CALL_FAILED(call, code) \
     ORX_TRACE("-E> %s failed Err[0x%x]\n", call, (unsigned)(code))
