@@ -573,7 +573,7 @@ u32 ORXDB_GetCurBatInfo(u16 bouquetId, u16* slot) {
         if (slot) *slot = (u16)i;
         return ORX_OK;
     }
-    return ORX_TIMER_STATE;
+    return ORX_DB_EMPTY;
 }
 
 ORXDB_BouquetInfo* ORXDB_GetRamBatDBShadowStruct(u32 slot) { return SlotOf(slot, ORXDB_BAT_TABLE_SHADOW); }
@@ -600,7 +600,7 @@ u32 ORXDB_AddBatLCNDetailNServiceList(u32 slot, u16 serviceId, u16 number) {
         s->ui2Lcn = number;
         return ORX_OK;
     }
-    return ORX_EMPTY_LIST;
+    return ORX_NOT_FOUND;
 }
 
 u16 ORXDB_GetBATDetectionCount(u32 slot) {

@@ -760,7 +760,7 @@ u32 ORXDB_UpdateCarrierDetails(u32 index) {
             return ORX_OK;
         }
     }
-    return ORX_EMPTY_LIST;
+    return ORX_NOT_FOUND;
 }
 
 

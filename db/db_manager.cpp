@@ -288,7 +288,7 @@ u32 ORXDBMGR_Init(const ORXDB_InitParams* params) {
     ORXDBMGR_Shared& s = Shared();
     if (s.pstGlobalMutex == nullptr) s.pstGlobalMutex = ORXOS_CreateMutex(0);
     if (gpstHoldingLock == nullptr) gpstHoldingLock = ORXOS_CreateMutex(0);
-    if (s.pstGlobalMutex == nullptr || gpstHoldingLock == nullptr) return ORX_EMPTY_LIST;
+    if (s.pstGlobalMutex == nullptr || gpstHoldingLock == nullptr) return ORX_NO_MUTEX;
     CopyInitRecord(params);
     ConfigureParsers();
     // The user-database state, the audio-selection and favourite-edit tables and the TSDB.
@@ -328,7 +328,7 @@ u32 ORXDBMGR_Open(u8 demux, u32* handle) {
     inst->pstEpgMutex = ORXOS_CreateMutex(0);
     if (!inst->pstRequestMutex || !inst->pstCollMutex || !inst->pstEpgMutex) {
         ORXOS_MutexUnLock(s.pstGlobalMutex);
-        return ORX_EMPTY_LIST;
+        return ORX_NO_MUTEX;
     }
     inst->pstMonitorTimer = ORXTMR_TimerCreate(ORXDBMGR_MonitorCallBack, ORXDBMGR_MONITOR_PERIOD_MS, kTimerStack,
                                                "OrdbmgrMontrTmr", kTimerPriority);

@@ -187,7 +187,7 @@ extern "C" int ORXDB_GetServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex
     if (!StoreAndBufferReady(out, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 n = 0;
-    if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_EMPTY_LIST;
+    if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_NOT_FOUND;
     memcpy(out, ServiceAt(n), sizeof(*out));
     return ORX_OK;
 }
@@ -235,7 +235,7 @@ extern "C" u16 ORXDB_GetTransponderIdxByTSID(u32 instance, u16 tsId) {
 }
 
 extern "C" int ORXDB_GetAudioInfoIndex(u16 tpIndex, u16 progNo, u16* out) {
-    if (!gStore.pstAudio || !out) return ORX_EMPTY_LIST;
+    if (!gStore.pstAudio || !out) return ORX_NOT_FOUND;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 n = 0; n < ServiceCount(); ++n) {
         if (gStore.pstAudio[n].ui2TpIndex == tpIndex && gStore.pstAudio[n].ui2ProgNo == progNo) {
@@ -243,7 +243,7 @@ extern "C" int ORXDB_GetAudioInfoIndex(u16 tpIndex, u16 progNo, u16* out) {
             return ORX_OK;
         }
     }
-    return ORX_EMPTY_LIST;
+    return ORX_NOT_FOUND;
 }
 
 extern "C" u32 ORXDB_AddServInfo(const ORXDB_ServiceInfo* services, u32 count, u16 tpIndex,

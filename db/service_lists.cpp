@@ -208,13 +208,13 @@ int CompareNames(const ORXDB_ServiceInfo* a, const ORXDB_ServiceInfo* b) {
 // True when `later` must come before `earlier` in the given mode.
 bool ComesBefore(u32 mode, const ORXDB_ServiceInfo* later, const ORXDB_ServiceInfo* earlier) {
     switch (mode) {
-    case 2: return Lcn(later) > Lcn(earlier);
-    case 3: return CompareNames(later, earlier) < 0;
-    case 4: return CompareNames(later, earlier) > 0;
-    case 9: return FrequencyOf(later) < FrequencyOf(earlier);
-    case 10: return FrequencyOf(later) > FrequencyOf(earlier);
-    case 11: return later->ui2VideoType != earlier->ui2VideoType;
-    default: return Lcn(later) < Lcn(earlier);   // 1 and the first stage of 5 to 8
+    case ORXDB_SORT_LCN_DOWN: return Lcn(later) > Lcn(earlier);
+    case ORXDB_SORT_NAME_UP: return CompareNames(later, earlier) < 0;
+    case ORXDB_SORT_NAME_DOWN: return CompareNames(later, earlier) > 0;
+    case ORXDB_SORT_FREQUENCY_UP: return FrequencyOf(later) < FrequencyOf(earlier);
+    case ORXDB_SORT_FREQUENCY_DOWN: return FrequencyOf(later) > FrequencyOf(earlier);
+    case ORXDB_SORT_VIDEO_TYPE: return later->ui2VideoType != earlier->ui2VideoType;
+    default: return Lcn(later) < Lcn(earlier);   // LCN up, and the first stage of 5 to 8
     }
 }
 
@@ -234,7 +234,7 @@ void WriteOrdinal(u32 position) {
 
 // `mode` orders the range; `sortMode` is the mode asked for (5 to 8 sort by number first).
 void ExchangeSort(u32 mode, u32 sortMode, u32 first, u32 end) {
-    bool ordinals = CreatefakeLCN && (sortMode == 1 || sortMode == 2);
+    bool ordinals = CreatefakeLCN && (sortMode == ORXDB_SORT_LCN_UP || sortMode == ORXDB_SORT_LCN_DOWN);
     for (u32 i = first; i < end; ++i) {
         for (u32 j = i + 1; j < end; ++j) {
             bool validI = false, validJ = false;
@@ -242,7 +242,7 @@ void ExchangeSort(u32 mode, u32 sortMode, u32 first, u32 end) {
             const ORXDB_ServiceInfo* atJ = SortedRecord(j, &validJ);
             if (!validI || !validJ) {
                 // A corrupt entry ends this walk instead of being used.
-                if (sortMode == 1 || sortMode == 2) {
+                if (sortMode == ORXDB_SORT_LCN_UP || sortMode == ORXDB_SORT_LCN_DOWN) {
                     TRACE_Print("DBUSER%d>((((((( INVALIDSSL INDEX SSL Value(OSL )[%d] DigTotSer [%d]))))) ", __LINE__,
                                 (int)pui4SSLList[validI ? j : i], (int)StoredServices());
                 }
@@ -297,7 +297,7 @@ int BuildBrowseList(u32** list, u32* length, u16* count, Take take) {
     }
     FreeList(list, length);
     *count = 0;
-    if (found == 0) return ORX_TIMER_STATE;
+    if (found == 0) return ORX_DB_EMPTY;
     *list = NewList(found);
     if (*list == nullptr) return ORX_NO_SLOT;
     for (u32 p = 0; p < gui4SslLength && *length < found; ++p) {
@@ -333,7 +333,7 @@ int ORXDB_BuildAllList(u32 sortMode) {
     Info().ui4CurrentGenreMode = ORXDB_ALL_GENRES;
     Info().ui1BuildMode = ORXDB_BUILD_NORMAL;
     Info().ui1SortMode = (u8)sortMode;
-    if (StoredServices() == 0) return ORX_TIMER_STATE;
+    if (StoredServices() == 0) return ORX_DB_EMPTY;
     FreeList(&pui4OSLList, &gui4OslLength);
     pui4OSLList = NewList(StoredServices());
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
@@ -357,7 +357,7 @@ int ORXDB_SetBuildMode(u32 buildMode, u32 sortMode, u32 favMode, u32 genreMode) 
 }
 
 int ORXDB_BuildNormalList(u32 sortMode, u32 buildMode, u32 genreMode) {
-    if (StoredServices() == 0) return ORX_TIMER_STATE;
+    if (StoredServices() == 0) return ORX_DB_EMPTY;
     if (sortMode > ORXDB_MAX_SORT_MODE) return ORX_BAD_PARAM;
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
@@ -370,7 +370,7 @@ int ORXDB_BuildNormalList(u32 sortMode, u32 buildMode, u32 genreMode) {
 int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
     if (!gpstUserDBInfoStruct || !StoreReady()) return ORX_FAIL;
     if (sortMode > ORXDB_MAX_SORT_MODE) return ORX_BAD_PARAM;
-    if (StoredServices() == 0) return ORX_TIMER_STATE;
+    if (StoredServices() == 0) return ORX_DB_EMPTY;
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     // The active list is built from this one; it becomes valid again with the next active build.
@@ -408,7 +408,7 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
         Info().ui2FilteredTv = (u16)parts.ui4Tv;
         Info().ui2FilteredRadio = (u16)parts.ui4Radio;
     }
-    if (sortMode >= 1 && sortMode <= 11) {
+    if (sortMode >= ORXDB_SORT_LCN_UP && sortMode <= ORXDB_SORT_VIDEO_TYPE) {
         ORXDB_SortService(sortMode, buildMode, 0);
         ORXDB_SortService(sortMode, buildMode, 1);
     }
@@ -418,16 +418,16 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
 void ORXDB_SortService(u32 sortMode, u32 buildMode, u32 part) {
     if (!gpstUserDBInfoStruct || !pui4SSLList) return;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
-    bool favourite = buildMode == ORXDB_BUILD_FAVOURITE || (sortMode == 11 && buildMode == ORXDB_BUILD_BOUQUET);
+    bool favourite = buildMode == ORXDB_BUILD_FAVOURITE || (sortMode == ORXDB_SORT_VIDEO_TYPE && buildMode == ORXDB_BUILD_BOUQUET);
     u32 tv = favourite ? Info().ui2SelectedFavTv : Info().ui2FilteredTv;
     u32 radio = favourite ? Info().ui2SelectedFavRadio : Info().ui2FilteredRadio;
     u32 first = part == 0 ? 0 : tv;
     u32 end = part == 0 ? tv : tv + radio;
     if (end > gui4SslLength) end = gui4SslLength;
-    if (sortMode >= 5 && sortMode <= 8) {
-        ExchangeSort(1, sortMode, first, end);
-        u8 flag = sortMode <= 6 ? ORXDB_SVC_FLAG_LOCKED : ORXDB_SVC_FLAG_SCRAMBLED;
-        GroupByFlag(first, end, flag, sortMode == 5 || sortMode == 7);
+    if (sortMode >= ORXDB_SORT_LOCKED_FIRST && sortMode <= ORXDB_SORT_SCRAMBLED_LAST) {
+        ExchangeSort(ORXDB_SORT_LCN_UP, sortMode, first, end);
+        u8 flag = sortMode <= ORXDB_SORT_LOCKED_LAST ? ORXDB_SVC_FLAG_LOCKED : ORXDB_SVC_FLAG_SCRAMBLED;
+        GroupByFlag(first, end, flag, sortMode == ORXDB_SORT_LOCKED_FIRST || sortMode == ORXDB_SORT_SCRAMBLED_FIRST);
         return;
     }
     ExchangeSort(sortMode, sortMode, first, end);
@@ -435,7 +435,7 @@ void ORXDB_SortService(u32 sortMode, u32 buildMode, u32 part) {
 
 int ORXDB_BuildASL(u32 buildMode) {
     if (!StoreReady()) return ORX_FAIL;
-    if (!gpstUserDBInfoStruct || StoredServices() == 0) return ORX_TIMER_STATE;
+    if (!gpstUserDBInfoStruct || StoredServices() == 0) return ORX_DB_EMPTY;
     if (!pui4OSLList || !pui4SSLList) return ORX_NO_SLOT;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     FreeList(&pui4ASLList, &gui4AslLength);
@@ -524,7 +524,7 @@ int ORXDB_GetASLIndexFromOSL(u32 instance, u16* index, u16 storedIndex, u32 mode
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u16 wanted = 0;
     if (!gpstUserDBInfoStruct || ORXDB_GetTSDServicePositionWithOutMode(&wanted, storedIndex) != ORX_OK) {
-        return ORX_TIMER_STATE;
+        return ORX_DB_EMPTY;
     }
     const ORXDB_ServiceInfo* target = Record(wanted);
     u32 count = mode == ORXDB_MODE_TV ? Info().ui2ActiveTv : Info().ui2ActiveRadio;
@@ -536,7 +536,7 @@ int ORXDB_GetASLIndexFromOSL(u32 instance, u16* index, u16 storedIndex, u32 mode
             return ORX_OK;
         }
     }
-    return ORX_TIMER_STATE;
+    return ORX_DB_EMPTY;
 }
 
 int ORXDB_BuildNormalModeList(ORXDB_ServiceInfo* buffer, u32 count, u32 mode) {

@@ -68,7 +68,7 @@ int CreateSet(WorkingSet& set, u32 count) {
     set.pstTp = static_cast<ORXDB_TransponderInfo*>(ORXDB_ParserMemAlloc(sizeof(ORXDB_TransponderInfo)));
     if (!set.pstServices || !set.pstTp) {
         FreeSet(set);
-        return ORX_EXISTS;
+        return ORX_NO_MEMORY;
     }
     memset(set.pstServices, 0, slots * sizeof(ORXDB_RamServiceStruct));
     for (u32 i = 0; i < slots; ++i) set.pstServices[i].ui4PmtRequestId = 0xFFFF;
@@ -629,7 +629,7 @@ int ORXDB_ParsePATData(u32 instance, const ORXDVBPSI_SectionList* sections) {
         CreateSet(inst->stActual, CountProgrammes(pat)) != ORX_OK) {
         ORXPARSER_FAILED("ORXDB_ParsePATData", "Mem Not Avail");
         ORXDVBPSI_DeletePAT(pat);
-        return ORX_EXISTS;
+        return ORX_NO_MEMORY;
     }
     UpdatePATData(instance, pat);
     return ORX_OK;

@@ -158,7 +158,7 @@ int ORXDBIF_SwitchToService(const ORXDB_SwitchRequest* request) {
     if (!request) return ORX_BAD_PARAM;
     if (StoredServices() == 0) {
         ORX_TRACE_FIXED("orxchnzap", "> DataBase empty\n");
-        return ORX_TIMER_STATE;
+        return ORX_DB_EMPTY;
     }
     const u32 modeBefore = ORXDB_GetCurrentServiceMode();
     u32 mode = request->ui4ServiceMode;
@@ -254,7 +254,7 @@ u32 ORXDBIF_GetNextServiceIndex(const ORXDB_SwitchRequest* request) {
     if (!request) return ORX_BAD_PARAM;
     if (StoredServices() == 0) {
         ORX_TRACE_FIXED("[ERR] orxchnzap", "> DataBase empty\n");
-        return ORX_TIMER_STATE;
+        return ORX_DB_EMPTY;
     }
     return ORXDB_GetNextServiceIndex(request->ui4ServiceMode, request->ui4AvHandle);
 }
@@ -263,7 +263,7 @@ u32 ORXDBIF_GetPreviousServiceIndex(const ORXDB_SwitchRequest* request) {
     if (!request) return ORX_BAD_PARAM;
     if (StoredServices() == 0) {
         ORX_TRACE_FIXED("[ERR] orxchnzap", "> DataBase empty\n");
-        return ORX_TIMER_STATE;
+        return ORX_DB_EMPTY;
     }
     return ORXDB_GetPreviousServiceIndex(request->ui4ServiceMode, request->ui4AvHandle);
 }
