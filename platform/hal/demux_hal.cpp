@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "platform/hal/table_kinds.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
 #include "si/demux_manager.h"
@@ -115,7 +116,7 @@ u32 ORXDEMUX_DemuxModuleCallBackInit(const DmxHal_ModuleCallback* callback) {
 u32 DmxHalSlotAllocate(u32 demux, u32* channelHandle, const DmxHal_SlotRequest*, u32 bufferSize, u32 tableKind) {
     if (!channelHandle) return 1;
     // TDT and TOT requests check the TOT's CRC themselves; the TDT has none.
-    bool noCrc = tableKind == 6 || tableKind == 7;
+    bool noCrc = tableKind == ORXTABLE_TDT || tableKind == ORXTABLE_TOT;
     HI_UNF_DMX_CHAN_ATTR_S attr = {bufferSize, HI_UNF_DMX_CHAN_TYPE_SEC,
                                    noCrc ? (HI_U32)HI_UNF_DMX_CHAN_CRC_MODE_FORBID
                                          : (HI_U32)HI_UNF_DMX_CHAN_CRC_MODE_FORCE_AND_DISCARD,
@@ -196,7 +197,7 @@ u32 DmxHalFilterDisassociate(u32 filterHandle, u32 channelHandle) {
 u32 DmxHalFilterSet(u32 filterHandle, const DmxHal_FilterSetting* setting) {
     if (!setting || !setting->pu1Match || !setting->pu1Mask) return 1;
     HI_UNF_DMX_FILTER_ATTR_S attr = {};
-    attr.u32FilterDepth = setting->ui4TableKind == 6 ? 8 : 16;
+    attr.u32FilterDepth = setting->ui4TableKind == ORXTABLE_TDT ? 8 : 16;
     memcpy(attr.au8Match, setting->pu1Match, attr.u32FilterDepth);
     memcpy(attr.au8Mask, setting->pu1Mask, attr.u32FilterDepth);
     return DriverResult(HI_UNF_DMX_SetFilterAttr(filterHandle, &attr));
