@@ -4,6 +4,17 @@
 // once in the start-up thread; start and stop only post messages to the instance's tasks.
 // The working records of a collection (RAM service and transponder records), the instance's
 // NIT version and NIT-rejected mark are kept by the parsers (db/si_parse.h).
+//
+// Lock order of the database, outermost first; a lock is never taken while one listed after it
+// is held (every lock is recursive, so taking one again is harmless):
+//   1. the global mutex (Open, Close, Term); Close stops the instance's collection under it;
+//   2. an instance's request mutex (posting starts and stops) or its collection mutex (one
+//      collection message, or the stop of all requests);
+//   3. the flash lists' save lock (db/flash_lists.cpp), the bouquet tables' lock
+//      (db/bouquets.cpp), an instance's EPG mutex (event store and queries);
+//   4. the store's lock (db/records.h), innermost: service lists, record copies and the flash
+//      lists' copy of the partition take it under any of the above, and nothing is taken
+//      under it. The start-message lock (ORXDB_TakeStartMessage) is a leaf as well.
 #ifndef ORX_DB_DB_MANAGER_H
 #define ORX_DB_DB_MANAGER_H
 
