@@ -50,9 +50,8 @@ const bool kResetRegistered = ORXSIM_RegisterReset(ResetModule);
 // The switch calls share one shape: recorded, need the module, store the value.
 uint32_t SetSwitch(const char* call, uint32_t value, bool IrModule::*field) {
     IrModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record(call, "%u", value);
-    if (uint32_t fault = ORXSIM_TakeFault(call)) return fault;
+    ORXSIM_Call recorded(m.lock, call, "%u", value);
+    if (recorded.Fault()) return recorded.Fault();
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     m.*field = value != 0;
     return 0;
