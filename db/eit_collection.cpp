@@ -161,12 +161,12 @@ void StopCollection(u32 instance, ORXDBMGR_Instance* inst) {
 // count as collected with the section that announces them. A segment end outside the section's
 // own segment says nothing about the others.
 void MarkSectionCollected(u32 instance, ORXEIT_ServiceEpg* record, const EitHeader& h) {
-    ORXDB_SetSectionMask(instance, record, 1, h.ui1TableId, h.ui1Section);
+    ORXDB_SetSectionMask(instance, record, ORXEIT_MASK_ACTUAL, h.ui1TableId, h.ui1Section);
     u32 segmentEnd = std::min<u32>(h.ui1Section | 7u, h.ui1LastSection);
     u32 lastSent = h.ui1SegmentLastSection;
     if (lastSent < h.ui1Section || lastSent > segmentEnd) return;
     for (u32 unsent = lastSent + 1; unsent <= segmentEnd; ++unsent) {
-        ORXDB_SetSectionMask(instance, record, 1, h.ui1TableId, (u8)unsent);
+        ORXDB_SetSectionMask(instance, record, ORXEIT_MASK_ACTUAL, h.ui1TableId, (u8)unsent);
     }
 }
 
@@ -315,14 +315,14 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
             if (h.ui1Version != record->aui1ScheduleVersion[t]) {
                 memset(record->aui1SectionMask, 0, sizeof(record->aui1SectionMask));
             }
-            if (!ORXDB_IsSectionMaskSet(instance, record, 1, (u8)(0x50 + t), h.ui1Section)) {
+            if (!ORXDB_IsSectionMaskSet(instance, record, ORXEIT_MASK_ACTUAL, (u8)(0x50 + t), h.ui1Section)) {
                 u16 n = (u16)(record - ORXEIT_GetEventStore());
                 ORXDVBPSI_SectionList list = ListOf(sections);
                 ORXDB_ParseEITData(instance, &list, n, 1);
                 MarkSectionCollected(instance, record, h);
             }
             record->aui1ScheduleVersion[t] = h.ui1Version;
-            if (ORXDB_IsAllSecColl(t, record, 1, (u8)(0x50 + t), h.ui1LastSection)) {
+            if (ORXDB_IsAllSecColl(t, record, ORXEIT_MASK_ACTUAL, (u8)(0x50 + t), h.ui1LastSection)) {
                 record->aui1ScheduleComplete[t] = 1;
             }
         }
