@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/chipsim/dmx_sim.h"
+#include "si/bcd_mjd.h"
 
 namespace orxts {
 
@@ -31,6 +32,12 @@ inline void FinishSection(Bytes* section, bool withCrc = true) {
     (*section)[end - 2] = (uint8_t)(crc >> 8);
     (*section)[end - 1] = (uint8_t)crc;
 }
+
+// Two decimal digits as one BCD byte (59 is 0x59), as SI times and durations carry them.
+inline uint8_t BcdByte(uint32_t v) { return (uint8_t)(((v / 10) << 4) | (v % 10)); }
+
+// The MJD of the day that holds UTC seconds t.
+inline uint32_t MjdOf(uint64_t t) { return (uint32_t)(t / 86400) + ORXSI_MJD_UNIX_EPOCH; }
 
 // The six PCR bytes of an adaptation field from a 27 MHz count: 33-bit base of 90 kHz,
 // six reserved bits set, 9-bit extension.
