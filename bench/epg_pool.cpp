@@ -43,8 +43,8 @@ void PutEvent(Bytes& b, u32 service, u32 id, u32 startUtc) {
     u32 mjd = orxts::MjdOf(startUtc), secs = startUtc % 86400;
     PutU16(b, id);
     PutU16(b, mjd);
-    for (u8 x : {orxts::BcdByte(secs / 3600), orxts::BcdByte(secs / 60 % 60), orxts::BcdByte(secs % 60), orxts::BcdByte(kEventSeconds / 3600),
-                 orxts::BcdByte(kEventSeconds / 60 % 60), orxts::BcdByte(0)})
+    for (u8 x : {orxts::BcdByte(secs / 3600), orxts::BcdByte(secs / 60 % 60), orxts::BcdByte(secs % 60),
+                 orxts::BcdByte(kEventSeconds / 3600), orxts::BcdByte(kEventSeconds / 60 % 60), orxts::BcdByte(0)})
         b.push_back(x);
     PutU16(b, 0x8000u | (u32)(d.size() + 2));
     b.push_back(0x4D);

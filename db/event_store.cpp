@@ -441,7 +441,8 @@ void ORXEIT_PurgePass(u32 instance, u32 now) {
 }
 
 void ORXDB_SetSectionMask(u32, ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section) {
-    if (!record || kind != ORXEIT_MASK_ACTUAL || tableId < 0x50 || tableId - 0x50u >= ORXEIT_MAX_SCHEDULE_TABLES) return;
+    if (!record || kind != ORXEIT_MASK_ACTUAL) return;
+    if (tableId < 0x50 || tableId - 0x50u >= ORXEIT_MAX_SCHEDULE_TABLES) return;
     record->aui1SectionMask[tableId - 0x50][section / 8] |= (u8)(1u << (section % 8));
 }
 

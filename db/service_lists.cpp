@@ -418,7 +418,8 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
 void ORXDB_SortService(u32 sortMode, u32 buildMode, u32 part) {
     if (!gpstUserDBInfoStruct || !pui4SSLList) return;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
-    bool favourite = buildMode == ORXDB_BUILD_FAVOURITE || (sortMode == ORXDB_SORT_VIDEO_TYPE && buildMode == ORXDB_BUILD_BOUQUET);
+    bool favourite = buildMode == ORXDB_BUILD_FAVOURITE ||
+                     (sortMode == ORXDB_SORT_VIDEO_TYPE && buildMode == ORXDB_BUILD_BOUQUET);
     u32 tv = favourite ? Info().ui2SelectedFavTv : Info().ui2FilteredTv;
     u32 radio = favourite ? Info().ui2SelectedFavRadio : Info().ui2FilteredRadio;
     u32 first = part == 0 ? 0 : tv;

@@ -15,8 +15,8 @@ typedef int8_t i8;
 typedef int16_t i16;
 typedef int32_t i32;
 
-// Result codes of the whole system: 0 success, small positive codes for failures. The text
-// gives one number several meanings in different modules; each meaning has its own name here.
+// Result codes of the whole system: 0 success, small positive codes for failures. One number
+// means different things in different modules; each meaning has its own name here.
 enum ORX_Result {
     ORX_OK = 0,
     ORX_FAIL = 1,            // failure, or nothing there
