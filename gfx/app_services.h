@@ -20,7 +20,6 @@ int ORXGEN_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect) __attribute__((wea
 u32 ORXAPP_GetMuteState(void) __attribute__((weak));
 u32 PVRFUN_IsRecordingInProgress(void) __attribute__((weak));
 u16 ORXAPP_GetCurRecServiceAsl(void) __attribute__((weak));
-void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) __attribute__((weak));
 void ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay(ORXGFX_Dlg* dlg) __attribute__((weak));
 void ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo(void) __attribute__((weak));
 void ORXAPP_AUTOSCAN_DialogDrawTuningParams(u32 flag) __attribute__((weak));
@@ -46,13 +45,6 @@ inline bool ORXGFXAPP_IsWatchingRecordedService(void) {
 }
 // The demodulator's status of the tuned carrier.
 inline int ORXGFXAPP_GetDemodStatus(ORXDEMOD_TuneParams* status) { return (int)ORXDEMOD_GetStatus(0, status); }
-// The application's bounded copy: the destination zeroed, a source too long cut to size - 2.
-inline void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length) {
-    if (ORXGEN_MemCopySrcToDest) return ORXGEN_MemCopySrcToDest(dest, size, src, length);
-    if (!dest || !size || !src || !length) return;
-    memset(dest, 0, size);
-    memcpy(dest, src, length <= size ? length : size - 2);
-}
 // The factory service menu's state; never active in this configuration.
 inline u32 ORXGFXAPP_ServiceMenuActive(void) { return IsServiceMenuActive ? IsServiceMenuActive() : 0; }
 
