@@ -127,7 +127,7 @@ void RestoreClockBackground(const ORXGEN_DateTimeParams* p) {
 
 // "dd/mm/yyyy  hh:mm", or dashes for every digit while the clock shows the box's default.
 void FormatClock(char* text, size_t size) {
-    ORXTOTMGR_Calendar now;
+    ORXTOTMGR_Calendar now = {};
     ORXTOTMGR_GetDateTime(0, &now);
     if (ORXGEN_CheckIsDefaultDateTime(&now)) {
         snprintf(text, size, "%s/%s/%s  %s:%s", "--", "--", "----", "--", "--");
