@@ -55,6 +55,8 @@ constexpr ORXGFX_Rect kFullScreen = {0, 0, 720, 576};
 constexpr u32 kDateTimePeriodMs = 1000;
 constexpr u32 kDynamicSavePauseMs = 1000;
 constexpr u32 kNoEntryKey = 0xFFFF;
+// Direct entry's answer when the service list cannot be rebuilt ("Unavailable channel").
+constexpr u32 kEntryUnavailable = 260;
 constexpr u16 kNoControl = 0xFFFF;
 
 // Screens on top of which a service change is theirs to make.
@@ -302,7 +304,7 @@ void ORXGEN_DialogDirectEntryAndPasswordHandling(ORXGFX_Dlg* dlg, const ORXGFX_R
         const ORXGFX_Rect overList = {475, 175, 0, 0};
         const ORXGFX_Rect* position = TopDialogId() == ORXDLG_CHANNEL_LIST ? &overList : nullptr;
         const u32 answer = gstUpperCalls.pfDirectEntryDialog(position, key, 1, 1);
-        if (answer != ORX_VK_KEY_SW_UPGRADE && list != kNoControl && noFocus == 0) {
+        if (answer != kEntryUnavailable && list != kNoControl && noFocus == 0) {
             ORXGEN_SetFocus4CurrentServiceInList(ControlOf(dlg, list), 1);
         }
         if (answer != ORX_LOCKED) return;

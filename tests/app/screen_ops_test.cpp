@@ -510,6 +510,16 @@ TEST_F(MenuClockTest, DefaultTimeShowsDashesAndAnyOtherTimeItsDigits) {
     }
 }
 
+TEST_F(MenuClockTest, TimeIsValidUpToTheLimitOnceTheClockRuns) {
+    SetUtc(1000);   // 20,800 s local
+    EXPECT_EQ(ORXGEN_CheckIsValidDateTime(20800), 1u);
+    EXPECT_EQ(ORXGEN_CheckIsValidDateTime(0xFFFFFFFFu), 1u);
+    EXPECT_EQ(ORXGEN_CheckIsValidDateTime(20799), 0u);
+    ORXTOTMGR_SetDefaultOffset(0);
+    SetUtc(0);      // a clock that never ran
+    EXPECT_EQ(ORXGEN_CheckIsValidDateTime(0xFFFFFFFFu), 0u);
+}
+
 TEST_F(MenuClockTest, RestoredBackgroundIsSavedOnceAndPutBackUnderEachNewTime) {
     const ORXGFX_Rect r = {100, 200, 220, 30};
     const ORXGFX_Rect stripe = {100, 210, 220, 5};
