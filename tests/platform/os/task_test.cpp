@@ -10,6 +10,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(TaskTest, FailedCreationLeavesNoThreadAndNoRecord) {
     EXPECT_EQ(t, nullptr);
     EXPECT_EQ(after.ui4Free, before.ui4Free);
     EXPECT_EQ(ORXOS_GetTaskCreateCount(), created);
-    ORXOS_TaskDelayInMS(20);
+    ORXTEST_LetTimePass(std::chrono::milliseconds(20));   // a thread that was started would have run
     EXPECT_FALSE(ran.load());
     EXPECT_EQ(ORXOS_TaskCreate(nullptr), nullptr);
 }
@@ -134,8 +135,8 @@ TEST_F(TaskTest, StatusDumpShowsWhereATaskWaits) {
     };
     ORXOS_TaskHandle t = StartTask("DumpedReceiver", &receiver, 4, 1);
     auto state = [&] { return __atomic_load_n(&t->ui2TraceState, __ATOMIC_ACQUIRE); };
-    for (int i = 0; i < 2500 && (!waiting || state() != ORXOS_STATE_MSGQ); ++i) ORXOS_TaskDelayInMS(2);
-    ASSERT_EQ(state(), ORXOS_STATE_MSGQ);
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return waiting && state() == ORXOS_STATE_MSGQ; }, std::chrono::seconds(5),
+                                  std::chrono::milliseconds(2)));
     ORXOS_Ticks begun = __atomic_load_n(&t->ui8WaitStart, __ATOMIC_RELAXED);
     testing::internal::CaptureStdout();
     ORXOS_DisplayAllTaskStatus();

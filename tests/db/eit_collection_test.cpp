@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -28,9 +27,12 @@
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
 #include "support/tshark.h"
+#include "support/wait_until.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+const std::chrono::milliseconds kPoll = 100ms;
 const double kSpeed = 20.0;
 const u16 kHomeTsId = 1;
 const u16 kHomeServices[] = {1, 2, 3, 101, 102};
@@ -71,21 +73,13 @@ void StartTot() {
     ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
-
 // Stops the EIT collection (which empties the store) and starts it again, as the box's next
 // service switch would.
 void RestartCollection(u32 handle) {
     ORXDBMGR_StopEITCollection(handle);
-    WaitFor([] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
-            10);
+    ORXTEST_WaitUntil(
+        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
+        10s, kPoll);
     ORXDBMGR_StartEITCollection(handle);
 }
 
@@ -107,17 +101,17 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
     ASSERT_NO_FATAL_FAILURE(StoreCarrier(kHomeTsId, 0x1001, std::vector<u16>(std::begin(kHomeServices), std::end(kHomeServices))));
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     ASSERT_NO_FATAL_FAILURE(StartTot());
-    ASSERT_TRUE(WaitFor([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1; }, 60)) << "no TDT";
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1; }, 60s, kPoll)) << "no TDT";
 
     ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(ORXTEST_WaitUntil(
         [&] {
             for (u16 sid : kHomeServices) {
                 if (!HasPresentAndFollowing(handle, sid)) return false;
             }
             return true;
         },
-        90))
+        90s, kPoll))
         << "present/following incomplete";
 
     // The schedule covers the seven days: the windows two hours and six days from now hold
@@ -141,7 +135,7 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         auto scheduled = [&] { return hasEventsAt(2 * 3600) && hasEventsAt(6 * 86400); };
         bool collected = false;
         for (int second = 0; second < 90 && !collected; ++second) {
-            collected = WaitFor(scheduled, 1);
+            collected = ORXTEST_WaitUntil(scheduled, 1s, kPoll);
             if (!collected && scheduleRested()) RestartCollection(handle);
         }
         ASSERT_TRUE(collected) << "no schedule two hours and six days ahead for " << sid;
@@ -166,7 +160,7 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
 
     // A stop empties the store.
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
-    EXPECT_TRUE(WaitFor([&] { return !HasPresentAndFollowing(handle, kHomeServices[0]); }, 30));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return !HasPresentAndFollowing(handle, kHomeServices[0]); }, 30s, kPoll));
 }
 
 namespace {
@@ -334,14 +328,15 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     ASSERT_NO_FATAL_FAILURE(StartTot());
     ORXTOTMGR_SetDefaultOffset(0);
     ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
-    ASSERT_TRUE(WaitFor([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1 && ORXTOTMGR_GetDefaultOffset() == kCaptureOffset; }, 30))
+    ASSERT_TRUE(ORXTEST_WaitUntil(
+        [] { return ORXTOTMGR_GetTdtTotStaus(0) == 1 && ORXTOTMGR_GetDefaultOffset() == kCaptureOffset; }, 30s, kPoll))
         << "no TDT/TOT from the capture";
 
     u32 poolBefore = EpgPoolUsed();
     // Both requests (present/following and schedule) have their demux filters before the pass.
     u32 filters = ORXSIM_DmxFilterCount(0);
     ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
-    ASSERT_TRUE(WaitFor([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30s, kPoll));
     ORXSIM_DmxStats before = {}, after = {};
     ORXSIM_DmxGetStats(0, &before);
 
@@ -368,13 +363,13 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     while (!complete && passes < 5) {
         if (!requestsRunning()) {
             RestartCollection(handle);
-            ASSERT_TRUE(WaitFor(requestsRunning, 30));
+            ASSERT_TRUE(ORXTEST_WaitUntil(requestsRunning, 30s, kPoll));
         }
         ASSERT_TRUE(ORXTEST_InjectCapture(kCapture, [handle] { return EitQueuesHaveRoom(handle); }));
         ++passes;
-        complete = WaitFor(collected, 3);
+        complete = ORXTEST_WaitUntil(collected, 3s, kPoll);
     }
-    if (!complete) complete = WaitFor(collected, 30);
+    if (!complete) complete = ORXTEST_WaitUntil(collected, 30s, kPoll);
     ORXSIM_DmxGetStats(0, &after);
     EXPECT_EQ(after.ui8CrcDropped - before.ui8CrcDropped, passes) << "the damaged section is dropped by the demux";
     EXPECT_TRUE(sorted) << "schedule lists in order of start";
@@ -393,5 +388,6 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     }
 
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
-    EXPECT_TRUE(WaitFor([&] { return EpgPoolUsed() == poolBefore; }, 30)) << "the store gives back every block";
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return EpgPoolUsed() == poolBefore; }, 30s, kPoll))
+        << "the store gives back every block";
 }
