@@ -274,8 +274,8 @@ u32 ORXGEN_ValidatePassword(ORXGFX_Dlg* dlg, u16 control) {
     memset(entered, 0, sizeof entered);
     if (ORXGFX_GetCntrlText(ControlOf(dlg, control), entered) != ORX_OK) return 0;
     const char* text = reinterpret_cast<const char*>(entered);
-    const bool valid = strcmp(text, ORXAPP_GetUserBoxDefaultPassword()) == 0 || strcmp(text, ORXAPP_GetMasterPassword()) == 0;
-    return valid ? 1 : 0;
+    const bool userPin = strcmp(text, ORXAPP_GetUserBoxDefaultPassword()) == 0;
+    return userPin || strcmp(text, ORXAPP_GetMasterPassword()) == 0 ? 1 : 0;
 }
 
 void ORXGEN_DialogPasswordBannerHandling(u32 result, ORXGFX_Dlg* dlg, const ORXGFX_Rect* rect, u16 control) {
@@ -338,7 +338,8 @@ void ORXGEN_SetListFocusForSearchedIndex(ORXGFX_Dlg* dlg, const ORXGFX_Rect* rec
     const ORXGFX_Rect byDefault = {295, 272, 0, 0};
     const u32 number = gstUpperCalls.pfDirectEntryDialog(rect ? rect : &byDefault, key, 0, 0);
     u16 index = ORX_NO_INDEX16;
-    if (number > 0xFFFFu || ORXDB_GetASLIndexByLCN(&index, (u16)number, ORXDB_GetCurrentServiceMode()) != ORX_OK) return;
+    if (number > 0xFFFFu) return;
+    if (ORXDB_GetASLIndexByLCN(&index, (u16)number, ORXDB_GetCurrentServiceMode()) != ORX_OK) return;
     ORXGFX_Cntrl* target = ControlOf(dlg, list);
     if (target && index < ORXGFX_GetNoOfVirtItems(target)) ORXGFX_SetListFocusRow(target, index, 1);
 }

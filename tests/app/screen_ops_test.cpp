@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app_timescale.h"
@@ -26,6 +25,7 @@
 #include "platform/os/queue.h"
 #include "platform/os/sync.h"
 #include "support/av_power.h"
+#include "support/wait_until.h"
 #include "tests/gfx/control_fixture.h"
 
 namespace {
@@ -35,16 +35,8 @@ const bool kTimeScaled = setenv("ORX_APP_TIMESCALE", "10", 0) == 0;
 
 const u8* T(const char* s) { return reinterpret_cast<const u8*>(s); }
 
-// Polls `done` until it holds or `ms` pass.
-template <typename F>
-bool WaitUntil(F done, u32 ms = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+// Bound of every wait for a timer task's save.
+constexpr std::chrono::milliseconds kSaveBound(20000);
 
 // ---- The upper layers as the operations see them ----
 
@@ -688,7 +680,7 @@ TEST_F(FlashWriteTest, SwitchesWithinTheDelayWriteTheControlListOnce) {
     ASSERT_EQ(Switch(1), 0);
     ASSERT_EQ(Switch(2), 0);
     EXPECT_EQ(Erases(), 0u);   // nothing is written at the switch itself
-    ASSERT_TRUE(WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForServiceChange() == 0; }));
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForServiceChange() == 0; }, kSaveBound));
     DeleteTimer(&ghFlashWriteTmr);   // waits for the save under way
     EXPECT_EQ(Erases(), 1u);
     EXPECT_TRUE(ListWritten(ORXDB_LIST1_OFFSET));
@@ -700,7 +692,7 @@ TEST_F(FlashWriteTest, SwitchToTheServiceAlreadyWatchedWritesNothing) {
     ASSERT_EQ(ORXDB_GetCurrentWatchingASLIndex(), 0u);
     ASSERT_EQ(Switch(0), 0);
     ASSERT_EQ(ORXDB_GetLastWatchServiceIndex(ORXDB_MODE_TV), ORXDB_GetCurrentWatchingASLIndex());
-    ASSERT_TRUE(WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForServiceChange() == 0; }));
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForServiceChange() == 0; }, kSaveBound));
     DeleteTimer(&ghFlashWriteTmr);
     EXPECT_EQ(Erases(), 0u);
 }
@@ -709,10 +701,11 @@ TEST_F(FlashWriteTest, PendingDynamicUpdateDefersEverythingToTheLongerSave) {
     ORXGEN_SetFlashWriteMarkerForDynamicUpdationChange(1);
     ORXGEN_StartFlashWriteTimerForDynamicServiceUpdate();
     ASSERT_EQ(Switch(1), 0);
-    ASSERT_TRUE(WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForServiceChange() == 0; }));
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForServiceChange() == 0; }, kSaveBound));
     EXPECT_EQ(Erases(), 0u);
     EXPECT_EQ(ORXGEN_GetFlashWriteMarkerForDynamicUpdationChange(), 1u);
-    ASSERT_TRUE(WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForDynamicUpdationChange() == 0; }));
+    ASSERT_TRUE(
+        ORXTEST_WaitUntil([] { return ORXGEN_GetFlashWriteMarkerForDynamicUpdationChange() == 0; }, kSaveBound));
     DeleteTimer(&ghFlashWriteTmrForUpdate);
     // Services and transponders (three sectors), the control list, the settings.
     EXPECT_EQ(Erases(), 5u);
