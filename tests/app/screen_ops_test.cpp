@@ -35,8 +35,9 @@ const bool kTimeScaled = setenv("ORX_APP_TIMESCALE", "10", 0) == 0;
 
 const u8* T(const char* s) { return reinterpret_cast<const u8*>(s); }
 
-// Bound of every wait for a timer task's save.
-constexpr std::chrono::milliseconds kSaveBound(20000);
+// Bound of every wait for a timer task's save: its period at the factor in use, and room for
+// a loaded machine.
+const std::chrono::milliseconds kSaveBound(2 * ORXAPP_ScaledMs(ORXGEN_FLASH_WRITE_UPDATE_PERIOD_MS) + 20000);
 
 // ---- The upper layers as the operations see them ----
 
