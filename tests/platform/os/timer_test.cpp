@@ -295,6 +295,23 @@ TEST_F(TableTimerTest, ExpiryPostsTheValueAndTheSlotCanBeRearmed) {
     }
 }
 
+// The counting tasks sleep until the nearest deadline: a slot started after a far one still
+// expires in its own time, and slots expire in the order of their deadlines.
+TEST_F(TableTimerTest, ALaterStartWithANearerDeadlineExpiresFirst) {
+    ORXOS_TaskHandle owner = NewOwner(4, 4);
+    u8 far = NewSlot();
+    u8 near = NewSlot();
+    ASSERT_EQ(ORXTMR_Start(far, Ms(600), 1), 0);
+    ASSERT_EQ(ORXTMR_SetOwnerTask(far, owner), 0);
+    ASSERT_EQ(ORXTMR_Start(near, Ms(100), 2), 0);
+    ASSERT_EQ(ORXTMR_SetOwnerTask(near, owner), 0);
+    u32 got = 0;
+    ASSERT_TRUE(Receive(owner, &got, 5000));
+    EXPECT_EQ(got, 2u) << "the nearer deadline waited for the farther one";
+    ASSERT_TRUE(Receive(owner, &got, 5000));
+    EXPECT_EQ(got, 1u);
+}
+
 // A queue of wider messages gets the 4-byte value and zeros, never bytes from beyond it.
 TEST_F(TableTimerTest, WideQueueGetsTheValueAndZeros) {
     ORXOS_TaskHandle owner = NewOwner(24, 2);
