@@ -37,6 +37,10 @@ void BOOTPROCESS_SetRCUResponse(u32 flag);
 u32 BOOTPROCESS_GetRCUResponse(void);
 // The countdown task of the sleep timer with the application's expiry callback.
 u32 BOOTPROCESS_SleepTimerInit(void);
+// Step 13: the two deferred flash-write timers "OrxFlashTimer" (9 s for service changes, 30 s
+// for dynamic updates), created stopped. Each 1 when its timer cannot be made, else 0.
+u32 BOOTPROCESS_FlashWriteTimerInit(void);
+u32 BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate(void);
 
 // Handles of the open database instance and of the time-manager instance.
 extern u32 gi4OpenHandl;

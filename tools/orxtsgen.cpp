@@ -6,7 +6,7 @@
 // whose second carrier gained one service, lost one and renamed one (each variant with the
 // network.conf and description of the network it makes).
 //
-// Usage: orxtsgen OUTDIR [--seconds N]
+// Usage: orxtsgen OUTDIR [--seconds N] (orxtsgen --help says more)
 #include <stdint.h>
 #include <sys/types.h>
 #include <stdbool.h>
@@ -19,6 +19,7 @@
 #include <dvbpsi/pmt.h>
 #include <dvbpsi/psi.h>
 #include <dvbpsi/sdt.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "tools/sample_network.h"
+#include "tools/tool_args.h"
 #include "tools/ts_mux.h"
 
 using orxts::Bytes;
@@ -52,18 +54,18 @@ const uint16_t kBoxSoftware = 0x0001;   // the version the stream announces norm
 
 // ---- encoding helpers ----
 
-uint8_t Bcd(int v) { return (uint8_t)(((v / 10) << 4) | (v % 10)); }
-
 // MJD and BCD time of UTC seconds, as the 40-bit field of EIT, TDT and TOT.
 uint64_t DvbTime(time_t t) {
     struct tm tm;
     gmtime_r(&t, &tm);
-    uint64_t mjd = (uint64_t)(t / 86400) + 40587;
-    return (mjd << 24) | ((uint64_t)Bcd(tm.tm_hour) << 16) | ((uint64_t)Bcd(tm.tm_min) << 8) | Bcd(tm.tm_sec);
+    uint64_t mjd = orxts::MjdOf((uint64_t)t);
+    return (mjd << 24) | ((uint64_t)orxts::BcdByte(tm.tm_hour) << 16) | ((uint64_t)orxts::BcdByte(tm.tm_min) << 8) |
+           orxts::BcdByte(tm.tm_sec);
 }
 
 uint32_t DvbDuration(int seconds) {
-    return ((uint32_t)Bcd(seconds / 3600) << 16) | ((uint32_t)Bcd(seconds / 60 % 60) << 8) | Bcd(seconds % 60);
+    return ((uint32_t)orxts::BcdByte(seconds / 3600) << 16) | ((uint32_t)orxts::BcdByte(seconds / 60 % 60) << 8) |
+           orxts::BcdByte(seconds % 60);
 }
 
 void Put16(Bytes* b, uint32_t v) {
@@ -98,15 +100,15 @@ Bytes CableDelivery(const Carrier& c) {
     // four decimals, then FEC inner in the low nibble.
     uint32_t f = c.freqKhz * 10;   // units of 100 Hz
     Bytes d;
-    for (int div = 1000000; div >= 1; div /= 100) d.push_back(Bcd((int)(f / div % 100)));
+    for (int div = 1000000; div >= 1; div /= 100) d.push_back(orxts::BcdByte((int)(f / div % 100)));
     uint8_t mod = c.qam == 16 ? 1 : c.qam == 32 ? 2 : c.qam == 64 ? 3 : c.qam == 128 ? 4 : 5;
     d.push_back(0xFF);
     d.push_back(0xF2);   // reserved, FEC outer 2 (RS)
     d.push_back(mod);
     uint32_t s = c.symbolRateKs * 10;   // 7 digits: 006.8750 -> 0068750
-    d.push_back(Bcd((int)(s / 100000 % 100)));
-    d.push_back(Bcd((int)(s / 1000 % 100)));
-    d.push_back(Bcd((int)(s / 10 % 100)));
+    d.push_back(orxts::BcdByte((int)(s / 100000 % 100)));
+    d.push_back(orxts::BcdByte((int)(s / 1000 % 100)));
+    d.push_back(orxts::BcdByte((int)(s / 10 % 100)));
     d.push_back((uint8_t)(((s % 10) << 4) | 0x05));   // FEC inner 7/8
     return d;
 }
@@ -409,14 +411,7 @@ struct Pending {
 
 void PatchPcr(uint8_t* p, double t) {
     if (!(p[3] & 0x20) || p[4] < 7 || !(p[5] & 0x10)) return;
-    uint64_t pcr = (uint64_t)(t * 27000000.0);
-    uint64_t base = pcr / 300, ext = pcr % 300;
-    p[6] = (uint8_t)(base >> 25);
-    p[7] = (uint8_t)(base >> 17);
-    p[8] = (uint8_t)(base >> 9);
-    p[9] = (uint8_t)(base >> 1);
-    p[10] = (uint8_t)(((base & 1) << 7) | 0x7E | (ext >> 8));
-    p[11] = (uint8_t)ext;
+    orxts::WritePcr(p + 6, (uint64_t)(t * 27000000.0));
 }
 
 bool WriteCarrier(const std::string& path, const Carrier& c, uint16_t software, double seconds, time_t start,
@@ -580,25 +575,61 @@ bool WriteDescription(const std::string& dir, const std::vector<Carrier>& carrie
     return true;
 }
 
+const char kTool[] = "orxtsgen";
+const char kUsage[] =
+    "usage: orxtsgen OUTDIR [--seconds N]\n"
+    "Writes the sample cable network into the folder OUTDIR (made when missing): network.conf,\n"
+    "one TS file per carrier of N seconds each (default 30, about 65 MB in all), network.txt\n"
+    "describing what they carry, and the variant folders newer-software/ and changed-services/.\n"
+    "The output is the same on every run.\n";
+constexpr double kMaxSeconds = 600;
+
+// The command line's folder and length; what is wrong with them (empty: nothing).
+std::string ReadOptions(int argc, char** argv, std::string* dir, double* seconds) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--seconds") {
+            if (++i >= argc) return "--seconds needs a number";
+            if (!orxtool::ParsePositive(argv[i], kMaxSeconds, seconds)) {
+                return std::string("--seconds ") + argv[i] + " is not above 0 and up to 600";
+            }
+        } else if (arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (!dir->empty()) {
+            return "one output folder only, not also " + arg;
+        } else {
+            *dir = arg;
+        }
+    }
+    return dir->empty() ? "no output folder given" : "";
+}
+
+// Makes the output folder; what is wrong (empty: it is there).
+std::string MakeOutputFolder(const std::string& dir) {
+    struct stat st;
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+        const char* why = strerror(errno);
+        return "cannot make " + dir + ": " + why;
+    }
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: orxtsgen OUTDIR [--seconds N]\n");
-        return 2;
-    }
-    std::string dir = argv[1];
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    std::string dir;
     double seconds = 30;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (strcmp(argv[i], "--seconds") == 0) seconds = atof(argv[i + 1]);
-    }
+    std::string wrong = ReadOptions(argc, argv, &dir, &seconds);
+    if (wrong.empty()) wrong = MakeOutputFolder(dir);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
     struct tm tm = {};
     tm.tm_year = 2026 - 1900;
     tm.tm_mon = 2;
     tm.tm_mday = 18;
     tm.tm_hour = 8;
     time_t start = timegm(&tm);
-    mkdir(dir.c_str(), 0755);
     std::string newer = dir + "/newer-software";
     std::string changed = dir + "/changed-services";
     mkdir(newer.c_str(), 0755);

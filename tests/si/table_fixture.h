@@ -14,6 +14,15 @@
 #include "platform/chipsim/dmx_sim.h"
 #include "si/demux_interface.h"
 #include "support/acquisition_env.h"
+#include "tools/ts_mux.h"
+
+// A NIT section of `network`; its number goes into the body too, so each section is distinct.
+inline orxts::Bytes Nit(uint8_t version, uint8_t number, uint8_t last, uint16_t network = 0x1001,
+                        bool currentNext = true) {
+    orxts::Bytes body = {0xF0, 0x00, 0xF0, 0x00};
+    body.push_back(number);
+    return orxts::LongSection(0x40, network, version, number, last, body, currentNext);
+}
 
 struct TableDelivery {
     uint32_t request;
@@ -32,7 +41,7 @@ inline std::mutex& TableClientMutex() {
 
 class TableClientTest : public ::testing::Test {
 protected:
-    static TableClientTest* current;
+    static inline TableClientTest* current = nullptr;
 
     void SetUp() override {
         ORXTEST_StartAcquisition(8.0);
@@ -136,6 +145,27 @@ protected:
     size_t held_ = 0;
     std::condition_variable cv_;
     std::vector<TableDelivery> deliveries_;
+};
+
+// A table client with the stream's replay stopped: the test injects every section itself.
+class CraftedTableTest : public TableClientTest {
+protected:
+    void SetUp() override {
+        TableClientTest::SetUp();
+        ASSERT_TRUE(ORXTEST_StopReplay());
+    }
+    static void Inject(uint32_t pid, const std::vector<uint8_t>& s) {
+        ASSERT_EQ(ORXSIM_DmxInjectSection(0, pid, s.data(), s.size()), 0);
+    }
+};
+
+// A table client on the home carrier of the bundled sample network, its stream replaying.
+class SampleNetworkTableTest : public TableClientTest {
+protected:
+    void SetUp() override {
+        TableClientTest::SetUp();
+        ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
+    }
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include "si/demux_interface.h"
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
 namespace {
@@ -209,12 +210,16 @@ TEST_F(TimeManagerTest, TdtSetsTheSystemTimeAndLocalTimeAddsTheOffset) {
 }
 
 bool WaitForTime(u32 from, u32 to) {
-    for (int i = 0; i < 2000; ++i) {
-        u32 t = ORXTOTMGR_GetsysTimWithoutOffsetInSec();
-        if (t >= from && t <= to) return true;
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
+    return ORXTEST_WaitUntil(
+        [&] {
+            u32 t = ORXTOTMGR_GetsysTimWithoutOffsetInSec();
+            return t >= from && t <= to;
+        },
+        std::chrono::seconds(20));
+}
+
+bool WaitForOffset(i32 offset) {
+    return ORXTEST_WaitUntil([&] { return ORXTOTMGR_GetDefaultOffset() == offset; }, std::chrono::seconds(10));
 }
 
 TEST_F(TimeManagerTest, ClockFollowsTheSampleNetwork) {
@@ -222,13 +227,11 @@ TEST_F(TimeManagerTest, ClockFollowsTheSampleNetwork) {
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     const u32 start = 1773820800u;   // 2026-03-18 08:00:00 UTC, the generator's start
     EXPECT_TRUE(WaitForTime(start, start + 60));
-    for (int i = 0; i < 1000 && ORXTOTMGR_GetDefaultOffset() != 19800; ++i) ORXOS_TaskDelayInMS(10);
-    EXPECT_EQ(ORXTOTMGR_GetDefaultOffset(), 19800);
+    EXPECT_TRUE(WaitForOffset(19800)) << ORXTOTMGR_GetDefaultOffset();
 }
 
 TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
-    ORXSIM_DmxSetStreamEnabled(0);
-    ORXOS_TaskDelayInMS(100);
+    ASSERT_TRUE(ORXTEST_StopReplay());
     struct Case {
         const char* file;
         u32 firstTdt, lastTdt;
@@ -242,8 +245,7 @@ TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
         ORXTOTMGR_SetDefaultOffset(0);
         ASSERT_TRUE(ORXTEST_InjectCapture(c.file)) << c.file;
         EXPECT_TRUE(WaitForTime(c.firstTdt, c.lastTdt + 3));
-        for (int i = 0; i < 500 && ORXTOTMGR_GetDefaultOffset() != c.offset; ++i) ORXOS_TaskDelayInMS(10);
-        EXPECT_EQ(ORXTOTMGR_GetDefaultOffset(), c.offset);
+        EXPECT_TRUE(WaitForOffset(c.offset)) << ORXTOTMGR_GetDefaultOffset();
     }
     ORXSIM_DmxSetStreamEnabled(1);
 }

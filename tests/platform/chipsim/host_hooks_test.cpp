@@ -43,7 +43,7 @@ TEST_F(HostHooksTest, ScreenshotRequestGoesThroughTheHook) {
     } cases[] = {
         {"no screen yet", false, 0, "screenshot /tmp/a.png", false, "err no screen"},
         {"written", true, 0, "screenshot /tmp/a.png", true, "ok /tmp/a.png"},
-        {"write failed", true, 1, "screenshot /tmp/a.png", false, "err screenshot failed"},
+        {"write failed", true, 1, "screenshot /tmp/a.png", false, "err screenshot failed: nothing shown yet"},
         {"no file named", true, 0, "screenshot", false, "err no file"},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 // reports, the connect rules, and the signal conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/hal/front_panel.h"
 #include "platform/os/task.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -48,16 +50,13 @@ protected:
     }
     // Waits until the event list holds `wanted` as a contiguous run.
     bool WaitFor(const std::vector<u32>& wanted, int ms = 5000) {
-        for (int i = 0; i < ms / 10; ++i) {
-            {
+        return ORXTEST_WaitUntil(
+            [&] {
                 std::lock_guard<std::mutex> lock(gMutex);
-                for (size_t at = 0; at + wanted.size() <= gEventsRef().size(); ++at) {
-                    if (std::equal(wanted.begin(), wanted.end(), gEventsRef().begin() + at)) return true;
-                }
-            }
-            ORXOS_TaskDelayInMS(10);
-        }
-        return false;
+                return std::search(gEventsRef().begin(), gEventsRef().end(), wanted.begin(), wanted.end()) !=
+                       gEventsRef().end();
+            },
+            std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
     }
     u32 Tune(u32 freq, u32 rate, u32 modulation) {
         ORXDEMOD_TuneParams p = {};

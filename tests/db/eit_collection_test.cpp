@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -30,9 +29,12 @@
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
 #include "support/tshark.h"
+#include "support/wait_until.h"
 
 namespace {
 
+using namespace std::chrono_literals;
+const std::chrono::milliseconds kPoll = 100ms;
 const double kSpeed = 20.0;
 const u16 kHomeTsId = 1;
 const u16 kHomeServices[] = {1, 2, 3, 101, 102};
@@ -57,12 +59,11 @@ void StoreCarrier(u16 tsId, u16 onId, const std::vector<u16>& serviceIds) {
 
 // The database for 7 EPG days, opened on demux 0; the TOT manager started.
 void OpenEpgDatabase(u32* handle) {
-    ORXDB_InitParams params = {};
-    params.ui1EpgDays = 7;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, nullptr, nullptr);
+    // The event path alone: no monitoring passes, channel numbers as the broadcast gives them.
+    params.ui1Switches = 0;
+    params.ui4SdtMonitoring = 0;
+    params.ui4NitMonitoring = 0;
     ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
     ASSERT_EQ(ORXDBIF_DBOpen(0, handle), 0u);
 }
@@ -73,21 +74,13 @@ void StartTot() {
     ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
 }
 
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
-
 // Stops the EIT collection (which empties the store) and starts it again, as the box's next
 // service switch would.
 void RestartCollection(u32 handle) {
     ORXDBMGR_StopEITCollection(handle);
-    WaitFor([] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
-            10);
+    ORXTEST_WaitUntil(
+        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
+        10s, kPoll);
     ORXDBMGR_StartEITCollection(handle);
 }
 
@@ -109,17 +102,17 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
     ASSERT_NO_FATAL_FAILURE(StoreCarrier(kHomeTsId, 0x1001, std::vector<u16>(std::begin(kHomeServices), std::end(kHomeServices))));
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     ASSERT_NO_FATAL_FAILURE(StartTot());
-    ASSERT_TRUE(WaitFor([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1; }, 60)) << "no TDT";
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1; }, 60s, kPoll)) << "no TDT";
 
     ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(ORXTEST_WaitUntil(
         [&] {
             for (u16 sid : kHomeServices) {
                 if (!HasPresentAndFollowing(handle, sid)) return false;
             }
             return true;
         },
-        90))
+        90s, kPoll))
         << "present/following incomplete";
 
     // The schedule covers the seven days: the windows two hours and six days from now hold
@@ -143,7 +136,7 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
         auto scheduled = [&] { return hasEventsAt(2 * 3600) && hasEventsAt(6 * 86400); };
         bool collected = false;
         for (int second = 0; second < 90 && !collected; ++second) {
-            collected = WaitFor(scheduled, 1);
+            collected = ORXTEST_WaitUntil(scheduled, 1s, kPoll);
             if (!collected && scheduleRested()) RestartCollection(handle);
         }
         ASSERT_TRUE(collected) << "no schedule two hours and six days ahead for " << sid;
@@ -168,7 +161,7 @@ TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
 
     // A stop empties the store.
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
-    EXPECT_TRUE(WaitFor([&] { return !HasPresentAndFollowing(handle, kHomeServices[0]); }, 30));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return !HasPresentAndFollowing(handle, kHomeServices[0]); }, 30s, kPoll));
 }
 
 namespace {
@@ -231,7 +224,7 @@ EventsByService Expected(const std::vector<TsharkEitSection>& sections) {
 EventsByService Ours(const EventsByService& services, bool* sorted) {
     EventsByService out;
     *sorted = true;
-    ORXEIT_EpgLock lock(0);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(0));
     for (auto& [sid, unused] : services) {
         const ORXEIT_ServiceEpg* r = ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(0, (u16)sid, kCaptureTsId));
         if (!r) continue;
@@ -336,14 +329,15 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     ASSERT_NO_FATAL_FAILURE(StartTot());
     ORXTOTMGR_SetDefaultOffset(0);
     ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
-    ASSERT_TRUE(WaitFor([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1 && ORXTOTMGR_GetDefaultOffset() == kCaptureOffset; }, 30))
+    ASSERT_TRUE(ORXTEST_WaitUntil(
+        [] { return ORXTOTMGR_GetTdtTotStaus(0) == 1 && ORXTOTMGR_GetDefaultOffset() == kCaptureOffset; }, 30s, kPoll))
         << "no TDT/TOT from the capture";
 
     u32 poolBefore = EpgPoolUsed();
     // Both requests (present/following and schedule) have their demux filters before the pass.
     u32 filters = ORXSIM_DmxFilterCount(0);
     ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
-    ASSERT_TRUE(WaitFor([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30s, kPoll));
     ORXSIM_DmxStats before = {}, after = {};
     ORXSIM_DmxGetStats(0, &before);
 
@@ -370,13 +364,13 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     while (!complete && passes < 5) {
         if (!requestsRunning()) {
             RestartCollection(handle);
-            ASSERT_TRUE(WaitFor(requestsRunning, 30));
+            ASSERT_TRUE(ORXTEST_WaitUntil(requestsRunning, 30s, kPoll));
         }
         ASSERT_TRUE(ORXTEST_InjectCapture(kCapture, [handle] { return EitQueuesHaveRoom(handle); }));
         ++passes;
-        complete = WaitFor(collected, 3);
+        complete = ORXTEST_WaitUntil(collected, 3s, kPoll);
     }
-    if (!complete) complete = WaitFor(collected, 30);
+    if (!complete) complete = ORXTEST_WaitUntil(collected, 30s, kPoll);
     ORXSIM_DmxGetStats(0, &after);
     EXPECT_EQ(after.ui8CrcDropped - before.ui8CrcDropped, passes) << "the damaged section is dropped by the demux";
     EXPECT_TRUE(sorted) << "schedule lists in order of start";
@@ -395,7 +389,8 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     }
 
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
-    EXPECT_TRUE(WaitFor([&] { return EpgPoolUsed() == poolBefore; }, 30)) << "the store gives back every block";
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return EpgPoolUsed() == poolBefore; }, 30s, kPoll))
+        << "the store gives back every block";
 }
 
 // The application stops the extended-description request of the shared block once its text
