@@ -22,6 +22,7 @@
 #include "support/av_power.h"
 #include "support/gfx_screen.h"
 #include "support/ui_harness.h"
+#include "support/wait_until.h"
 #include "tests/gfx/control_fixture.h"
 
 namespace {
@@ -64,6 +65,9 @@ u32 Timeshift(void) { return gTimeshift; }
 u32 ChanbanActive(void) { return gChanbanActive; }
 
 u32 LiveApplBlocks() { return ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL); }
+
+constexpr std::chrono::seconds kBound(10);
+bool ControlQueueEmpty() { return ORXOS_MessageCount(ORXOS_GetMsgQId(APPLCOM_GetControlTaskID())) == 0; }
 
 u32 AreaPixel(i32 x, i32 y) {
     return reinterpret_cast<const u32*>(hVpHandle->pu1Pixels + y * hVpHandle->i4Pitch)[x];
@@ -262,16 +266,10 @@ TEST_F(ControlTaskTest, KeysBehindAPendingCloseSeeNoDialog) {
     OpenStandIn(ORXDLG_CHANNEL_BANNER);
     std::atomic<bool> release{false};
     // Hold the UI task so that both keys pass the control task before the close is carried out.
-    ORXTEST_PostToUi([&] {
-        while (!release) ORXOS_TaskDelayInMS(1);
-    });
+    ORXTEST_PostToUi([&] { ORXTEST_WaitUntil([&] { return release.load(); }, kBound); });
     ASSERT_EQ(ORXTEST_PostKeyToControl(139), 0);
     ASSERT_EQ(ORXTEST_PostKeyToControl(139), 0);
-    const ORXOS_Ticks bound = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(10000));
-    while (ORXOS_MessageCount(ORXOS_GetMsgQId(APPLCOM_GetControlTaskID())) != 0 &&
-           !ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), bound)) {
-        ORXOS_TaskDelayInMS(1);
-    }
+    EXPECT_TRUE(ORXTEST_WaitUntil([] { return ControlQueueEmpty(); }, kBound));
     EXPECT_EQ(ORXGFX_IsCloseAllPending(), 1);
     release = true;
     ASSERT_TRUE(ORXTEST_SyncControl());
@@ -428,21 +426,15 @@ TEST_F(ControlTaskTest, ForwardToAFullUiQueueReleasesThePayload) {
     std::atomic<bool> holding{false};
     ORXTEST_PostToUi([&] {
         holding = true;
-        while (!release) ORXOS_TaskDelayInMS(1);
+        ORXTEST_WaitUntil([&] { return release.load(); }, kBound);
     });
-    const ORXOS_Ticks bound = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(10000));
-    while (!holding && !ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), bound)) ORXOS_TaskDelayInMS(1);
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return holding.load(); }, kBound));
     const APPLCOM_Msg filler = ORXTEST_Msg(APPLCOM_CLASS_KEY_UP, 30, 0);
     while (ORXTEST_PostMsg(filler) == 0) {}
     ORX_MESSENGER_EventInfo info = {};
     ASSERT_EQ(ORXAPP_EVENT_SendMessageToCtrlTask(&info), 0);
-    // The control task has taken it and could not forward it.
-    while (ORXOS_MessageCount(ORXOS_GetMsgQId(APPLCOM_GetControlTaskID())) != 0 &&
-           !ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), bound)) {
-        ORXOS_TaskDelayInMS(1);
-    }
-    while (LiveApplBlocks() != base && !ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), bound)) ORXOS_TaskDelayInMS(1);
-    EXPECT_EQ(LiveApplBlocks(), base);
+    // The control task takes it, cannot forward it and frees the copy.
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return ControlQueueEmpty() && LiveApplBlocks() == base; }, kBound));
     release = true;
     ASSERT_TRUE(ORXTEST_SyncControl());
 }

@@ -532,9 +532,9 @@ TEST_F(DialogTest, CloseAllPendingFollowsThePostAndItsHandling) {
     std::atomic<bool> release{false}, holding{false};
     ORXTEST_PostToUi([&] {
         holding = true;
-        while (!release) ORXOS_TaskDelayInMS(1);
+        ORXTEST_WaitUntil([&] { return release.load(); }, std::chrono::seconds(10));
     });
-    for (int i = 0; i < 500 && !holding; ++i) ORXOS_TaskDelayInMS(10);
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return holding.load(); }, std::chrono::seconds(10)));
     EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0);
     EXPECT_EQ(ORXGFX_CloseAllDlgs(hVpHandle, 0, 0), 0);
     EXPECT_EQ(ORXGFX_IsCloseAllPending(), 1);

@@ -15,6 +15,7 @@
 #include "platform/hal/irrx.h"
 #include "platform/os/queue.h"
 #include "platform/os/sync.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -159,12 +160,11 @@ bool ORXTEST_SyncControl() {
     // the queue, everything posted before it has been handled.
     const APPLCOM_Msg nop = MsgOf(0, 0, 0, APPLCOM_CLASS_EXCEPTION, kNopCode, 0);
     if (ORXOS_TaskMessageSendTimeOut(task, &nop, ORXOS_DeadlineInMs(&deadline, kUiBoundMs)) != 0) return false;
-    const ORXOS_Ticks bound = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(kUiBoundMs));
-    for (;;) {
-        const bool waiting = __atomic_load_n(&task->ui2TraceState, __ATOMIC_ACQUIRE) == ORXOS_STATE_MSGQ;
-        if (waiting && ORXOS_MessageCount(ORXOS_GetMsgQId(task)) == 0) break;
-        if (ORXOS_CheckTimeAfter(ORXOS_GetTimeNow(), bound)) return false;
-        ORXOS_TaskDelayInMS(1);
-    }
-    return ORXTEST_SyncUi();
+    const bool idle = ORXTEST_WaitUntil(
+        [task] {
+            const bool waiting = __atomic_load_n(&task->ui2TraceState, __ATOMIC_ACQUIRE) == ORXOS_STATE_MSGQ;
+            return waiting && ORXOS_MessageCount(ORXOS_GetMsgQId(task)) == 0;
+        },
+        std::chrono::milliseconds(kUiBoundMs), std::chrono::milliseconds(1));
+    return idle && ORXTEST_SyncUi();
 }
