@@ -7,6 +7,7 @@
 
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
+#include "platform/hal/key_table.h"
 
 extern "C" {
 ORXGFX_Dlg* gpstActiveDlg = nullptr;
@@ -42,13 +43,12 @@ constexpr int kMaxKept = 50;
 APPLCOM_Msg gastKeptMsgs[kMaxKept];
 int giKeptCount = 0;
 
-constexpr u32 kFirstAppPseudoKey = 257, kLastAppPseudoKey = 260;
-constexpr u32 kSoftwareOfferKey = 260, kWakeupActionCode = 1;
+constexpr u32 kWakeupActionCode = 1;   // {class 7, code 1, source 8}
 
 bool IsKeptDuringWait(const APPLCOM_Msg& m) {
     if (m.msgClass == APPLCOM_CLASS_NOTIFY) return true;
-    return m.msgClass == APPLCOM_CLASS_KEY_DOWN && m.source == APPLCOM_SRC_RCU && m.code >= kFirstAppPseudoKey &&
-           m.code <= kLastAppPseudoKey;
+    return m.msgClass == APPLCOM_CLASS_KEY_DOWN && m.source == APPLCOM_SRC_RCU && m.code >= ORX_VK_KEY_START_AUTOSCAN &&
+           m.code <= ORX_VK_KEY_SW_UPGRADE;
 }
 
 // A database or EPG notice: the next notice or the next list refresh brings the same news.
@@ -59,7 +59,7 @@ bool IsDroppableNotice(const APPLCOM_Msg& m) {
 // A timer action or a software offer is never lost to a full list.
 bool IsProtected(const APPLCOM_Msg& m) {
     if (m.msgClass == APPLCOM_CLASS_NOTIFY) return m.source == APPLCOM_SRC_DB && m.code == kWakeupActionCode;
-    return m.code == kSoftwareOfferKey;
+    return m.code == ORX_VK_KEY_SW_UPGRADE;
 }
 
 int OldestKept(bool (*match)(const APPLCOM_Msg&), bool wanted) {
@@ -116,7 +116,6 @@ u16 OwnId(const ORXGFX_Dlg* d) { return d->pstOwnCntrl->ui2Id; }
 void PublishActiveDialog(void) {
     gui4ActiveDlgId.store(IsOpen(gpstActiveDlg) ? OwnId(gpstActiveDlg) : ORXGFX_NO_DLG_ID);
 }
-
 
 bool IsPinned(const ORXGFX_Dlg* d) {
     for (int i = 0; i < giPinDepth; ++i)
