@@ -1,0 +1,122 @@
+// The whole program as the box runs it, through the box harness: it comes up on an empty or
+// a seeded database, shows the customer logo, takes remote keys, answers the control
+// socket's requests, survives a power cut, tells a reboot, and refuses a second start on its
+// folder.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/chipsim/sandbox.h"
+#include "support/box_harness.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr milliseconds kAnswer = seconds(10);
+
+// A box started and through its start-up; the test fails at once otherwise.
+void StartAndWait(ORXTEST_Box& box, unsigned starts = 1) {
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone(starts)) << box.Log() << box.Output();
+}
+
+TEST(OrvexappBoxTest, ComesUpOnAnEmptyDatabaseAndShowsTheLogo) {
+    ORXTEST_Box box;
+    StartAndWait(box);
+    EXPECT_EQ(box.StateWord("led"), "green");
+    EXPECT_NE(box.StateWord("displays").find('0'), std::string::npos) << box.State();
+    EXPECT_EQ(box.StateWord("mute"), "0");
+    EXPECT_NE(box.TraceCount("list 0 not loaded"), 0u) << "an erased partition holds no service list";
+    std::string why;
+    EXPECT_TRUE(box.MatchGolden("box_logo", 2, &why)) << why;
+}
+
+TEST(OrvexappBoxTest, StartsOnTheListsThatOrxscanSaved) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
+    StartAndWait(box);
+    EXPECT_EQ(box.TraceCount("list 0 not loaded"), 0u) << box.Log();
+    EXPECT_EQ(box.TraceCount("list 4 not loaded"), 0u) << box.Log();
+}
+
+// Every key the remote sends reaches the infrared task, which blinks the green LED (pin 44
+// off, then on again) for each press it reads.
+TEST(OrvexappBoxTest, RemoteKeysReachTheInfraredTask) {
+    ORXTEST_Box box;
+    StartAndWait(box);
+    const char* const keys[] = {"MENU", "VOL_UP", "0", "CH_UP", "OK"};
+    size_t blinks = box.Record("HI_UNF_GPIO_WriteBit 44 1").size();
+    for (const char* key : keys) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(box.Key(key));
+        ++blinks;
+        EXPECT_TRUE(box.WaitRecord("HI_UNF_GPIO_WriteBit 44 1", blinks, kAnswer));
+    }
+    EXPECT_FALSE(box.Key("NO_SUCH_KEY"));
+    EXPECT_TRUE(box.WaitStateWord("led", "green", kAnswer));
+}
+
+TEST(OrvexappBoxTest, AnswersStateRecordPoolsAndFlashRequests) {
+    ORXTEST_Box box;
+    StartAndWait(box);
+    for (const char* word : {"carrier", "av", "stills", "displays", "led", "volume", "mute", "dmx0", "dialogs",
+                             "popup"}) {
+        EXPECT_NE(box.StateWord(word), "") << word << " missing from " << box.State();
+    }
+    const std::vector<std::string> opens = box.Record("HI_UNF_DISP_Open");
+    ASSERT_FALSE(opens.empty());
+    EXPECT_NE(opens.front().find(" HI_UNF_DISP_Open"), std::string::npos) << opens.front();
+    EXPECT_GE(box.PoolBlocks(9), 0) << box.Pools();
+    EXPECT_GE(box.PoolBlocks(0), 0) << box.Pools();
+    std::string reply;
+    EXPECT_EQ(box.Request("flash fail adb write 0 always", &reply), 0) << reply;
+    EXPECT_EQ(box.Request("flash count adb write", &reply), 0) << reply;
+    EXPECT_EQ(box.Request("flash fail nosuch write", &reply), 1);
+    EXPECT_EQ(box.Request("flash clear", &reply), 0);
+}
+
+TEST(OrvexappBoxTest, PowerCutThenStartAgainOnTheSameFolder) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
+    StartAndWait(box);
+    box.PowerCut();
+    EXPECT_FALSE(box.Running());
+    EXPECT_FALSE(box.LastExit().bExited);
+    EXPECT_EQ(box.LastExit().status, SIGKILL);
+    // The lock went with the process: the next start is not refused and finds its lists.
+    StartAndWait(box, 2);
+    EXPECT_EQ(box.TraceCount("list 0 not loaded"), 0u) << box.Log();
+    EXPECT_EQ(box.StateWord("led"), "green");
+}
+
+TEST(OrvexappBoxTest, ACrashEndsTheBoxAsARebootRequest) {
+    ORXTEST_Box box;
+    StartAndWait(box);
+    ASSERT_EQ(kill(box.Pid(), SIGSEGV), 0);
+    ORXTEST_BoxExit how = {};
+    ASSERT_TRUE(box.WaitExit(&how, seconds(20)));
+    EXPECT_TRUE(how.Rebooted()) << "exited " << how.bExited << " status " << how.status;
+    EXPECT_EQ(how.status, ORXSBX_REBOOT_EXIT_CODE);
+    StartAndWait(box, 2);
+}
+
+TEST(OrvexappBoxTest, ASecondStartOnTheFolderIsRefused) {
+    ORXTEST_Box box;
+    StartAndWait(box);
+    const unsigned lines = box.TraceCount("\n");
+    EXPECT_EQ(box.RunSecondStart(seconds(20)), ORXSBX_ROOT_BUSY_EXIT_CODE);
+    EXPECT_NE(box.Output().find("already running"), std::string::npos) << box.Output();
+    EXPECT_EQ(box.TraceCount("\n"), lines) << "the refused start wrote to the log";
+    EXPECT_TRUE(box.Running());
+    EXPECT_NE(box.State(), "");
+}
+
+}  // namespace
