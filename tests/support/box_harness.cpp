@@ -151,7 +151,7 @@ std::string ORXTEST_SeededAdbImage(const std::string& network) {
     if (mkdtemp(dir)) {
         gSeeds.dirs.push_back(dir);
         const std::string file = std::string(dir) + "/adb";
-        const int status = RunProgram({ORXTEST_ToolPath("orxscan"), network, "--save-flash", file},
+        const int status = RunProgram({ORXTEST_ToolPath("orxscan"), network, "--speed", "8", "--save-flash", file},
                                       std::string(dir) + "/orxscan.err", kSeedScanBound);
         if (status == 0) image = file;
     }
