@@ -7,10 +7,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "platform/chipsim/sandbox.h"
 #include "support/box_harness.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ TEST(OrvexappBoxTest, RemoteKeysReachTheInfraredTask) {
     ORXTEST_Box box;
     StartAndWait(box);
     const char* const keys[] = {"MENU", "VOL_UP", "0", "CH_UP", "OK"};
+    const long appBlocks = box.PoolBlocks(9);
     size_t blinks = box.Record("HI_UNF_GPIO_WriteBit 44 1").size();
     for (const char* key : keys) {
         SCOPED_TRACE(key);
@@ -61,6 +64,36 @@ TEST(OrvexappBoxTest, RemoteKeysReachTheInfraredTask) {
     }
     EXPECT_FALSE(box.Key("NO_SUCH_KEY"));
     EXPECT_TRUE(box.WaitStateWord("led", "green", kAnswer));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box.PoolBlocks(9) == appBlocks; }, kAnswer))
+        << "the application pool holds " << box.PoolBlocks(9) << " blocks, " << appBlocks << " before the keys";
+}
+
+// Held keys: the press, the remote's repeats and the release all reach the task.
+TEST(OrvexappBoxTest, HeldKeysSendRepeatsAndARelease) {
+    ORXTEST_Box box;
+    StartAndWait(box);
+    ASSERT_TRUE(box.Press("VOL_DOWN"));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(box.Repeat("VOL_DOWN"));
+    ASSERT_TRUE(box.Release("VOL_DOWN"));
+    EXPECT_EQ(box.Record("ORXSIM_IrSend 0").size(), 1u);
+    EXPECT_EQ(box.Record("ORXSIM_IrSend 1").size(), 3u);
+    EXPECT_EQ(box.Record("ORXSIM_IrSend 2").size(), 1u);
+}
+
+// The root is prepared before the first start: the loader area holds the version asked
+// for, and the still picture lies where the radio path reads it.
+TEST(OrvexappBoxTest, TheRootHoldsTheLoaderVersionAndTheStillPicture) {
+    ORXTEST_BoxOptions options;
+    options.softwareVersion = 0x0305;
+    ORXTEST_Box box(options);
+    StartAndWait(box);
+    std::ifstream loader(box.HostPath("/flash/otaconfig"), std::ios::binary);
+    uint32_t version = 0;
+    loader.seekg(228);
+    loader.read(reinterpret_cast<char*>(&version), sizeof(version));
+    EXPECT_EQ(version, 0x0305u);
+    std::ifstream still(box.Root() + "/iframe.mpg", std::ios::binary);
+    EXPECT_TRUE(still.good());
 }
 
 TEST(OrvexappBoxTest, AnswersStateRecordPoolsAndFlashRequests) {

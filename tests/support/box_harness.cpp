@@ -85,6 +85,16 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     return out.good();
 }
 
+// A small MPEG-2 video elementary stream as the box keeps behind radio services: a sequence
+// header (720 x 576, 25 frames/s), a group of pictures and one I-picture start. The stand-in
+// decodes nothing; it records what it was given.
+std::vector<uint8_t> StillPicture() {
+    return {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x33, 0xFF, 0xFF, 0xE0, 0x18,   // sequence header
+            0x00, 0x00, 0x01, 0xB8, 0x00, 0x08, 0x00, 0x40,                           // group of pictures
+            0x00, 0x00, 0x01, 0x00, 0x00, 0x0F, 0xFF, 0xF8,                           // I-picture
+            0x00, 0x00, 0x01, 0xB7};                                                  // sequence end
+}
+
 u32 CodeOfKey(const std::string& name) {
     u32 key = ORXIRRX_KeyFromName(name.c_str());
     return key == ORX_VK_KEY_NONE ? ORXIRRX_NO_CODE : ORXIRRX_RemoteCodeForKey(kRemoteLayout, key);
@@ -183,6 +193,10 @@ bool ORXTEST_Box::PrepareRoot(std::string* why) {
         }
     } else if (options_.eAdb == ORXTEST_ADB_GIVEN && !CopyFile(options_.adbImage, adb)) {
         *why = "cannot copy the database image " + options_.adbImage;
+        return false;
+    }
+    if (options_.bStillPicture && !WriteFile(root_ + "/iframe.mpg", StillPicture())) {
+        *why = "cannot write the still picture";
         return false;
     }
     if (options_.softwareVersion != 0) {

@@ -27,6 +27,7 @@ struct ORXTEST_BoxOptions {
     std::string adbImage;              // ORXTEST_ADB_GIVEN: the partition image (a host file)
     unsigned timescale = 1;            // ORX_APP_TIMESCALE: divides the application's waits
     uint32_t softwareVersion = 0;      // installed image's version in the loader; 0: factory
+    bool bStillPicture = true;         // "iframe.mpg" in the root, the picture behind radio
     std::vector<std::string> env;      // further NAME=VALUE settings of the box's environment
 };
 
