@@ -7,15 +7,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/chipsim/avplay.h"
 #include "platform/chipsim/control_socket.h"
 #include "platform/chipsim/disp.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/gpio.h"
 #include "platform/chipsim/hi_flash.h"
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "platform/chipsim/hi_unf_tuner.h"
+#include "platform/chipsim/network.h"
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/chipsim/snd.h"
@@ -119,6 +124,55 @@ TEST_F(ControlSocketTest, Demux0WordListsPidsOfOpenSectionChannelsOnly) {
     HI_UNF_DMX_DeInit();
     EXPECT_EQ(Word("dmx0"), "-");
     ORXSIM_DmxSetStreamEnabled(1);
+}
+
+TEST_F(ControlSocketTest, CarrierWordIsTheFrequencyTheTunerHoldsLocked) {
+    char tmpl[] = "/tmp/orxnet-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string folder = tmpl;
+    std::ofstream(folder + "/network.conf") << "306000 6875 64 home.ts\n314000 6900 256 other.ts\n";
+    ORXSIM_TunerReset();
+    ASSERT_EQ(ORXSIM_NetworkLoad(folder.c_str()), 0);
+    ORXSIM_TunerSetLockDelayMs(10);
+    ASSERT_EQ(HI_UNF_TUNER_Init(), HI_SUCCESS);
+    ASSERT_EQ(HI_UNF_TUNER_Open(0), HI_SUCCESS);
+    HI_UNF_TUNER_CONNECT_PARA_S other = {HI_UNF_TUNER_SIG_TYPE_CAB, 314000, 6900000, HI_UNF_MOD_TYPE_QAM_256, 0};
+    ASSERT_EQ(HI_UNF_TUNER_Connect(0, &other, 2000), HI_SUCCESS);
+    EXPECT_EQ(Word("carrier"), "314000");
+    HI_UNF_TUNER_CONNECT_PARA_S nothing = {HI_UNF_TUNER_SIG_TYPE_CAB, 330000, 6900000, HI_UNF_MOD_TYPE_QAM_256, 0};
+    HI_UNF_TUNER_Connect(0, &nothing, 0);
+    EXPECT_EQ(Word("carrier"), "none");
+    ORXSIM_TunerReset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+// Each player that decodes shows its running PIDs; a stopped channel shows "-", and every
+// still picture decoded counts.
+TEST_F(ControlSocketTest, AvWordShowsWhatEachPlayerDecodes) {
+    ASSERT_EQ(HI_UNF_AVPLAY_Init(), 0u);
+    HI_UNF_AVPLAY_Config config;
+    HI_UNF_AVPLAY_GetDefaultConfig(&config, HI_UNF_AVPLAY_STREAM_TS);
+    uint32_t tv = 0, radio = 0;
+    ASSERT_EQ(HI_UNF_AVPLAY_Create(&config, &tv), 0u);
+    ASSERT_EQ(HI_UNF_AVPLAY_Create(&config, &radio), 0u);
+    for (uint32_t h : {tv, radio}) ASSERT_EQ(HI_UNF_AVPLAY_ChnOpen(h, HI_UNF_AVPLAY_CHN_BOTH, nullptr), 0u);
+    const uint32_t video = 0x200, audio = 0x201, radioAudio = 0x301;
+    HI_UNF_AVPLAY_SetAttr(tv, HI_UNF_AVPLAY_ATTR_VID_PID, &video);
+    HI_UNF_AVPLAY_SetAttr(tv, HI_UNF_AVPLAY_ATTR_AUD_PID, &audio);
+    HI_UNF_AVPLAY_SetAttr(radio, HI_UNF_AVPLAY_ATTR_AUD_PID, &radioAudio);
+    EXPECT_EQ(Word("av"), "-") << "PIDs set, nothing started";
+    ASSERT_EQ(HI_UNF_AVPLAY_Start(tv, HI_UNF_AVPLAY_CHN_BOTH, nullptr), 0u);
+    EXPECT_EQ(Word("av"), "0x200/0x201");
+    ASSERT_EQ(HI_UNF_AVPLAY_Start(radio, HI_UNF_AVPLAY_CHN_AUD, nullptr), 0u);
+    EXPECT_EQ(Word("av"), "0x200/0x201,-/0x301");
+    HI_UNF_AVPLAY_Stop(tv, HI_UNF_AVPLAY_CHN_BOTH, nullptr);
+    EXPECT_EQ(Word("av"), "-/0x301");
+    uint8_t still[] = {0x00, 0x00, 0x01, 0xB3, 0x2D, 0x02, 0x40, 0x33};
+    HI_UNF_AVPLAY_IFrame frame = {still, sizeof(still), 0};
+    EXPECT_EQ(Word("stills"), "0");
+    HI_UNF_AVPLAY_DecodeIFrame(tv, &frame, nullptr);
+    EXPECT_EQ(Word("stills"), "1");
 }
 
 int UiWords(char* text, size_t size) {
