@@ -7,10 +7,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/chipsim/sandbox.h"
+#include "support/acquisition_env.h"
 #include "support/box_harness.h"
 #include "support/wait_until.h"
 
@@ -46,6 +48,28 @@ TEST(OrvexappBoxTest, StartsOnTheListsThatOrxscanSaved) {
     StartAndWait(box);
     EXPECT_EQ(box.TraceCount("list 0 not loaded"), 0u) << box.Log();
     EXPECT_EQ(box.TraceCount("list 4 not loaded"), 0u) << box.Log();
+}
+
+// A given image is what the box starts on, byte for byte: one byte changed in the service
+// list's data costs that list alone.
+TEST(OrvexappBoxTest, StartsOnAGivenDatabaseImage) {
+    const std::string seeded = ORXTEST_SeededAdbImage(ORXTEST_SampleNetworkDir());
+    ASSERT_FALSE(seeded.empty());
+    ORXTEST_Box box(ORXTEST_BoxOptions{});
+    const std::string damaged = box.Root() + "/damaged-adb";
+    std::filesystem::copy_file(seeded, damaged);
+    {
+        std::fstream image(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        image.seekp(64);   // past the list's magic and digest, inside its records
+        image.put('\x5A');
+    }
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_GIVEN;
+    options.adbImage = damaged;
+    ORXTEST_Box given(options);
+    StartAndWait(given);
+    EXPECT_NE(given.TraceCount("list 0 not loaded"), 0u) << given.Log();
+    EXPECT_EQ(given.TraceCount("list 4 not loaded"), 0u) << given.Log();
 }
 
 // Every key the remote sends reaches the infrared task, which blinks the green LED (pin 44
