@@ -114,8 +114,21 @@ u32 ORXDB_AddSchEventToDbase(u32 instance, u16 eventId, u32 start, u32 end, cons
 void ORXEIT_FreeAllEpgInfoInDB(u32 instance);
 void ORXEIT_FreeOtherCarrierEpgInDB(u32 instance);
 void ORXEIT_FreeCarrierEpgExcept(u16 keepTpIndex);
-// Empties one record (lists, texts, versions, masks and service id).
+// Empties one record (lists, texts, versions, masks and service id) and forgets the
+// present/following sections taken for it.
 void ORXEIT_EmptyServiceEpg(ORXEIT_ServiceEpg* record);
+
+// The present/following table repeats every few seconds with nothing changed, so the store
+// remembers, per record and slot (section 0 the present one, any other the following one),
+// the last section taken into it: table id, version, section number, CRC and the local time
+// offset its times were stored with. The purge and every emptying of a record forget it, so
+// a section that would refill a slot is always parsed.
+// Records that `section` (a whole section that passed the check) was stored into record n.
+void ORXEIT_TakePfSection(u16 n, const u8* section);
+// True when `section` is the one last taken into its slot of record n: its parse would
+// change nothing but the record's keys, which this writes as the parse would. False: the
+// section must be parsed. The section's length is that of its header (a whole delivery).
+bool ORXEIT_SkipTakenPfSection(u16 n, const u8* section);
 
 // Decodes up to 5 sections, section by section, and stores their events into the record of
 // stored service `serviceIndex` (65535: decoded and dropped). 0; 2 a bad section header;
