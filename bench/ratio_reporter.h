@@ -21,12 +21,12 @@ public:
     // Time per iteration of `ours` over that of `base`: above 1 is slower than the baseline.
     void PrintRatio(const char* label, const std::string& ours, const std::string& base) const {
         double a = 0, b = 0;
-        if (Times(ours, base, &a, &b)) printf("%-32s %6.2f x the baseline (%s)\n", label, a / b, base.c_str());
+        if (Times(ours, base, &a, &b)) printf("%-40s %6.2f x the baseline (%s)\n", label, a / b, base.c_str());
     }
     // Speed of `ours` over that of `base`, for the same work per iteration: below 1 is slower.
     void PrintSpeedRatio(const char* label, const std::string& ours, const std::string& base) const {
         double a = 0, b = 0;
-        if (Times(ours, base, &a, &b)) printf("%-32s %6.2f x the baseline's speed (%s)\n", label, b / a, base.c_str());
+        if (Times(ours, base, &a, &b)) printf("%-40s %6.2f x the baseline's speed (%s)\n", label, b / a, base.c_str());
     }
 
 private:

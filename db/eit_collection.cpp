@@ -173,7 +173,7 @@ void MarkSectionCollected(u32 instance, ORXEIT_ServiceEpg* record, const EitHead
 }
 
 // Stores the sections of a present/following delivery into record n, section by section as
-// the decoder takes them; a repetition of the section last taken into its slot is passed
+// the decoder takes them; a repetition of the section last stored into its slot is passed
 // over, since its parse would change nothing. A bad header ends the delivery, as it ends
 // the parse of the whole list.
 void StorePfSections(u32 instance, const ORXTABLE_SectionArray* sections, u16 n) {
@@ -183,7 +183,6 @@ void StorePfSections(u32 instance, const ORXTABLE_SectionArray* sections, u16 n)
         if (!section || ORXEIT_SkipTakenPfSection(n, section)) continue;
         ORXDVBPSI_SectionList one = {1, &section, nullptr};
         if (ORXDB_ParseEITData(instance, &one, n, 1) != ORX_OK) return;
-        ORXEIT_TakePfSection(n, section);
     }
 }
 

@@ -100,6 +100,12 @@ bool SameMemo(const PfMemo& a, const PfMemo& b) {
            a.ui1TableId == b.ui1TableId && a.ui1Version == b.ui1Version && a.ui1Section == b.ui1Section;
 }
 
+// A present/following section whose events were just stored into record n.
+void TakePfSection(u16 n, const u8* section) {
+    PfMemo* slot = section && SectionTotal(section) >= kMinPfSection ? MemoSlot(n, section) : nullptr;
+    if (slot) *slot = MemoOf(section);
+}
+
 void ForgetPfSections(const ORXEIT_ServiceEpg* record) {
     if (!gstStore.pstPfMemo || record < gstStore.pstRecords || record >= gstStore.pstRecords + gstStore.ui4Capacity) {
         return;
@@ -404,12 +410,6 @@ void ORXEIT_EmptyServiceEpg(ORXEIT_ServiceEpg* record) {
     ForgetPfSections(record);
 }
 
-void ORXEIT_TakePfSection(u16 n, const u8* section) {
-    if (!section || SectionTotal(section) < kMinPfSection) return;
-    PfMemo* slot = MemoSlot(n, section);
-    if (slot && ORXDVBPSI_CheckSection(section, SectionTotal(section), nullptr) == 0) *slot = MemoOf(section);
-}
-
 bool ORXEIT_SkipTakenPfSection(u16 n, const u8* section) {
     if (!section || SectionTotal(section) < kMinPfSection) return false;
     const PfMemo* slot = MemoSlot(n, section);
@@ -441,7 +441,7 @@ void ORXEIT_FreeOtherCarrierEpgInDB(u32 instance) {
 
 u32 ORXDB_ParseEITData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 serviceIndex, u32) {
     if (!sections || sections->ui4Count == 0 || !sections->ppu1Sections) return ORX_NO_SLOT;
-    ORXEIT_StoreContext context = {instance, serviceIndex, 0};
+    ORXEIT_StoreContext context = {instance, serviceIndex, 0, nullptr};
     ORXDVBPSI_PfEitDecoder decoder = {show_eit, &context, false, nullptr, 0, 0};
     u32 count = std::min(sections->ui4Count, ORXEIT_SECTIONS_PER_MESSAGE);
     for (u32 i = 0; i < count && !context.ui1OutOfMemory; ++i) {
@@ -454,6 +454,7 @@ u32 ORXDB_ParseEITData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 
             return ORX_BAD_PARAM;
         }
         ORXDVBPSI_SectionList one = {1, &section, &size};
+        context.pu1Section = section;
         ORXDB_ParseEITPfSections(&one, &decoder);
     }
     return ORX_OK;
@@ -490,6 +491,7 @@ void show_eit(void* context, ORXDVBPSI_Eit* eit) {
             break;
         }
     }
+    if (pf) TakePfSection(ctx->ui2ServiceIndex, ctx->pu1Section);
     ORXDVBPSI_DeleteEIT(eit);
 }
 
