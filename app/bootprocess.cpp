@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include "app/layer_services.h"
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/db_facade.h"
@@ -41,21 +42,14 @@ const ModulePool kModulePools[] = {
 
 extern "C" {
 
-// The application's callbacks of the UI task (the user-process dispatch and the dynamic
-// updates); null until the application layer is linked in.
-int ORXFUN_UserProcessCallback(uintptr_t, uintptr_t, uintptr_t, u32, u32, u32) __attribute__((weak));
-int ORXFUN_ExceptionHandlerCallback(uintptr_t, uintptr_t, uintptr_t, u32, u32, u32) __attribute__((weak));
-// The application's database and EPG callbacks of the init record; null until linked in.
-int ORXFUN_DataBaseUserCallBack(u32, u32, uintptr_t, u32, u32, u32) __attribute__((weak));
-int ORXFUN_DB_EpgUserCallBack(u32, u32, u32, u32, u32, const void*) __attribute__((weak));
-
 u32 gi4OpenHandl = 0;
 i32 gi4TOTOpenHandl = -1;
 
 u32 BOOTPROCESS_DataBaseInit(void) {
+    // The database and EPG notices have no receiver before the application's dispatch exists.
     ORXDB_InitParams params = {};
-    params.pfEpgCallback = ORXFUN_DB_EpgUserCallBack;
-    params.pfDbCallback = ORXFUN_DataBaseUserCallBack;
+    params.pfEpgCallback = nullptr;
+    params.pfDbCallback = nullptr;
     params.pfQueryCallback = DBIF_USERQueryCallBack;
     params.ui1EpgDays = 7;
     params.ui1Switches = 0x01;
@@ -79,8 +73,9 @@ u32 BOOTPROCESS_DataBaseInit(void) {
 
 u32 BOOTPROCESS_GrafixInit(u32 layer) {
     const ORXGFX_Rect screen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
-    const u32 rc = (u32)ORXGFX_InitGfx(layer, ORXFUN_UserProcessCallback);
-    ORXGFX_InitExceptionCb(ORXFUN_ExceptionHandlerCallback);
+    // Keys reach no user-process dispatch or exception callback before the application's exist.
+    const u32 rc = (u32)ORXGFX_InitGfx(layer, nullptr);
+    ORXGFX_InitExceptionCb(nullptr);
     ORXGFX_ClearScreen(ORXGFX_CreateDisplayBackArea(&screen, 0), 0);
     hVpHandle = ORXGFX_CreateDisplayArea(&screen, 0);
     ORXAPP_CreateFont();
@@ -104,6 +99,7 @@ u32 BOOTPROCESS_InitMemoryForModules(void) {
 }
 
 u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
+    ORXAPP_RegisterLayerServices();
     u32 rc = (u32)ORXOS_KernelInit();
     rc |= (u32)ORXOS_KernelStart();
     rc |= BOOTPROCESS_InitMemoryForModules();

@@ -21,3 +21,15 @@ extern "C" void ORXWKTMR_DeleteAllWkTmr(void) {
     memset(astNavDvbWkTmrInfo, 0, sizeof(astNavDvbWkTmrInfo));
     ORXWKTMR_UnlockTable();
 }
+
+extern "C" void ORXWKTMR_CopyTableOut(void* dest) {
+    ORXWKTMR_LockTable();
+    memcpy(dest, astNavDvbWkTmrInfo, sizeof(astNavDvbWkTmrInfo));
+    ORXWKTMR_UnlockTable();
+}
+
+extern "C" void ORXWKTMR_CopyTableIn(const void* src) {
+    ORXWKTMR_LockTable();
+    memcpy(astNavDvbWkTmrInfo, src, sizeof(astNavDvbWkTmrInfo));
+    ORXWKTMR_UnlockTable();
+}

@@ -2,24 +2,8 @@
 #ifndef ORX_APP_WAKEUP_TIMERS_H
 #define ORX_APP_WAKEUP_TIMERS_H
 
+#include "db/timer_record.h"
 #include "platform/os/os_types.h"
-
-#define ORXWKTMR_SLOTS 33u
-
-struct ORXWKTMR_TimerRec {
-    u32 ui4Type;          // 0 service (wake-up) timer, 1 recording timer
-    u32 ui4RepeatMode;    // 0 slot free, 1 once, 2 daily, 3 weekly, 4 Mon-Fri, 5 monthly, 6 yearly
-    u32 ui4ServiceMode;
-    u16 ui2TpIndex;
-    u16 ui2ProgNo;
-    u16 ui2Lcn;
-    u16 ui2EventId;
-    u32 ui4Start;         // local seconds
-    u32 ui4End;
-    u32 ui4RunState;      // 0 idle, 1 started
-    u32 ui4Reserved;
-};
-static_assert(sizeof(ORXWKTMR_TimerRec) == 36, "ORXWKTMR_TimerRec size");
 
 #ifdef __cplusplus
 extern "C" {
@@ -32,6 +16,10 @@ void ORXWKTMR_LockTable(void);
 void ORXWKTMR_UnlockTable(void);
 // Clears all 33 slots under the table's lock. Any task.
 void ORXWKTMR_DeleteAllWkTmr(void);
+// The table's bytes (ORXWKTMR_TABLE_SIZE, any alignment) copied out of or into the table
+// under its lock; the database's flash list 2 calls them. Any task.
+void ORXWKTMR_CopyTableOut(void* dest);
+void ORXWKTMR_CopyTableIn(const void* src);
 
 #ifdef __cplusplus
 }

@@ -1,41 +1,60 @@
-// The calls that service switching and the database facade make up into the application and
-// PVR layers (deferred save, volume, audio mode, timeshift, home carrier). Those layers are
-// linked into the same library; until one is present its entry stays null and the helper
-// below does nothing (or gives the answer noted).
+// The calls that the database makes up into the application and PVR layers: deferred save,
+// volume, audio mode, timeshift, home carrier, and the timer table that flash list 2 stores.
+// The application fills the table at start-up (ORXDB_RegisterAppServices); an entry left
+// unset gives the plain behaviour noted at its helper below.
 #ifndef ORX_DB_APP_SERVICES_H
 #define ORX_DB_APP_SERVICES_H
 
 #include "platform/os/os_types.h"
 
-extern "C" {
-void ORXGEN_StopFlashWriteTimer(void) __attribute__((weak));
-void ORXGEN_StartFlashWriteTimer(void) __attribute__((weak));
-void ORXGEN_SetFlashWriteMarkerForServiceChange(u32 flag) __attribute__((weak));
-u32 ORXAPP_GetVolumeLevel(void) __attribute__((weak));
-u32 ORXAPP_GetMuteState(void) __attribute__((weak));
-u32 ORXAPP_SetVolume(u32 avHandle, u32 level) __attribute__((weak));
-u32 ORXFUN_SetAudioMode(u32 avHandle, u32 mode) __attribute__((weak));
-void PVRFUN_ResetTimeshiftProperties(void) __attribute__((weak));
-u32 ORXFUN_IsHomeFrequency(const void* tuneParams) __attribute__((weak));
-}
+struct ORXDB_AppServices {
+    // ORXGEN_StopFlashWriteTimer, ORXGEN_StartFlashWriteTimer: the deferred save of the lists.
+    void (*pfStopFlashWriteTimer)(void);
+    void (*pfStartFlashWriteTimer)(void);
+    // ORXGEN_SetFlashWriteMarkerForServiceChange (flag).
+    void (*pfSetFlashWriteMarkerForServiceChange)(u32 flag);
+    // ORXAPP_GetVolumeLevel, ORXAPP_GetMuteState (0 muted), ORXAPP_SetVolume (AV handle, level).
+    u32 (*pfGetVolumeLevel)(void);
+    u32 (*pfGetMuteState)(void);
+    u32 (*pfSetVolume)(u32 avHandle, u32 level);
+    // ORXFUN_SetAudioMode (AV handle, mode).
+    u32 (*pfSetAudioMode)(u32 avHandle, u32 mode);
+    // PVRFUN_ResetTimeshiftProperties.
+    void (*pfResetTimeshiftProperties)(void);
+    // ORXFUN_IsHomeFrequency (tuning record): 1 for the home carrier.
+    u32 (*pfIsHomeFrequency)(const void* tuneParams);
+    // The timer table's ORXWKTMR_TABLE_SIZE bytes (any alignment) copied out of and into the
+    // table under its lock, and ORXWKTMR_DeleteAllWkTmr (which also wakes the timer task).
+    void (*pfCopyTimerTableOut)(void* dest);
+    void (*pfCopyTimerTableIn)(const void* src);
+    void (*pfDeleteAllWkTmr)(void);
+};
 
-inline void ORXDBAPP_StopFlashWriteTimer(void) { if (ORXGEN_StopFlashWriteTimer) ORXGEN_StopFlashWriteTimer(); }
-inline void ORXDBAPP_StartFlashWriteTimer(void) { if (ORXGEN_StartFlashWriteTimer) ORXGEN_StartFlashWriteTimer(); }
-inline void ORXDBAPP_MarkServiceChange(void) {
-    if (ORXGEN_SetFlashWriteMarkerForServiceChange) ORXGEN_SetFlashWriteMarkerForServiceChange(1);
-}
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Start-up thread (or a test); the table is copied, a null table unsets every entry.
+void ORXDB_RegisterAppServices(const ORXDB_AppServices* services);
+
+// The helpers the database calls, any task. Without their entry they do nothing.
+void ORXDBAPP_StopFlashWriteTimer(void);
+void ORXDBAPP_StartFlashWriteTimer(void);
+void ORXDBAPP_MarkServiceChange(void);
 // Applies a volume level when it differs from the one applied last and the sound is on;
 // without the application's volume control nothing is applied.
-inline void ORXDBAPP_ApplyVolume(u32 avHandle, u32 level) {
-    if (!ORXAPP_GetVolumeLevel || !ORXAPP_SetVolume) return;
-    bool soundOn = ORXAPP_GetMuteState ? ORXAPP_GetMuteState() != 0 : true;
-    if (level != ORXAPP_GetVolumeLevel() && soundOn) ORXAPP_SetVolume(avHandle, level);
-}
-inline void ORXDBAPP_SetAudioMode(u32 avHandle, u32 mode) { if (ORXFUN_SetAudioMode) ORXFUN_SetAudioMode(avHandle, mode); }
-inline void ORXDBAPP_ResetTimeshift(void) { if (PVRFUN_ResetTimeshiftProperties) PVRFUN_ResetTimeshiftProperties(); }
+void ORXDBAPP_ApplyVolume(u32 avHandle, u32 level);
+void ORXDBAPP_SetAudioMode(u32 avHandle, u32 mode);
+void ORXDBAPP_ResetTimeshift(void);
 // 0 (not the home carrier) without the application.
-inline u32 ORXDBAPP_IsHomeFrequency(const void* tuneParams) {
-    return ORXFUN_IsHomeFrequency ? ORXFUN_IsHomeFrequency(tuneParams) : 0;
+u32 ORXDBAPP_IsHomeFrequency(const void* tuneParams);
+// Without the timer table: copied out as all slots free, copied in to nowhere.
+void ORXDBAPP_CopyTimerTableOut(void* dest);
+void ORXDBAPP_CopyTimerTableIn(const void* src);
+void ORXDBAPP_DeleteAllWkTmr(void);
+
+#ifdef __cplusplus
 }
+#endif
 
 #endif

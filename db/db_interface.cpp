@@ -3,6 +3,7 @@
 
 #include "db/service_lists.h"
 #include "db/user_db.h"
+#include "db/user_settings.h"
 #include "si/time_manager.h"
 
 namespace {
@@ -48,6 +49,7 @@ void ORXDBIF_EventNotify(u32 slot) {
 }
 
 u32 ORXDBIF_DBInit(const ORXDB_InitParams* params) {
+    ORXTOTMGR_RegisterCountrySelQuery(ORXAPP_UBGetToTCountrySel);
     u32 rc = ORXDBMGR_Init(params);
     if (rc == ORX_OK) rc = ORXTOTMGR_Init();
     return rc;

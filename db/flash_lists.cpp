@@ -7,9 +7,10 @@
 #include <mutex>
 #include <new>
 
-#include "app/wakeup_timers.h"
+#include "db/app_services.h"
 #include "db/bouquets.h"
 #include "db/records.h"
+#include "db/timer_record.h"
 #include "db/user_db.h"
 #include "db/user_settings.h"
 #include "platform/hal/flash.h"
@@ -25,12 +26,11 @@ const u32 kMaskOffset = 9;
 const u32 kSlotDataOffset = 13;
 const u32 kUserDBSize = (u32)sizeof(ORXDB_UserDBInfo);
 const u32 kAudioSize = ORXDB_SERVICE_CAPACITY * (u32)sizeof(ORXDB_AudioSelection);
-const u32 kWakeupSize = (u32)sizeof(astNavDvbWkTmrInfo);
 // A slot's digest follows its data and reserved bytes.
 const u32 kList1DigestAfter = ORXDB_LIST1_DATA + 5680;
 const u32 kList2DigestAfter = ORXDB_LIST2_DIGEST_AFTER;
 static_assert(kUserDBSize + kAudioSize == ORXDB_LIST1_DATA, "list 1 data");
-static_assert(ORXAPP_UBI_SIZE + sizeof(astNavDvbWkTmrInfo) == ORXDB_LIST2_DATA, "list 2 data");
+static_assert(ORXAPP_UBI_SIZE + ORXWKTMR_TABLE_SIZE == ORXDB_LIST2_DATA, "list 2 data");
 static_assert(ORXDB_LIST1_SIZE == kSlotDataOffset + kList1DigestAfter + ORXDB_DIGEST_SIZE, "list 1 size");
 static_assert(ORXDB_LIST2_SIZE == kSlotDataOffset + kList2DigestAfter + ORXDB_DIGEST_SIZE, "list 2 size");
 
@@ -138,9 +138,7 @@ void FillControlData(u8* data) {
 
 void FillUserData(u8* data) {
     memcpy(data, ORXAPP_GetUserboxInfo(), ORXAPP_UBI_SIZE);
-    ORXWKTMR_LockTable();
-    memcpy(data + ORXAPP_UBI_SIZE, astNavDvbWkTmrInfo, kWakeupSize);
-    ORXWKTMR_UnlockTable();
+    ORXDBAPP_CopyTimerTableOut(data + ORXAPP_UBI_SIZE);
 }
 
 int SaveList(u32 list) {
@@ -214,7 +212,7 @@ int ReadSlotList(u32 list, u32 offset, void (*takeData)(const u8* data)) {
     rc = ORXDBFLASH_LocateListData(list, image.get(), ORXDB_FLASH_SECTOR, &data);
     if (rc != ORX_OK) {
         ORX_TRACE_ERR("list %u damaged, wake-up timers cleared\n", (unsigned)list);
-        ORXWKTMR_DeleteAllWkTmr();
+        ORXDBAPP_DeleteAllWkTmr();
         return rc;
     }
     takeData(image.get() + data);
@@ -233,9 +231,7 @@ void TakeControlData(const u8* data) {
 
 void TakeUserData(const u8* data) {
     memcpy(ORXAPP_GetUserboxInfo(), data, ORXAPP_UBI_SIZE);
-    ORXWKTMR_LockTable();
-    memcpy(astNavDvbWkTmrInfo, data + ORXAPP_UBI_SIZE, kWakeupSize);
-    ORXWKTMR_UnlockTable();
+    ORXDBAPP_CopyTimerTableIn(data + ORXAPP_UBI_SIZE);
 }
 
 int ReadList(u32 list) {

@@ -1,59 +1,70 @@
-// The calls that the graphics framework makes up into the application, the PVR, the database
-// and the remote-control layers. Those layers are linked into the same library; until one of
-// them is present its entry stays null and the framework takes the plain behaviour noted at
-// each helper (the one the application's switch-off case gives).
+// The calls that the graphics framework makes up into the application, the PVR and the
+// screens. The application fills the table at start-up (ORXGFX_RegisterAppServices); an entry
+// left unset gives the plain behaviour noted at its helper below (the one the application's
+// switch-off case gives).
 #ifndef ORX_GFX_APP_SERVICES_H
 #define ORX_GFX_APP_SERVICES_H
 
-#include <string.h>
-
-#include "db/user_db.h"
 #include "gfx/areas.h"
 #include "platform/hal/demod_manager.h"
-#include "platform/hal/irrx.h"
+#include "platform/os/os_types.h"
 
 struct ORXGFX_Dlg;
 
+struct ORXGFX_AppServices {
+    // ORXGEN_LockVp, ORXGEN_UnLockVp (area, rectangle or null for the full screen).
+    int (*pfLockVp)(ORXGFX_Vp* area);
+    int (*pfUnLockVp)(ORXGFX_Vp* area, const ORXGFX_Rect* rect);
+    // ORXAPP_GetMuteState: 0 muted.
+    u32 (*pfGetMuteState)(void);
+    // PVRFUN_IsRecordingInProgress, ORXAPP_GetCurRecServiceAsl.
+    u32 (*pfIsRecordingInProgress)(void);
+    u16 (*pfGetCurRecServiceAsl)(void);
+    // ORXGEN_MemCopySrcToDest (destination, its size, source, length).
+    void (*pfMemCopySrcToDest)(void* dest, u32 size, const void* src, u32 length);
+    // ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay (the banner dialog).
+    void (*pfChanBanUpdateInfoOnDisplay)(ORXGFX_Dlg* dlg);
+    // ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo, ORXAPP_AUTOSCAN_DialogDrawTuningParams (flag).
+    void (*pfAutoScanUpdateTuningProgUIInfo)(void);
+    void (*pfAutoScanDrawTuningParams)(u32 flag);
+    // IsServiceMenuActive: non-zero while the factory service menu owns the box.
+    u32 (*pfIsServiceMenuActive)(void);
+};
+
+#ifdef __cplusplus
 extern "C" {
-int ORXGEN_LockVp(ORXGFX_Vp* area) __attribute__((weak));
-int ORXGEN_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect) __attribute__((weak));
-u32 ORXAPP_GetMuteState(void) __attribute__((weak));
-u32 PVRFUN_IsRecordingInProgress(void) __attribute__((weak));
-u16 ORXAPP_GetCurRecServiceAsl(void) __attribute__((weak));
-void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) __attribute__((weak));
-void ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay(ORXGFX_Dlg* dlg) __attribute__((weak));
-void ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo(void) __attribute__((weak));
-void ORXAPP_AUTOSCAN_DialogDrawTuningParams(u32 flag) __attribute__((weak));
-}
+#endif
 
-// The application's lock: the area's lock count.
-inline int ORXGFXAPP_LockVp(ORXGFX_Vp* area) { return ORXGEN_LockVp ? ORXGEN_LockVp(area) : ORXGFX_LockVp(area); }
+// Start-up thread (or a test); the table is copied, a null table unsets every entry.
+void ORXGFX_RegisterAppServices(const ORXGFX_AppServices* services);
 
-// The application's unlock; no rectangle means the full screen.
-inline int ORXGFXAPP_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect) {
-    if (ORXGEN_UnLockVp) return ORXGEN_UnLockVp(area, rect);
-    static const ORXGFX_Rect screen = {0, 0, 720, 576};
-    return ORXGFX_UnLockVp(area, rect ? rect : &screen);
-}
-
-inline void ORXGFXAPP_RefuseRemote(void) { ORX_IRRX_DisableRCUKey(); }
-inline void ORXGFXAPP_AcceptRemote(void) { ORX_IRRX_EnableRCUKey(); }
+// The helpers the framework calls, any drawing task.
+// The application's lock; without it the area's lock count.
+int ORXGFXAPP_LockVp(ORXGFX_Vp* area);
+// The application's unlock; without it the area's, no rectangle meaning the full screen.
+int ORXGFXAPP_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect);
+void ORXGFXAPP_RefuseRemote(void);
+void ORXGFXAPP_AcceptRemote(void);
 // Sound on (1) unless the application says it is muted (0).
-inline u32 ORXGFXAPP_GetMuteState(void) { return ORXAPP_GetMuteState ? ORXAPP_GetMuteState() : 1; }
-inline bool ORXGFXAPP_IsRecording(void) { return PVRFUN_IsRecordingInProgress && PVRFUN_IsRecordingInProgress(); }
-inline bool ORXGFXAPP_IsWatchingRecordedService(void) {
-    return ORXAPP_GetCurRecServiceAsl && ORXDB_GetCurrentWatchingASLIndex() == ORXAPP_GetCurRecServiceAsl();
-}
+u32 ORXGFXAPP_GetMuteState(void);
+// False without the PVR.
+bool ORXGFXAPP_IsRecording(void);
+bool ORXGFXAPP_IsWatchingRecordedService(void);
 // The demodulator's status of the tuned carrier.
-inline int ORXGFXAPP_GetDemodStatus(ORXDEMOD_TuneParams* status) { return (int)ORXDEMOD_GetStatus(0, status); }
-// The application's bounded copy: the destination zeroed, a source too long cut to size - 2.
-inline void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length) {
-    if (ORXGEN_MemCopySrcToDest) return ORXGEN_MemCopySrcToDest(dest, size, src, length);
-    if (!dest || !size || !src || !length) return;
-    memset(dest, 0, size);
-    memcpy(dest, src, length <= size ? length : size - 2);
+int ORXGFXAPP_GetDemodStatus(ORXDEMOD_TuneParams* status);
+// The application's bounded copy; without it the destination zeroed and a source too long
+// cut to size - 2.
+void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length);
+// The factory service menu's state; never active without the entry.
+u32 ORXGFXAPP_ServiceMenuActive(void);
+// The screens' redraws on a locked service, a failed carrier and new tuning parameters;
+// nothing without their entries.
+void ORXGFXAPP_ChanBanUpdateInfoOnDisplay(ORXGFX_Dlg* dlg);
+void ORXGFXAPP_AutoScanUpdateTuningProgUIInfo(void);
+void ORXGFXAPP_AutoScanDrawTuningParams(u32 flag);
+
+#ifdef __cplusplus
 }
-// The factory service menu's state; never active in this configuration.
-inline u32 ORXGFXAPP_ServiceMenuActive(void) { return IsServiceMenuActive ? IsServiceMenuActive() : 0; }
+#endif
 
 #endif

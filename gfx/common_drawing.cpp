@@ -198,15 +198,15 @@ int ORXGENUI_UpdateSignalQualityUIParams(ORXGFX_Dlg* dlg, u16 id) { return Updat
 
 void ORXGENUI_DrawChannelInfoForLockedService(void) {
     if (!ORXGFX_IsDialogActive(hVpHandle) || ORXGFX_GetActiveDlgCtrlId(0) != kChannelBannerId) return;
-    if (ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay) ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay(gpstActiveDlg);
+    ORXGFXAPP_ChanBanUpdateInfoOnDisplay(gpstActiveDlg);
 }
 
 void ORXGENUI_UpdateProgressInfoForFailedCarrier(void) {
-    if (ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo) ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo();
+    ORXGFXAPP_AutoScanUpdateTuningProgUIInfo();
 }
 
 void ORXGENUI_TuningParamsGDIHandling(u32 flag) {
-    if (flag == 0 && ORXAPP_AUTOSCAN_DialogDrawTuningParams) ORXAPP_AUTOSCAN_DialogDrawTuningParams(0);
+    if (flag == 0) ORXGFXAPP_AutoScanDrawTuningParams(0);
 }
 
 }  // extern "C"

@@ -1,8 +1,6 @@
 // DirectFB set-up, surfaces, fills, blits, composition, flip, opacity, JPEG and screenshots.
 #include "gfx/gfx_layer.h"
 
-#include "platform/chipsim/control_socket.h"
-
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,14 +14,13 @@
 #include <directfb.h>
 #pragma GCC diagnostic pop
 
-#include "platform/os/appl_msg.h"
 #include "gfx/dialog.h"
 #include "gfx/text.h"
+#include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sandbox.h"
+#include "platform/hal/display.h"
+#include "platform/os/appl_msg.h"
 #include "platform/os/sync.h"
-
-// The display outputs are brought up by the display adaptation before DirectFB starts.
-extern "C" int ORX_DIRFB_Disp_Init(void) __attribute__((weak));
 
 extern "C" {
 ORXOS_TaskHandle gptskGfx = nullptr;
@@ -215,10 +212,9 @@ void ORXAPP_InitGfxPartition(void) {}
 int ORXHAL_InitBlitEvent(void) { return ORX_OK; }
 
 int ORXHAL_InitGfx(u32 layer) {
-    if (ORX_DIRFB_Disp_Init) {
-        int r = ORX_DIRFB_Disp_Init();
-        if (r != 0) return r;
-    }
+    // The display outputs come up before DirectFB starts.
+    const u32 display = ORX_DIRFB_Disp_Init();
+    if (display != 0) return static_cast<int>(display);
     semGfxSynch = ORXOS_CreateSemaphore(1, 0);
     if (!semGfxSynch) return ORX_NO_SLOT;
     ChooseDfbSystem();
@@ -261,7 +257,7 @@ int ORXGFX_InitGfx(u32 layer, ORXGFX_ActionCb actionCallback) {
     if (r != ORX_OK) return r;
     ORXGFX_InitializationFontLib();
     // The screen can be fetched from outside the box (orxremote --screenshot).
-    ORXSIM_SetScreenshotHandler(ORXGFX_WriteScreenshotPng);
+    ORXSIM_SetScreenshotHook(ORXGFX_WriteScreenshotPng);
     ORXOS_TaskParams params;
     memset(&params, 0, sizeof params);
     params.pfEntry = reinterpret_cast<ORXOS_TaskEntry>(ORXGFX_KeyRecvThread);

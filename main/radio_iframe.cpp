@@ -2,7 +2,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "main/orvexapp_exports.h"
+#include "platform/os/program_exports.h"
 #include "platform/hal/av_player.h"
 
 extern "C" int32_t Orvex_Radio_iframe(uint32_t /*unused*/) {

@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "main/orvexapp_exports.h"
+#include "platform/os/program_exports.h"
 #include "main/trace.h"
 #include "platform/chipsim/sandbox.h"
 

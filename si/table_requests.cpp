@@ -3,11 +3,10 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "si/demux_manager.h"
 #include "si/table_internal.h"
-
-// The OTA detector's DSI pattern, for requests of kind 13; part of the software-update layer.
-extern "C" void ORX_GetDSMCC_FltrBytes(u8* match, u8* mask, u32 count) __attribute__((weak));
 
 ORXOS_Mutex* mutexTableClient = nullptr;
 ORXOS_Mutex* mutexTableRequest = nullptr;
@@ -31,6 +30,8 @@ bool gbTableInit = false;
 u8* gpu1TableDemuxList = nullptr;
 u8 gui1TableDemuxListCount = 0;
 u32 gui4NextRequestId = 0;
+// The OTA detector's DSI pattern, for requests of kind 13.
+std::atomic<ORXTABLE_DsmccFilterSource> gpfDsmccFilterSource{nullptr};
 
 struct KindInfo {
     bool bValid;
@@ -174,8 +175,8 @@ Pattern MakeDmxFilterData(const ORXTABLE_Request* r, const KindInfo& kind) {
     const ORXTABLE_RequestParams& q = r->stParams;
     if (q.i4Kind == ORXTABLE_DSMCC_DOWNLOAD) {
         p.depth = 12;
-        if (ORX_GetDSMCC_FltrBytes) {
-            ORX_GetDSMCC_FltrBytes(p.match, p.mask, 16);
+        if (const ORXTABLE_DsmccFilterSource source = gpfDsmccFilterSource.load()) {
+            source(p.match, p.mask, 16);
         } else {
             p.match[0] = 0x3B;
             memset(p.mask + 1, 0xFF, 11);
@@ -535,6 +536,8 @@ void ORXTABLE_RetakeTableLocks(ORXTABLE_HeldLocks held) {
 }
 
 extern "C" {
+
+void ORXTABLE_RegisterDsmccFilterSource(ORXTABLE_DsmccFilterSource source) { gpfDsmccFilterSource.store(source); }
 
 u32 ORXTABLE_Init(void) {
     if (gbTableInit) return 6;

@@ -70,9 +70,17 @@ struct ORXTABLE_SectionArray {
 typedef void (*ORXTABLE_ClientCallBack)(u32 client, u32 request, u32 status, u32 userParam,
                                         ORXTABLE_SectionArray* sections, u32 kind);
 
+// The OTA download's DSM-CC filter bytes (match and mask, count bytes each), which the
+// software-update side registers at start-up; unset, a download request takes the sections
+// of table id 0x3B. Called in the task that starts the request.
+typedef void (*ORXTABLE_DsmccFilterSource)(u8* match, u8* mask, u32 count);
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// Start-up thread; null unregisters.
+void ORXTABLE_RegisterDsmccFilterSource(ORXTABLE_DsmccFilterSource source);
 
 // First start-up step, after the demux manager: "Table_Dmxtask" per demux, the timer
 // service and "TimerTask_table". 0; 6 already done; 4 no memory; 5 lock/task/timer failure.

@@ -6,11 +6,10 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
+
 #include "platform/os/timer.h"
 #include "si/demux_interface.h"
-
-// The user's TOT country selection (settings record); 0 until the settings exist.
-extern "C" u32 ORXAPP_UBGetToTCountrySel(void) __attribute__((weak));
 
 u32 giSysTime = 0;
 ORXTOTMGR_Control gstTotCntlParam;
@@ -18,6 +17,7 @@ ORXTOTMGR_Control gstTotCntlParam;
 namespace {
 
 ORXTMR_Timer* gtmrId = nullptr;
+std::atomic<ORXTOTMGR_CountrySelQuery> gpfCountrySel{nullptr};
 u32 gbIstimerStarted = 0;
 
 const u32 kTdtPid = 0x0014;
@@ -228,9 +228,11 @@ u32 ORXDB_ParseTotData(ORXTOTMGR_Instance* instance, const ORXTABLE_SectionArray
     return 0;
 }
 
+void ORXTOTMGR_RegisterCountrySelQuery(ORXTOTMGR_CountrySelQuery query) { gpfCountrySel.store(query); }
+
 i32 ORXTOTMGR_GetTdtTotOffset(void) {
-    return ORXAPP_UBGetToTCountrySel && ORXAPP_UBGetToTCountrySel() == 1 ? ORXTOTMGR_OFFSET_COUNTRY1
-                                                                          : ORXTOTMGR_DEFAULT_OFFSET;
+    const ORXTOTMGR_CountrySelQuery countrySel = gpfCountrySel.load();
+    return countrySel && countrySel() == 1 ? ORXTOTMGR_OFFSET_COUNTRY1 : ORXTOTMGR_DEFAULT_OFFSET;
 }
 
 void ORXTOTMGR_SelectLocalOffset(ORXTOTMGR_Instance* inst, const char* country, u8 region) {

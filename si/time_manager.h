@@ -91,10 +91,16 @@ u32 ORXTOTMGR_Term(void);
 u32 ORXTOTMGR_StartBootupTdtColl(i32 handle);
 u32 ORXTOTMGR_SetLocation(i32 handle, const char* country, u8 region);
 
+// The user's TOT country selection (the settings record's), which the database registers at
+// its set-up; null unregisters, and unset the default offset holds. Start-up thread.
+typedef u32 (*ORXTOTMGR_CountrySelQuery)(void);
+void ORXTOTMGR_RegisterCountrySelQuery(ORXTOTMGR_CountrySelQuery query);
+
 // Getters and setters; any task, no lock (single words).
 u32 ORXTOTMGR_GetsystemTime(u32* seconds);
 u32 ORXTOTMGR_GetDateTime(i32 handle, ORXTOTMGR_Calendar* calendar);
 u8 ORXTOTMGR_GetTdtTotStaus(i32 handle);
+// The country offset when the registered country selection answers 1, else the default.
 i32 ORXTOTMGR_GetTdtTotOffset(void);
 void ORXTOTMGR_SetDefaultOffset(i32 seconds);
 i32 ORXTOTMGR_GetDefaultOffset(void);

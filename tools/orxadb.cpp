@@ -8,9 +8,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/wakeup_timers.h"
 #include "db/flash_lists.h"
 #include "db/records.h"
+#include "db/timer_record.h"
 #include "db/user_db.h"
 #include "db/user_settings.h"
 

@@ -17,6 +17,7 @@
 
 #include "platform/chipsim/gpio.h"
 #include "platform/chipsim/hdmi.h"
+#include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/ir.h"
 #include "platform/chipsim/sandbox.h"
 
@@ -32,7 +33,6 @@ struct ControlServer {
     std::atomic<bool> bStop{false};
     int listenFd = -1;
     std::string path;
-    std::atomic<ORXSIM_ScreenshotFn> pfScreenshot{nullptr};
 };
 
 // Never destroyed: the serving thread runs for the life of the process.
@@ -167,17 +167,13 @@ bool HandleScreenshot(std::istringstream& in, std::string* reply) {
     std::string path;
     std::getline(in >> std::ws, path);
     if (path.empty()) return Reply(reply, false, "no file");
-    ORXSIM_ScreenshotFn fn = Server().pfScreenshot.load();
+    const ORXSIM_ScreenshotHook fn = ORXSIM_GetHostHooks().pfScreenshot;
     if (!fn) return Reply(reply, false, "no screen");
     if (fn(path.c_str()) != 0) return Reply(reply, false, "screenshot failed");
     return Reply(reply, true, path);
 }
 
 }  // namespace
-
-void ORXSIM_SetScreenshotHandler(ORXSIM_ScreenshotFn fn) {
-    Server().pfScreenshot.store(fn);
-}
 
 std::string ORXSIM_ControlSocketPath() {
     return std::string(ORXSBX_Root()) + "/chipsim/control.sock";

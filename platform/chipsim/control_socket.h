@@ -5,18 +5,12 @@
 //   front PIN                         a press of the front-panel key on that GPIO pin
 //   gpio PIN                          the pin's level and direction
 //   hdmi plug [dvi|nocaps] | hdmi unplug
-//   screenshot FILE.png               the composed screen, written by the graphics layer
+//   screenshot FILE.png               the composed screen, through the host-hook seam
 // orxremote is its client; tests may call ORXSIM_ControlHandle directly.
 #ifndef ORX_PLATFORM_CHIPSIM_CONTROL_SOCKET_H
 #define ORX_PLATFORM_CHIPSIM_CONTROL_SOCKET_H
 
 #include <string>
-
-// The graphics layer registers how to write the composed screen to a PNG file (a path on the
-// PC, given by the developer, not a box path). Called on the control socket's thread; returns
-// 0 on success. Null unregisters.
-typedef int (*ORXSIM_ScreenshotFn)(const char* pngPath);
-void ORXSIM_SetScreenshotHandler(ORXSIM_ScreenshotFn fn);
 
 // Starts serving under the current sandbox root (again, when the root changed); idempotent.
 // The IR and GPIO initialisations start it. Returns false when the socket cannot be bound.

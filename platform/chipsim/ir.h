@@ -1,7 +1,6 @@
 // Simulated infrared receiver. Raw 32-bit remote codes arrive as key events (press, repeat,
-// release) from the control socket (orxremote), from the x11 keyboard hook of the graphics
-// layer or from tests; the driver reports them as the vendor's driver does, honouring the
-// enable, key-up and repeat switches.
+// release) from the control socket (orxremote) or from tests; the driver reports them as the
+// vendor's driver does, honouring the enable, key-up and repeat switches.
 #ifndef ORX_PLATFORM_CHIPSIM_IR_H
 #define ORX_PLATFORM_CHIPSIM_IR_H
 

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "platform/hal/front_panel.h"
+#include "platform/os/ops_table.h"
 #include "platform/os/sync.h"
 
 ORXDEMOD_TuneParams stTunerState;
@@ -20,12 +22,14 @@ struct EventSlot {
 };
 EventSlot gastEventSlots[3];
 ORXOS_Mutex* gpstEventMutex = nullptr;
+ORXOS_OpsTable<ORXDEMOD_AppServices> gstAppServices;
 
 // Word 10 of stTunerState is written by the tuning task and by the status task.
 std::atomic<u32>& LockWord() { return reinterpret_cast<std::atomic<u32>&>(stTunerState.ui4LockStatus); }
 
 bool MenuOwnsTuner() {
-    return (IsServiceMenuActive && IsServiceMenuActive() != 0) || (IsLoaderMenuActive && IsLoaderMenuActive() != 0);
+    auto serviceMenuActive = ORXOS_CurrentOps(gstAppServices).pfIsServiceMenuActive;
+    return (serviceMenuActive && serviceMenuActive() != 0) || IsLoaderMenuActive() != 0;
 }
 
 u32 CodeOfSdkModulation(u32 sdk, u32 current) {
@@ -127,6 +131,10 @@ u32 ORXDEMOD_ScanStop(u32 unit) { return MenuOwnsTuner() ? 2 : unit; }
 
 u32 ORXDEMOD_ScanNext(u32 unit) { return MenuOwnsTuner() ? 2 : unit; }
 
+void ORXDEMOD_RegisterAppServices(const ORXDEMOD_AppServices* services) {
+    ORXOS_PublishOps(&gstAppServices, services);
+}
+
 u32 ORXDEMOD_EventRegister(u32 event, ORXDEMOD_EventCallback callback, u32 parameter) {
     if (event > ORXDEMOD_EVENT_NOT_LOCKED) return 0;
     ORXOS_MutexLock(gpstEventMutex);
@@ -142,7 +150,9 @@ void ORXDEMOD_EventNotify(u32 halEvent) {
     u32 event = halEvent - 1;
     EventSlot slot = SlotOf(event);
     if (!slot.pfCallback || slot.ui4Event != event) return;
-    if (ORXFUN_CallNoSignalProcess) ORXFUN_CallNoSignalProcess(event == ORXDEMOD_EVENT_LOCKED ? 1 : 0);
+    if (auto noSignal = ORXOS_CurrentOps(gstAppServices).pfCallNoSignalProcess) {
+        noSignal(event == ORXDEMOD_EVENT_LOCKED ? 1 : 0);
+    }
     slot.pfCallback(event, slot.ui4Parameter);
 }
 

@@ -46,6 +46,17 @@ static_assert(sizeof(ORXDEMOD_TuneParams) == 76, "ORXDEMOD_TuneParams size");
 // Called on the tuner status task with (event, parameter); must not block for long.
 typedef void (*ORXDEMOD_EventCallback)(u32 event, u32 parameter);
 
+// The calls up into the application that the demodulator manager makes; the application
+// fills the table at start-up. Unset, lock reports reach only the event callbacks and the
+// factory service menu is never active.
+struct ORXDEMOD_AppServices {
+    // ORXFUN_CallNoSignalProcess (1 locked, 0 not), on the tuner status task before the
+    // event's callback; must not block for long.
+    void (*pfCallNoSignalProcess)(u32 locked);
+    // IsServiceMenuActive: non-zero while the factory service menu owns the tuner.
+    u32 (*pfIsServiceMenuActive)(void);
+};
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -83,11 +94,8 @@ i32 ORX_GetSignalQualityPercentage(u32 snr);
 // SDK modulation value of a cable delivery descriptor's modulation (1 to 5; else 64-QAM).
 u32 ORX_GetQamValueFromStreamValue(u32 value);
 
-// The application's no-signal handling and the menus that may own the tuner; defined by the
-// application and update layers. Until they are linked in, none of them exists.
-void ORXFUN_CallNoSignalProcess(u32 locked) __attribute__((weak));
-u32 IsServiceMenuActive(void) __attribute__((weak));
-u32 IsLoaderMenuActive(void) __attribute__((weak));
+// Start-up thread (or a test); the table is copied, a null table unsets every entry.
+void ORXDEMOD_RegisterAppServices(const ORXDEMOD_AppServices* services);
 
 #ifdef __cplusplus
 }

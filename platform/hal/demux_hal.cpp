@@ -6,6 +6,7 @@
 #include "platform/chipsim/hi_unf_dmx.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
+// Upward by design: the section-receive task asks the demux manager for a channel's index.
 #include "si/demux_manager.h"
 
 namespace {

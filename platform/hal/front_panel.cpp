@@ -150,7 +150,7 @@ extern "C" int ORXDRV_InitFPKTask(void) {
     return result;
 }
 
-extern "C" u8 IsLoaderMenuActive(void) {
+extern "C" u32 IsLoaderMenuActive(void) {
     return bIsLoaderMenuActive.load();
 }
 

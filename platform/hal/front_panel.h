@@ -56,7 +56,8 @@ int ORXDRV_InitFPKTask(void);
 ORXOS_TaskHandle ORXDRV_CreateFPKPollThread(u32 arg);
 void ORXDRV_FPKPollThread(void* arg);
 
-u8 IsLoaderMenuActive(void);
+// 1 while the loader menu is open (bIsLoaderMenuActive), else 0; any task.
+u32 IsLoaderMenuActive(void);
 // Key hand-over to the factory service menu or the loader menu while that one (and not the
 // other) is active: stores the key and signals the menu's semaphore.
 void ServiceMenuKeyProcess(u32 key);

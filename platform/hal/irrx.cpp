@@ -4,10 +4,11 @@
 
 #include <atomic>
 
-#include "platform/os/appl_msg.h"
 #include "platform/chipsim/ir.h"
 #include "platform/hal/front_panel.h"
 #include "platform/hal/key_table.h"
+#include "platform/os/appl_msg.h"
+// Upward by design: the infrared task starts and stops the whole-stream recording itself.
 #include "pvr/ts_recording.h"
 
 namespace {

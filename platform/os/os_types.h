@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "main/orvexapp_exports.h"
+#include "platform/os/program_exports.h"
 
 typedef uint8_t u8;
 typedef uint16_t u16;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/layer_services.h"
 #include "app/wakeup_timers.h"
 #include "db/bouquets.h"
 #include "db/flash_lists.h"
@@ -35,6 +36,7 @@ protected:
 };
 inline void DbTest::SetUp() {
     OrxSandboxTest::SetUp();
+    ORXAPP_RegisterLayerServices();
     ORXSIM_FlashReset();
     ASSERT_EQ(ORXDB_InitStore(ORXDB_SERVICE_CAPACITY), 0);
     ASSERT_EQ(ORXDB_InitBATPartition(), 0);

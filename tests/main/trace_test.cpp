@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-#include "main/orvexapp_exports.h"
+#include "platform/os/program_exports.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/hal/av_module.h"
 #include "platform/hal/av_player.h"

@@ -1,6 +1,7 @@
-// Functions that orvexapp exports and liborxmw calls back (the program is linked -rdynamic).
-#ifndef ORX_MAIN_ORVEXAPP_EXPORTS_H
-#define ORX_MAIN_ORVEXAPP_EXPORTS_H
+// Functions that the program orvexapp exports and the library calls back (the program is
+// linked -rdynamic). Declared here, below every layer of the library, because every layer traces.
+#ifndef ORX_PLATFORM_OS_PROGRAM_EXPORTS_H
+#define ORX_PLATFORM_OS_PROGRAM_EXPORTS_H
 
 #include <stdint.h>
 
