@@ -3,9 +3,10 @@
 // - libdvbpsi's bare decode: every EIT packet of the capture pushed into a library handle
 //   with an EIT decoder for each sub-table (the library assembles the sections, checks their
 //   CRC and decodes each table version once);
-// - the EIT tasks' path: every section of the capture, in arrival order, handed over as the
-//   table manager delivers it (a pool-4 section array) to the present/following or the
-//   schedule worker, which checks, parses and stores it in the event store as the box does;
+// - the EIT tasks' path: every section of the capture that the demux's CRC check lets through
+//   (the EIT channels discard a damaged one), in arrival order, handed over as the table
+//   manager delivers it (a pool-4 section array) to the present/following or the schedule
+//   worker, which checks, parses and stores it in the event store as the box does;
 // - each distinct section once: the check and parse alone (ORXDB_ParseEITData), the least
 //   the store's own decoding can cost.
 // Each pass starts from an empty store and is timed in the thread's CPU time. Figures are EIT
@@ -29,6 +30,7 @@
 #include "db/eit_collection.h"
 #include "db/event_store.h"
 #include "db/records.h"
+#include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
@@ -49,8 +51,9 @@ const size_t kDeliveriesAtOnce = 32;   // pool 4 holds the deliveries of one bat
 
 struct Capture {
     std::vector<Bytes> packets;    // the EIT PID's TS packets
-    std::vector<Bytes> sections;   // their sections, in arrival order
-    std::vector<Bytes> distinct;   // each section once, in order of first arrival
+    std::vector<Bytes> sections;   // their sections with a good CRC, in arrival order
+    std::vector<Bytes> distinct;   // each of those once, in order of first arrival
+    size_t damaged = 0;            // sections the demux's CRC check discards
 };
 Capture gCapture;
 
@@ -66,6 +69,10 @@ bool LoadCapture(const std::string& path) {
     std::set<Bytes> seen;
     for (Bytes& s : SiCaptureSections(path, kEitPid)) {
         if (!IsEit(s)) continue;
+        if (ORXSIM_Crc32(s.data(), s.size()) != 0) {
+            ++gCapture.damaged;
+            continue;
+        }
         if (seen.insert(s).second) gCapture.distinct.push_back(s);
         gCapture.sections.push_back(std::move(s));
     }
@@ -218,8 +225,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "the event store did not start\n");
         return 1;
     }
-    printf("%s: %zu EIT packets, %zu sections, %zu distinct\n", kCapture, gCapture.packets.size(),
-           gCapture.sections.size(), gCapture.distinct.size());
+    printf("%s: %zu EIT packets, %zu sections with a good CRC (%zu distinct), %zu damaged\n", kCapture,
+           gCapture.packets.size(), gCapture.sections.size(), gCapture.distinct.size(), gCapture.damaged);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
