@@ -39,6 +39,7 @@ typedef u32 (*ORXDB_QueryCallback)(u32 instance, u32 kind, uintptr_t data, u8* a
 // The init record the start-up step fills (all other fields 0) and hands to ORXDBMGR_Init.
 struct ORXDB_InitParams {
     u32 ui4Reserved;
+    // The application's callbacks up from the database; a null one is not called.
     ORXDB_EpgCallback pfEpgCallback;
     ORXDB_DbEventCallback pfDbCallback;
     ORXDB_QueryCallback pfQueryCallback;

@@ -1,9 +1,8 @@
 // The registered operations of the database manager, with their "nothing to do" defaults.
 #include "db/manager_ops.h"
 
-#include <atomic>
-
 #include "db/db_facade.h"
+#include "platform/os/ops_table.h"
 
 namespace {
 
@@ -20,10 +19,7 @@ ORXDB_RamServiceStruct* NoRecords(u32) { return nullptr; }
 const ORXDB_ManagerOps kDefaults = {NoStart, NoStop, NoNitMon, NoEvent, DBIF_USERQueryCallBack, NoRecords,
                                    NoBatStop, NoCallback};
 
-ORXDB_ManagerOps gastOps[2] = {kDefaults, kDefaults};
-// The table in use; registration fills the other one and then publishes it, so a reader on
-// another task never sees a half-written table.
-std::atomic<const ORXDB_ManagerOps*> gpstOps{&gastOps[0]};
+ORXOS_OpsTable<ORXDB_ManagerOps> gstOps = {{kDefaults, kDefaults}};
 
 template <typename F>
 void Take(F* to, F from) {
@@ -33,19 +29,18 @@ void Take(F* to, F from) {
 }  // namespace
 
 extern "C" void ORXDB_RegisterManagerOps(const ORXDB_ManagerOps* ops) {
-    ORXDB_ManagerOps* next = gpstOps.load() == &gastOps[0] ? &gastOps[1] : &gastOps[0];
-    *next = kDefaults;
+    ORXDB_ManagerOps table = kDefaults;
     if (ops) {
-        Take(&next->pfnDBStart, ops->pfnDBStart);
-        Take(&next->pfnDBStop, ops->pfnDBStop);
-        Take(&next->pfnEnableNitMon, ops->pfnEnableNitMon);
-        Take(&next->pfnEventNotify, ops->pfnEventNotify);
-        Take(&next->pfnQuery, ops->pfnQuery);
-        Take(&next->pfnSdtOtherRecords, ops->pfnSdtOtherRecords);
-        Take(&next->pfnStopBATMonitoring, ops->pfnStopBATMonitoring);
-        Take(&next->pfnDataBaseCallback, ops->pfnDataBaseCallback);
+        Take(&table.pfnDBStart, ops->pfnDBStart);
+        Take(&table.pfnDBStop, ops->pfnDBStop);
+        Take(&table.pfnEnableNitMon, ops->pfnEnableNitMon);
+        Take(&table.pfnEventNotify, ops->pfnEventNotify);
+        Take(&table.pfnQuery, ops->pfnQuery);
+        Take(&table.pfnSdtOtherRecords, ops->pfnSdtOtherRecords);
+        Take(&table.pfnStopBATMonitoring, ops->pfnStopBATMonitoring);
+        Take(&table.pfnDataBaseCallback, ops->pfnDataBaseCallback);
     }
-    gpstOps.store(next);
+    ORXOS_PublishOps(&gstOps, &table);
 }
 
-extern "C" const ORXDB_ManagerOps* ORXDB_GetManagerOps(void) { return gpstOps.load(); }
+extern "C" const ORXDB_ManagerOps* ORXDB_GetManagerOps(void) { return &ORXOS_CurrentOps(gstOps); }

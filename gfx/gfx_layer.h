@@ -60,11 +60,13 @@ extern ORXGFX_ActionCb gpfnActionCb;
 extern ORXGFX_ActionCb gpfnExceptionCb;
 
 ORXOS_TaskHandle ORXGFX_GetGrafixTaskID(void);
-// Stores the exception callback that the UI task calls for every class-8 message.
+// Stores the exception callback that the UI task calls for every class-8 message; null: none.
 int ORXGFX_InitExceptionCb(ORXGFX_ActionCb callback);
 
 // Graphics start-up, once, from the start-up sequence before any area exists: the display
-// outputs, DirectFB, the display-layer record, FreeType and the UI task. 0 or the first error.
+// outputs, DirectFB, the display-layer record, FreeType and the UI task. The action callback is
+// the application's user-process dispatch, given once here (null: keys reach the dialogs only).
+// 0 or the first error.
 int ORXGFX_InitGfx(u32 layer, ORXGFX_ActionCb actionCallback);
 int ORXHAL_InitGfx(u32 layer);
 int ORXHAL_CreateDispVP(u32 layer, u32 separateBuffer);

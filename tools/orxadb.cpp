@@ -1,11 +1,16 @@
 // orxadb FILE: prints the database lists of an "adb" flash partition file (the simulated
 // box keeps it at <root>/flash/adb): each list's state and digest, the transponders and
 // services, the user-database counts and the settings. The PIN is never printed.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "db/flash_lists.h"
@@ -13,8 +18,21 @@
 #include "db/timer_record.h"
 #include "db/user_db.h"
 #include "db/user_settings.h"
+#include "tools/tool_args.h"
 
 namespace {
+
+const char kTool[] = "orxadb";
+const char kUsage[] =
+    "usage: orxadb ADB-PARTITION-FILE\n"
+    "Prints the database lists of an \"adb\" flash partition file (a box keeps it in\n"
+    "BOX_FOLDER/flash/adb): for each list whether it is valid, empty (erased flash, as on a\n"
+    "fresh box) or damaged (magic, slot mask or digest wrong), then the transponders, services,\n"
+    "user-database state and settings of the valid ones. The PIN is never printed.\n"
+    "Exit status: 0 no list damaged, 1 a list damaged, 2 wrong use or a file that is no adb\n"
+    "partition.\n";
+
+enum ExitCode { EXIT_OK = 0, EXIT_DAMAGED = 1 };
 
 struct ListPlace {
     u32 list;
@@ -32,17 +50,26 @@ const ListPlace kLists[] = {
 // A stored name: at most 32 characters, not always terminated.
 std::string Name(const char* field) { return std::string(field, strnlen(field, ORXDB_NAME_LEN)); }
 
-// Checks each list and returns the data offsets of the valid ones (0 for a damaged one).
-std::vector<u32> PrintLists(const std::vector<u8>& image) {
+bool Erased(const std::vector<u8>& image, const ListPlace& place) {
+    const u8* begin = image.data() + place.offset;
+    return std::all_of(begin, begin + place.size, [](u8 b) { return b == 0xFF; });
+}
+
+// Checks each list and returns the data offsets of the valid ones (0 for one that is not);
+// *damaged tells whether any list is damaged (an erased one is not).
+std::vector<u32> PrintLists(const std::vector<u8>& image, bool* damaged) {
     std::vector<u32> data(5, 0);
+    *damaged = false;
     for (const ListPlace& place : kLists) {
         u32 offset = 0;
-        bool fits = image.size() >= place.offset + place.size;
-        int rc = fits ? ORXDBFLASH_LocateListData(place.list, image.data() + place.offset, place.size, &offset)
-                      : ORXDB_LIST_DAMAGED;
-        printf("list %u at 0x%05X (%s): %s\n", (unsigned)place.list, (unsigned)place.offset, place.what,
-               rc == 0 ? "valid, digest correct" : fits ? "damaged (magic, mask or digest wrong)" : "missing");
-        if (rc == 0) data[place.list] = place.offset + offset;
+        const char* state = "empty: erased flash";
+        if (!Erased(image, place)) {
+            int rc = ORXDBFLASH_LocateListData(place.list, image.data() + place.offset, place.size, &offset);
+            state = rc == 0 ? "valid, digest correct" : "damaged (magic, mask or digest wrong)";
+            if (rc == 0) data[place.list] = place.offset + offset;
+            *damaged = *damaged || rc != 0;
+        }
+        printf("list %u at 0x%05X (%s): %s\n", (unsigned)place.list, (unsigned)place.offset, place.what, state);
     }
     return data;
 }
@@ -91,20 +118,37 @@ void PrintSettings(const u8* data) {
     }
 }
 
+// Why a path is no partition file this tool reads (empty when it is one, its bytes then in
+// *image).
+std::string ReadPartition(const char* path, std::vector<u8>* image) {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        const char* why = strerror(errno);
+        return std::string("cannot read ") + path + ": " + why;
+    }
+    if (!S_ISREG(st.st_mode)) return std::string(path) + " is not a file";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::string("cannot read ") + path;
+    image->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const ListPlace& last = kLists[sizeof(kLists) / sizeof(kLists[0]) - 1];
+    if (image->size() < last.offset + last.size) {
+        return std::string(path) + " is no adb partition: " + std::to_string(image->size()) +
+               " bytes, the lists need " + std::to_string(last.offset + last.size);
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: orxadb ADB-PARTITION-FILE\n");
-        return 2;
-    }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file) {
-        fprintf(stderr, "orxadb: cannot read %s\n", argv[1]);
-        return 1;
-    }
-    std::vector<u8> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<u32> data = PrintLists(image);
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    if (argc != 2) return orxtool::Refuse(kTool, argc < 2 ? "no partition file given" : "one partition file only");
+    if (argv[1][0] == '-') return orxtool::Refuse(kTool, "unknown option %s", argv[1]);
+    std::vector<u8> image;
+    std::string wrong = ReadPartition(argv[1], &image);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
+    bool damaged = false;
+    std::vector<u32> data = PrintLists(image, &damaged);
     if (data[ORXDB_LIST_CONTROL] != 0) {
         ORXDB_UserDBInfo state;
         memcpy(&state, image.data() + data[ORXDB_LIST_CONTROL], sizeof(state));
@@ -115,5 +159,5 @@ int main(int argc, char** argv) {
         if (data[ORXDB_LIST_SERVICES] != 0) PrintServices(image, data[ORXDB_LIST_SERVICES], state);
     }
     if (data[ORXDB_LIST_USER] != 0) PrintSettings(image.data() + data[ORXDB_LIST_USER]);
-    return 0;
+    return damaged ? EXIT_DAMAGED : EXIT_OK;
 }

@@ -5,6 +5,7 @@
 //   orxremote --front CH_UP       a front-panel key (CH_UP, CH_DOWN, STANDBY or a pin number)
 //   orxremote --hold KEY MS       a key held for MS milliseconds, with the remote's repeats
 //   orxremote --screenshot F.png  the composed screen as PNG
+// (orxremote --help prints the usage.)
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include "platform/chipsim/control_socket.h"
 #include "platform/hal/front_panel.h"
 #include "platform/hal/key_table.h"
+#include "tools/tool_args.h"
 
 namespace {
 
@@ -25,16 +27,17 @@ constexpr unsigned kPressMs = 60;        // a short press, as a thumb gives one
 constexpr unsigned kBetweenKeysMs = 150;
 constexpr unsigned kRepeatMs = 110;      // the remote's repeat frame interval
 
-void Usage() {
-    fprintf(stderr,
-            "usage: orxremote KEY...\n"
-            "       orxremote --code CODE\n"
-            "       orxremote --front KEY|PIN\n"
-            "       orxremote --hold KEY MS\n"
-            "       orxremote --screenshot FILE.png\n"
-            "keys: MENU OK EXIT BACK UP DOWN LEFT RIGHT 0..9 CH_UP CH_DOWN VOL_UP VOL_DOWN MUTE\n"
-            "      STANDBY INFO EPG FAV TV_RADIO RED GREEN YELLOW BLUE PLAY PAUSE STOP REC ...\n");
-}
+const char kTool[] = "orxremote";
+const char kUsage[] =
+    "usage: orxremote KEY...                 keys, sent as the codes of remote layout 1\n"
+    "       orxremote --code CODE            a raw 32-bit infrared code (0x... or decimal)\n"
+    "       orxremote --front KEY|PIN        a front-panel key (CH_UP, CH_DOWN, STANDBY) or GPIO pin\n"
+    "       orxremote --hold KEY MS          a key held for MS milliseconds, with the remote's repeats\n"
+    "       orxremote --screenshot FILE.png  the composed screen as PNG\n"
+    "Talks to the box running in ORX_ROOT (default var/box) through its control socket.\n"
+    "keys: MENU OK EXIT BACK UP DOWN LEFT RIGHT 0..9 CH_UP CH_DOWN VOL_UP VOL_DOWN MUTE\n"
+    "      STANDBY INFO EPG FAV TV_RADIO RED GREEN YELLOW BLUE PLAY PAUSE STOP REC ...\n"
+    "Exit status: 0 sent, 1 the box refused, 2 wrong use, 3 no box listening.\n";
 
 void SleepMs(unsigned ms) { usleep(ms * 1000u); }
 
@@ -93,16 +96,10 @@ int Hold(u32 code, unsigned ms) {
     return rc == EXIT_OK ? Send(IrRequest("release", code)) : rc;
 }
 
-bool ParseNumber(const char* text, unsigned long max, unsigned long* value) {
-    char* end = nullptr;
-    *value = strtoul(text, &end, 0);
-    return *text != '\0' && *end == '\0' && *value <= max;
-}
-
 // The pin of a front-panel key: its name (the key it acts as) or the pin number.
 bool FrontPin(const char* arg, u32* pin) {
     unsigned long number;
-    if (ParseNumber(arg, 0xFFFFFFFFul, &number)) {
+    if (orxtool::ParseNumber(arg, 0xFFFFFFFFul, &number)) {
         *pin = (u32)number;
         return true;
     }
@@ -136,40 +133,45 @@ int SendKeys(int argc, char** argv) {
     return EXIT_OK;
 }
 
-}  // namespace
+// The options that take values: how many each takes.
+int ValuesOf(const std::string& opt) {
+    if (opt == "--code" || opt == "--front" || opt == "--screenshot") return 1;
+    return opt == "--hold" ? 2 : -1;
+}
 
-int main(int argc, char** argv) {
-    if (argc < 2) {
-        Usage();
-        return EXIT_USAGE;
+int RunOption(int argc, char** argv) {
+    const std::string opt = argv[1];
+    int values = ValuesOf(opt);
+    if (values < 0) return orxtool::Refuse(kTool, "unknown option %s", argv[1]);
+    if (argc != 2 + values) {
+        return orxtool::Refuse(kTool, "%s takes %d value%s", argv[1], values, values > 1 ? "s" : "");
     }
-    const char* opt = argv[1];
     unsigned long number;
-    if (strcmp(opt, "--code") == 0 && argc == 3) {
-        if (!ParseNumber(argv[2], 0xFFFFFFFFul, &number)) {
-            fprintf(stderr, "orxremote: bad code %s\n", argv[2]);
-            return EXIT_USAGE;
+    if (opt == "--code") {
+        if (!orxtool::ParseNumber(argv[2], 0xFFFFFFFFul, &number)) {
+            return orxtool::Refuse(kTool, "bad code %s", argv[2]);
         }
         return Tap((u32)number);
     }
-    if (strcmp(opt, "--front") == 0 && argc == 3) {
+    if (opt == "--front") {
         u32 pin;
-        if (!FrontPin(argv[2], &pin)) return EXIT_USAGE;
-        return Send("front " + std::to_string(pin));
+        return FrontPin(argv[2], &pin) ? Send("front " + std::to_string(pin)) : EXIT_USAGE;
     }
-    if (strcmp(opt, "--hold") == 0 && argc == 4) {
+    if (opt == "--hold") {
         u32 code;
         if (!CodeOfKeyName(argv[2], &code)) return EXIT_USAGE;
-        if (!ParseNumber(argv[3], 600000ul, &number)) {
-            fprintf(stderr, "orxremote: bad time %s\n", argv[3]);
-            return EXIT_USAGE;
+        if (!orxtool::ParseNumber(argv[3], 600000ul, &number)) {
+            return orxtool::Refuse(kTool, "bad time %s (ms)", argv[3]);
         }
         return Hold(code, (unsigned)number);
     }
-    if (strcmp(opt, "--screenshot") == 0 && argc == 3) return Send("screenshot " + AbsolutePath(argv[2]));
-    if (opt[0] == '-') {
-        Usage();
-        return EXIT_USAGE;
-    }
-    return SendKeys(argc, argv);
+    return Send("screenshot " + AbsolutePath(argv[2]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    if (argc < 2) return orxtool::Refuse(kTool, "no key given");
+    return argv[1][0] == '-' ? RunOption(argc, argv) : SendKeys(argc, argv);
 }

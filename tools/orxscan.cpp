@@ -1,17 +1,6 @@
 // Runs the database's scan over a simulated cable network, without the screens, and prints
-// what it stored:
-//   orxscan NETWORK_DIR [--carrier FREQ] [--speed FACTOR]
-// Without --carrier it is a NIT scan from the home carrier (the first carrier of the folder's
-// network.conf): the home carrier's NIT lists the carriers, and each is tuned and collected in
-// the NIT's order. With --carrier only the carrier of that frequency (kHz) is collected. The
-// stream replays FACTOR times faster than real time (default 20) and the table time-outs
-// shrink by a quarter of it, so every table still comes well within its wait.
-//
-// Output, one record a line, in the order of the store:
-//   transponder INDEX freq KHZ sr KS qam N tsid T onid O nid N services COUNT
-//   service TSID SID type tv|radio|other lcn N|- pmt P pcr P video P audio P scrambled yes|no name NAME
-// PIDs are decimal, 8191 for none. The box's traces go to stderr. Exit 0 when every carrier
-// was stored, 1 when one failed or did not lock, 2 for wrong arguments.
+// what it stored (the usage text below says how). The box's traces and the progress of the
+// scan, carrier by carrier, go to stderr; stdout carries only the stored records.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,8 +11,33 @@
 #include <vector>
 
 #include "tools/scan_driver.h"
+#include "tools/tool_args.h"
 
 namespace {
+
+const char kTool[] = "orxscan";
+const char kUsage[] =
+    "usage: orxscan NETWORK_DIR [--carrier FREQ] [--speed FACTOR]\n"
+    "Runs the database's scan over a simulated cable network (a folder with network.conf) and\n"
+    "prints what it stored. Without --carrier it is a NIT scan from the home carrier (the first\n"
+    "carrier of network.conf): each carrier its NIT lists is tuned and collected in the NIT's\n"
+    "order. With --carrier only the carrier of that frequency (kHz, one of network.conf's) is.\n"
+    "--speed FACTOR: the speed factor, how many times faster than real time the simulator\n"
+    "replays the carriers' streams (default 20; the box itself takes it from ORX_TS_SPEED,\n"
+    "default 1); the table time-outs shrink by a quarter of it, so every table still comes well\n"
+    "within its wait.\n"
+    "Output on stdout, one record a line, in the order of the store:\n"
+    "  transponder INDEX freq KHZ sr KS qam N tsid T onid O nid N services COUNT\n"
+    "  service TSID SID type tv|radio|other lcn N|- pmt P pcr P video P audio P scrambled yes|no name NAME\n"
+    "PIDs are decimal, 8191 for none. Progress, carrier by carrier, and the box's traces go to\n"
+    "stderr. Exit status: 0 every carrier stored, 1 one failed or did not lock, 2 wrong use.\n";
+constexpr double kMaxSpeed = 1000;
+
+struct Options {
+    std::string dir;
+    u32 carrierFreq = 0;
+    double speed = 20;
+};
 
 u32 QamOf(u8 code) { return code >= 5 && code <= 9 ? 16u << (code - 5) : 0; }
 
@@ -58,42 +72,61 @@ void PrintStore(FILE* out) {
     }
 }
 
-int Usage() {
-    fprintf(stderr, "usage: orxscan NETWORK_DIR [--carrier FREQ] [--speed FACTOR]\n");
-    return 2;
+// The options of the command line; what is wrong with them (empty: nothing).
+std::string ReadOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--carrier") {
+            unsigned long freq = 0;
+            if (++i >= argc) return "--carrier needs a frequency in kHz";
+            if (!orxtool::ParseNumber(argv[i], 0xFFFFFFFFul, &freq) || freq == 0) {
+                return std::string("--carrier ") + argv[i] + " is not a frequency in kHz";
+            }
+            o->carrierFreq = (u32)freq;
+        } else if (arg == "--speed") {
+            if (++i >= argc) return "--speed needs a factor";
+            if (!orxtool::ParsePositive(argv[i], kMaxSpeed, &o->speed)) {
+                return std::string("--speed ") + argv[i] + " is not a factor above 0 and up to 1000";
+            }
+        } else if (arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (!o->dir.empty()) {
+            return "one network folder only, not also " + arg;
+        } else {
+            o->dir = arg;
+        }
+    }
+    return o->dir.empty() ? "no network folder given" : "";
+}
+
+// The carrier to scan from (the home carrier, or the one --carrier names); what is wrong
+// with the network or the option (empty: nothing).
+std::string FindTarget(const Options& o, const ORXSIM_Carrier** target) {
+    if (access((o.dir + "/network.conf").c_str(), R_OK) != 0) return "no readable network.conf in " + o.dir;
+    if (ORXSIM_NetworkLoad(o.dir.c_str()) != 0 || ORXSIM_NetworkCarrierCount() == 0) {
+        return "no carrier in " + o.dir + "/network.conf";
+    }
+    *target = ORXSIM_NetworkCarrier(0);
+    if (!o.carrierFreq) return "";
+    for (int c = 0; c < ORXSIM_NetworkCarrierCount(); ++c) {
+        if (ORXSIM_NetworkCarrier(c)->ui4FreqKhz == o.carrierFreq) {
+            *target = ORXSIM_NetworkCarrier(c);
+            return "";
+        }
+    }
+    return "--carrier " + std::to_string(o.carrierFreq) + " is no carrier of " + o.dir + "/network.conf";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
-    std::string dir = argv[1];
-    u32 carrierFreq = 0;
-    double speed = 20;
-    for (int i = 2; i < argc; ++i) {
-        if (strcmp(argv[i], "--carrier") == 0 && i + 1 < argc) {
-            carrierFreq = (u32)strtoul(argv[++i], nullptr, 10);
-        } else if (strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
-            speed = atof(argv[++i]);
-        } else {
-            return Usage();
-        }
-    }
-    if (ORXSIM_NetworkLoad(dir.c_str()) != 0 || ORXSIM_NetworkCarrierCount() == 0) {
-        fprintf(stderr, "orxscan: no network in %s\n", dir.c_str());
-        return 2;
-    }
-    const ORXSIM_Carrier* target = ORXSIM_NetworkCarrier(0);
-    if (carrierFreq) {
-        target = nullptr;
-        for (int c = 0; c < ORXSIM_NetworkCarrierCount(); ++c) {
-            if (ORXSIM_NetworkCarrier(c)->ui4FreqKhz == carrierFreq) target = ORXSIM_NetworkCarrier(c);
-        }
-        if (!target) {
-            fprintf(stderr, "orxscan: no carrier at %u kHz in %s\n", (unsigned)carrierFreq, dir.c_str());
-            return 2;
-        }
-    }
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    Options options;
+    const ORXSIM_Carrier* target = nullptr;
+    std::string wrong = ReadOptions(argc, argv, &options);
+    if (wrong.empty()) wrong = FindTarget(options, &target);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
+    const u32 carrierFreq = options.carrierFreq;
     // The box's traces share stdout; they go to stderr so that stdout carries only the result.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
     fflush(stdout);
@@ -103,7 +136,7 @@ int main(int argc, char** argv) {
     if (!out || !mkdtemp(root)) return 1;
     ORXSBX_SetRoot(root);
     u32 handle = 0;
-    bool ok = orxscan::StartBox(speed, &handle);
+    bool ok = orxscan::StartBox(options.speed, &handle);
     if (!ok) fprintf(stderr, "orxscan: the box did not start\n");
     if (ok) {
         ORXSIM_Carrier chosen = *target;

@@ -1,14 +1,31 @@
 // Dumps the sections of a transport stream file, one line each, through the simulated demux:
 //   orxsi FILE [PID...]      (default PIDs: 0x0000 0x0010 0x0011 0x0012 0x0014 8177)
 // A line: PID, table id, table_id_extension, version, section/last, length, CRC state.
+#include <errno.h>
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "tools/tool_args.h"
 
 namespace {
+
+const char kTool[] = "orxsi";
+const char kUsage[] =
+    "usage: orxsi TS-FILE [PID...]\n"
+    "Dumps the sections of a transport stream file through the simulated demux, one line each:\n"
+    "PID, table id, table_id_extension, version, section/last, length and CRC state.\n"
+    "PIDs (decimal or 0x..., at most 0x1FFF) default to 0x0000 0x0010 0x0011 0x0012 0x0014 8177.\n"
+    "Exit status: 0 done, 1 no section found or the demux refused a PID, 2 wrong use or a file\n"
+    "that is no transport stream.\n";
+constexpr size_t kTsPacket = 188;
+constexpr unsigned long kMaxPid = 0x1FFF;
 
 struct Channel {
     unsigned pid;
@@ -39,32 +56,65 @@ void PrintSection(unsigned pid, const HI_U8* s, HI_U32 size) {
     }
 }
 
+// A stream with no section on the PIDs asked says so.
+unsigned gui4Printed = 0;
+
 void Drain(const std::vector<Channel>& channels) {
     for (const Channel& ch : channels) {
         HI_UNF_DMX_DATA_S buf[256];
         HI_U32 n = 0;
         while (HI_UNF_DMX_AcquireBuf(ch.handle, 256, &n, buf, 0) == HI_SUCCESS && n > 0) {
             for (HI_U32 i = 0; i < n; ++i) PrintSection(ch.pid, buf[i].pu8Data, buf[i].u32Size);
+            gui4Printed += n;
             HI_UNF_DMX_ReleaseBuf(ch.handle, n, buf);
         }
     }
 }
 
+// The PIDs of the command line, or the default ones; what is wrong with them (empty: nothing).
+std::string ReadPids(int argc, char** argv, std::vector<unsigned>* pids) {
+    for (int i = 2; i < argc; ++i) {
+        unsigned long pid;
+        if (argv[i][0] == '-') return std::string("unknown option ") + argv[i];
+        if (!orxtool::ParseNumber(argv[i], kMaxPid, &pid)) return std::string("bad PID ") + argv[i] + " (0 to 0x1FFF)";
+        pids->push_back((unsigned)pid);
+    }
+    if (pids->empty()) *pids = {0x0000, 0x0010, 0x0011, 0x0012, 0x0014, 8177};
+    return std::string();
+}
+
+// Why the file is no transport stream this tool reads (empty when it is one): it must open,
+// and its first packets must start with the sync byte.
+std::string CheckStream(const char* path, FILE* file) {
+    const char* why = strerror(errno);
+    struct stat st;
+    if (!file) return std::string("cannot read ") + path + ": " + why;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return std::string(path) + " is not a file";
+    unsigned char head[kTsPacket * 4];
+    size_t got = fread(head, 1, sizeof(head), file);
+    rewind(file);
+    if (got < kTsPacket) return std::string(path) + " is no transport stream: shorter than one packet";
+    for (size_t at = 0; at + kTsPacket <= got; at += kTsPacket) {
+        if (head[at] != 0x47) return std::string(path) + " is no transport stream: no sync byte at its packets";
+    }
+    return std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: orxsi FILE [PID...]\n");
-        return 2;
-    }
-    FILE* file = fopen(argv[1], "rb");
-    if (!file) {
-        fprintf(stderr, "orxsi: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    if (argc < 2) return orxtool::Refuse(kTool, "no TS file given");
+    if (argv[1][0] == '-') return orxtool::Refuse(kTool, "unknown option %s", argv[1]);
     std::vector<unsigned> pids;
-    for (int i = 2; i < argc; ++i) pids.push_back((unsigned)strtoul(argv[i], nullptr, 0));
-    if (pids.empty()) pids = {0x0000, 0x0010, 0x0011, 0x0012, 0x0014, 8177};
+    std::string wrong = ReadPids(argc, argv, &pids);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
+    FILE* file = fopen(argv[1], "rb");
+    wrong = CheckStream(argv[1], file);
+    if (!wrong.empty()) {
+        if (file) fclose(file);
+        return orxtool::Refuse(kTool, "%s", wrong.c_str());
+    }
     ORXSIM_DmxSetStreamEnabled(0);
     HI_UNF_DMX_Init();
     std::vector<Channel> channels(pids.size());
@@ -83,5 +133,9 @@ int main(int argc, char** argv) {
     }
     fclose(file);
     HI_UNF_DMX_DeInit();
+    if (gui4Printed == 0) {
+        fprintf(stderr, "orxsi: no section on the PIDs read in %s\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

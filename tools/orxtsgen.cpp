@@ -6,7 +6,7 @@
 // whose second carrier gained one service, lost one and renamed one (each variant with the
 // network.conf and description of the network it makes).
 //
-// Usage: orxtsgen OUTDIR [--seconds N]
+// Usage: orxtsgen OUTDIR [--seconds N] (orxtsgen --help says more)
 #include <stdint.h>
 #include <sys/types.h>
 #include <stdbool.h>
@@ -19,6 +19,7 @@
 #include <dvbpsi/pmt.h>
 #include <dvbpsi/psi.h>
 #include <dvbpsi/sdt.h>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "tools/sample_network.h"
+#include "tools/tool_args.h"
 #include "tools/ts_mux.h"
 
 using orxts::Bytes;
@@ -580,25 +582,61 @@ bool WriteDescription(const std::string& dir, const std::vector<Carrier>& carrie
     return true;
 }
 
+const char kTool[] = "orxtsgen";
+const char kUsage[] =
+    "usage: orxtsgen OUTDIR [--seconds N]\n"
+    "Writes the sample cable network into the folder OUTDIR (made when missing): network.conf,\n"
+    "one TS file per carrier of N seconds each (default 30, about 65 MB in all), network.txt\n"
+    "describing what they carry, and the variant folders newer-software/ and changed-services/.\n"
+    "The output is the same on every run.\n";
+constexpr double kMaxSeconds = 600;
+
+// The command line's folder and length; what is wrong with them (empty: nothing).
+std::string ReadOptions(int argc, char** argv, std::string* dir, double* seconds) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--seconds") {
+            if (++i >= argc) return "--seconds needs a number";
+            if (!orxtool::ParsePositive(argv[i], kMaxSeconds, seconds)) {
+                return std::string("--seconds ") + argv[i] + " is not above 0 and up to 600";
+            }
+        } else if (arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (!dir->empty()) {
+            return "one output folder only, not also " + arg;
+        } else {
+            *dir = arg;
+        }
+    }
+    return dir->empty() ? "no output folder given" : "";
+}
+
+// Makes the output folder; what is wrong (empty: it is there).
+std::string MakeOutputFolder(const std::string& dir) {
+    struct stat st;
+    if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) {
+        const char* why = strerror(errno);
+        return "cannot make " + dir + ": " + why;
+    }
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dir + " is not a folder";
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: orxtsgen OUTDIR [--seconds N]\n");
-        return 2;
-    }
-    std::string dir = argv[1];
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    std::string dir;
     double seconds = 30;
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (strcmp(argv[i], "--seconds") == 0) seconds = atof(argv[i + 1]);
-    }
+    std::string wrong = ReadOptions(argc, argv, &dir, &seconds);
+    if (wrong.empty()) wrong = MakeOutputFolder(dir);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
     struct tm tm = {};
     tm.tm_year = 2026 - 1900;
     tm.tm_mon = 2;
     tm.tm_mday = 18;
     tm.tm_hour = 8;
     time_t start = timegm(&tm);
-    mkdir(dir.c_str(), 0755);
     std::string newer = dir + "/newer-software";
     std::string changed = dir + "/changed-services";
     mkdir(newer.c_str(), 0755);

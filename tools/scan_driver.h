@@ -122,20 +122,31 @@ struct CarrierTiming {
     double dSeconds;
 };
 
+inline u16 StoredServices() {
+    u16 services = 0;
+    ORXDB_GetTotalNoOfDigitalServices(&services);
+    return services;
+}
+
+// Tunes and collects one carrier, telling on stderr how it goes (a long scan shows progress).
 inline bool TuneAndCollect(u32 handle, u32 freq, u32 symbolRate, u32 modulation, u32 nitOnScan,
                            std::vector<CarrierTiming>* timings) {
+    fprintf(stderr, "orxscan: %u kHz %u kS/s: tuning\n", (unsigned)freq, (unsigned)symbolRate);
     if (!Tune(freq, symbolRate, modulation)) {
-        fprintf(stderr, "orxscan: %u kHz does not lock\n", (unsigned)freq);
+        fprintf(stderr, "orxscan: %u kHz: not locked\n", (unsigned)freq);
         return false;
     }
+    fprintf(stderr, "orxscan: %u kHz: locked, collecting\n", (unsigned)freq);
+    u16 before = StoredServices();
     auto start = std::chrono::steady_clock::now();
     u32 event = Collect(handle, nitOnScan);
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (timings) timings->push_back({freq, nitOnScan != 0, took.count()});
     if (event != ORXDB_EVENT_CARRIER_STORED) {
-        fprintf(stderr, "orxscan: %u kHz %s\n", (unsigned)freq, event ? "failed" : "gave no result");
+        fprintf(stderr, "orxscan: %u kHz: %s\n", (unsigned)freq, event ? "failed" : "gave no result");
         return false;
     }
+    fprintf(stderr, "orxscan: %u kHz: stored, %d services\n", (unsigned)freq, (int)StoredServices() - (int)before);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/chipsim/control_socket.h"
 
 #include <errno.h>
+#include <pthread.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -88,6 +89,7 @@ void ServeClient(int fd) {
 }
 
 void Serve(ControlServer* s, int listenFd) {
+    pthread_setname_np(pthread_self(), "sim-control");
     while (!s->bStop.load()) {
         pollfd pfd = {listenFd, POLLIN, 0};
         if (poll(&pfd, 1, kPollMs) <= 0) continue;
@@ -169,7 +171,12 @@ bool HandleScreenshot(std::istringstream& in, std::string* reply) {
     if (path.empty()) return Reply(reply, false, "no file");
     const ORXSIM_ScreenshotHook fn = ORXSIM_GetHostHooks().pfScreenshot;
     if (!fn) return Reply(reply, false, "no screen");
-    if (fn(path.c_str()) != 0) return Reply(reply, false, "screenshot failed");
+    // The handler runs on this thread, so errno tells why a write failed.
+    errno = 0;
+    if (fn(path.c_str()) != 0) {
+        const char* why = errno ? strerror(errno) : "nothing shown yet";
+        return Reply(reply, false, std::string("screenshot failed: ") + why);
+    }
     return Reply(reply, true, path);
 }
 

@@ -13,7 +13,8 @@
 #include <string>
 
 // Starts serving under the current sandbox root (again, when the root changed); idempotent.
-// The IR and GPIO initialisations start it. Returns false when the socket cannot be bound.
+// orvexapp starts it once, after it holds the root's lock (a socket left by a killed box is
+// replaced); in-process tests start it themselves. Returns false when it cannot be bound.
 bool ORXSIM_ControlStart();
 // Stops serving and removes the socket (tests).
 void ORXSIM_ControlStop();

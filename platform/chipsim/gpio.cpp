@@ -5,7 +5,6 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/chipsim/control_socket.h"
 #include "platform/chipsim/sim_record.h"
 
 namespace {
@@ -54,14 +53,11 @@ uint32_t CheckPin(GpioModule& m, const char* call, uint32_t pin) {
 }  // namespace
 
 extern "C" uint32_t HI_UNF_GPIO_Init(void) {
-    {
-        GpioModule& m = Module();
-        std::lock_guard<std::mutex> guard(m.lock);
-        ORXSIM_Record("HI_UNF_GPIO_Init", "%s", "");
-        if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_GPIO_Init")) return fault;
-        m.bInit = true;
-    }
-    ORXSIM_ControlStart();
+    GpioModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ORXSIM_Record("HI_UNF_GPIO_Init", "%s", "");
+    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_GPIO_Init")) return fault;
+    m.bInit = true;
     return 0;
 }
 

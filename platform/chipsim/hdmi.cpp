@@ -1,5 +1,7 @@
 #include "platform/chipsim/hdmi.h"
 
+#include <pthread.h>
+
 #include <mutex>
 #include <thread>
 
@@ -148,7 +150,10 @@ void ORXSIM_HdmiRaiseEvent(uint32_t event) {
         arg = m.pvArg;
     }
     if (!callback) return;
-    std::thread driver([callback, event, arg] { callback(event, arg); });
+    std::thread driver([callback, event, arg] {
+        pthread_setname_np(pthread_self(), "sim-hdmi-event");
+        callback(event, arg);
+    });
     driver.join();
 }
 

@@ -7,7 +7,6 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/chipsim/control_socket.h"
 #include "platform/chipsim/sim_record.h"
 
 namespace {
@@ -69,14 +68,11 @@ bool Reported(const IrModule& m, const IrEvent& e) {
 }  // namespace
 
 extern "C" uint32_t HI_UNF_IR_Init(void) {
-    {
-        IrModule& m = Module();
-        std::lock_guard<std::mutex> guard(m.lock);
-        ORXSIM_Record("HI_UNF_IR_Init", "%s", "");
-        if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_IR_Init")) return fault;
-        m.bInit = true;
-    }
-    ORXSIM_ControlStart();
+    IrModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ORXSIM_Record("HI_UNF_IR_Init", "%s", "");
+    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_IR_Init")) return fault;
+    m.bInit = true;
     return 0;
 }
 

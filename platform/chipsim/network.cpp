@@ -1,9 +1,12 @@
 // The simulated cable network: the carriers of a folder's network.conf.
 #include "platform/chipsim/network.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -19,55 +22,115 @@ int giCarrierCount = 0;
 bool gbLoaded = false;
 uint32_t gui4Generation = 0;
 
+// A carrier line's limits: those of a DVB-C front end, and plausible signal figures.
+constexpr uint32_t kMinFreqKhz = 47000, kMaxFreqKhz = 862000;
+constexpr uint32_t kMinSymbolRateKs = 1000, kMaxSymbolRateKs = 7200;
+constexpr uint32_t kMaxLevelDbuv = 120, kMaxSnrDb = 60, kMaxBerPower = 15;
+constexpr uint32_t kMinBitRate = 1000, kMaxBitRate = 200000000;
+
+// A plain decimal number (digits only: no sign, no blanks) within [min, max].
+bool ParseNumber(const std::string& text, uint32_t min, uint32_t max, uint32_t* value) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    unsigned long long number = strtoull(text.c_str(), nullptr, 10);
+    if (number < min || number > max) return false;
+    *value = (uint32_t)number;
+    return true;
+}
+
+// "x.yyyye-n": one digit, one to four fractional digits, a negative power of ten.
 bool ParseBer(const std::string& text, uint32_t ber[3]) {
-    unsigned whole = 0, frac = 0, power = 0;
-    char fracText[8] = {0};
-    if (sscanf(text.c_str(), "%u.%4[0-9]e-%u", &whole, fracText, &power) != 3) return false;
-    std::string digits(fracText);
-    digits.resize(4, '0');
-    frac = (unsigned)strtoul(digits.c_str(), nullptr, 10);
+    size_t dot = text.find('.');
+    size_t exp = text.find("e-");
+    if (dot != 1 || exp == std::string::npos || exp <= dot + 1 || exp > dot + 5) return false;
+    std::string frac = text.substr(dot + 1, exp - dot - 1);
+    uint32_t whole, fraction, power;
+    if (!ParseNumber(text.substr(0, 1), 0, 9, &whole) || !ParseNumber(frac, 0, 9999, &fraction) ||
+        !ParseNumber(text.substr(exp + 2), 0, kMaxBerPower, &power)) {
+        return false;
+    }
+    frac.resize(4, '0');
     ber[0] = whole;
-    ber[1] = frac;
+    ber[1] = (uint32_t)strtoul(frac.c_str(), nullptr, 10);
     ber[2] = power;
     return true;
 }
 
-bool ParseOption(const std::string& option, ORXSIM_Carrier* carrier) {
+// One key=value figure; false with the reason in *why.
+bool ParseOption(const std::string& option, ORXSIM_Carrier* carrier, std::string* why) {
     size_t eq = option.find('=');
-    if (eq == std::string::npos) return false;
     std::string key = option.substr(0, eq);
-    std::string value = option.substr(eq + 1);
-    char* end = nullptr;
-    if (key == "ber") return ParseBer(value, carrier->aui4Ber);
-    unsigned long number = strtoul(value.c_str(), &end, 10);
-    if (end == value.c_str() || *end != '\0') return false;
-    if (key == "level") carrier->ui4LevelDbuv = (uint32_t)number;
-    else if (key == "snr") carrier->ui4SnrDb = (uint32_t)number;
-    else if (key == "rate") carrier->ui4BitRate = (uint32_t)number;
-    else return false;
-    return true;
+    std::string value = eq == std::string::npos ? std::string() : option.substr(eq + 1);
+    bool ok = false;
+    if (key == "ber") ok = ParseBer(value, carrier->aui4Ber);
+    else if (key == "level") ok = ParseNumber(value, 0, kMaxLevelDbuv, &carrier->ui4LevelDbuv);
+    else if (key == "snr") ok = ParseNumber(value, 0, kMaxSnrDb, &carrier->ui4SnrDb);
+    else if (key == "rate") ok = ParseNumber(value, kMinBitRate, kMaxBitRate, &carrier->ui4BitRate);
+    else {
+        *why = "unknown figure \"" + option + "\" (level=, snr=, ber=, rate=)";
+        return false;
+    }
+    if (!ok) *why = "bad figure \"" + option + "\"";
+    return ok;
 }
 
-bool ParseCarrierLine(const std::string& folder, const std::string& line, ORXSIM_Carrier* carrier) {
+bool IsQamOrder(uint32_t qam) { return qam == 16 || qam == 32 || qam == 64 || qam == 128 || qam == 256; }
+
+// The three tuning fields; false with the reason in *why.
+bool ParseTuning(const std::string& freq, const std::string& rate, const std::string& qam, ORXSIM_Carrier* carrier,
+                 std::string* why) {
+    if (!ParseNumber(freq, kMinFreqKhz, kMaxFreqKhz, &carrier->ui4FreqKhz)) {
+        *why = "frequency \"" + freq + "\" is not 47000 to 862000 kHz";
+    } else if (!ParseNumber(rate, kMinSymbolRateKs, kMaxSymbolRateKs, &carrier->ui4SymbolRateKs)) {
+        *why = "symbol rate \"" + rate + "\" is not 1000 to 7200 kS/s";
+    } else if (!ParseNumber(qam, 16, 256, &carrier->ui4Qam) || !IsQamOrder(carrier->ui4Qam)) {
+        *why = "modulation \"" + qam + "\" is not 16, 32, 64, 128 or 256";
+    } else {
+        return true;
+    }
+    return false;
+}
+
+bool ParseCarrierLine(const std::string& folder, const std::string& line, ORXSIM_Carrier* carrier, std::string* why) {
     std::istringstream in(line);
-    std::string file;
-    unsigned long freq = 0, rate = 0, qam = 0;
-    if (!(in >> freq >> rate >> qam >> file)) return false;
-    if (qam != 16 && qam != 32 && qam != 64 && qam != 128 && qam != 256) return false;
+    std::string freq, rate, qam, file;
+    if (!(in >> freq >> rate >> qam >> file)) {
+        *why = "not \"FREQ_KHZ SYMBOL_RATE_KS QAM TS_FILE [figures]\"";
+        return false;
+    }
     memset(carrier, 0, sizeof(*carrier));
-    carrier->ui4FreqKhz = (uint32_t)freq;
-    carrier->ui4SymbolRateKs = (uint32_t)rate;
-    carrier->ui4Qam = (uint32_t)qam;
     carrier->ui4LevelDbuv = 70;
     carrier->ui4SnrDb = 38;
+    if (!ParseTuning(freq, rate, qam, carrier, why)) return false;
     std::string path = file[0] == '/' ? file : folder + "/" + file;
-    if (path.size() >= sizeof(carrier->acTsPath)) return false;
+    if (path.size() >= sizeof(carrier->acTsPath)) {
+        *why = "TS file path too long";
+        return false;
+    }
     memcpy(carrier->acTsPath, path.c_str(), path.size() + 1);
     std::string option;
     while (in >> option) {
-        if (!ParseOption(option, carrier)) return false;
+        if (!ParseOption(option, carrier, why)) return false;
     }
     return true;
+}
+
+// Adds the carrier of one line (comment stripped), or says why the line is skipped. A
+// carrier whose TS file is missing is kept: it locks and carries nothing.
+void LoadLine(const std::string& conf, const std::string& folder, int lineNo, std::string line) {
+    size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    if (line.find_first_not_of(" \t\r\n") == std::string::npos) return;
+    std::string why = "more than " + std::to_string(ORXSIM_MAX_CARRIERS) + " carriers";
+    ORXSIM_Carrier* carrier = &gastCarriers[giCarrierCount];
+    if (giCarrierCount == ORXSIM_MAX_CARRIERS || !ParseCarrierLine(folder, line, carrier, &why)) {
+        fprintf(stderr, "chipsim: %s line %d skipped: %s\n", conf.c_str(), lineNo, why.c_str());
+        return;
+    }
+    if (access(carrier->acTsPath, R_OK) != 0) {
+        fprintf(stderr, "chipsim: %s line %d: warning: cannot read %s; the carrier locks and carries nothing\n",
+                conf.c_str(), lineNo, carrier->acTsPath);
+    }
+    ++giCarrierCount;
 }
 
 uint32_t ModTypeOfQam(uint32_t qam) {
@@ -84,29 +147,15 @@ uint32_t ModTypeOfQam(uint32_t qam) {
 
 extern "C" int ORXSIM_NetworkLoad(const char* folder) {
     std::string conf = std::string(folder) + "/network.conf";
-    FILE* file = fopen(conf.c_str(), "r");
+    std::ifstream file(conf);
     if (!file) {
         fprintf(stderr, "chipsim: no cable network at %s\n", conf.c_str());
         return -1;
     }
     std::lock_guard<std::mutex> lock(gNetworkMutex);
     giCarrierCount = 0;
-    char buffer[1024];
-    int lineNo = 0;
-    while (fgets(buffer, sizeof(buffer), file)) {
-        ++lineNo;
-        std::string line(buffer);
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.resize(hash);
-        if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-        if (giCarrierCount == ORXSIM_MAX_CARRIERS ||
-            !ParseCarrierLine(folder, line, &gastCarriers[giCarrierCount])) {
-            fprintf(stderr, "chipsim: %s line %d skipped\n", conf.c_str(), lineNo);
-            continue;
-        }
-        ++giCarrierCount;
-    }
-    fclose(file);
+    std::string line;
+    for (int lineNo = 1; std::getline(file, line); ++lineNo) LoadLine(conf, folder, lineNo, line);
     gbLoaded = true;
     ++gui4Generation;
     return 0;

@@ -1,7 +1,8 @@
 // The simulated cable network behind the tuner: a folder with "network.conf", one carrier a
-// line: frequency kHz, symbol rate kS/s, QAM order (16/32/64/128/256), TS file (relative to
-// the folder), then optional figures as key=value: level=<dBuV> snr=<dB> ber=<x.yyyye-n>
-// rate=<bit/s, for files without PCR>. '#' starts a comment.
+// line: frequency kHz (47000 to 862000), symbol rate kS/s (1000 to 7200), QAM order
+// (16/32/64/128/256), TS file (relative to the folder), then optional figures as key=value:
+// level=<dBuV, 0 to 120> snr=<dB, 0 to 60> ber=<x.yyyye-n, n up to 15> rate=<bit/s, 1000 to
+// 200000000, for files without PCR>. '#' starts a comment. Lines may be of any length.
 // Also the controls by which tests steer the tuner (faults) and read what was asked of it.
 // Not part of the vendor's interface: the product never calls these.
 #ifndef ORX_PLATFORM_CHIPSIM_NETWORK_H
@@ -34,7 +35,9 @@ extern "C" {
 #endif
 
 // Loads the network of a folder (a host path of the simulator's, not one of the box).
-// 0 loaded; -1 no readable network.conf. Lines that do not parse are traced and skipped.
+// 0 loaded; -1 no readable network.conf. A line with a bad field is reported on stderr with
+// its line number and skipped; a carrier whose TS file cannot be read is kept (it locks and
+// carries nothing) with a warning.
 // Without an explicit load the folder comes from ORX_NETWORK, else "network" beside the
 // working directory, on the tuner's first initialisation. Loading again while a carrier is
 // locked makes the replay start the new file of that carrier.

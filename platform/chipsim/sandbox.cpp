@@ -187,6 +187,36 @@ const char* ORXSBX_Root(void) {
     return gacRoot;
 }
 
+long ORXSBX_LockRoot(void) {
+    std::string path = std::string(ORXSBX_Root()) + "/chipsim/box.lock";
+    // Never closed once locked: closing any descriptor of the file would drop the lock.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    // A holder that ends between the two calls leaves the lock free: try once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fcntl(fd, F_SETLK, &lock) == 0) {
+            std::string pid = std::to_string((long)getpid()) + "\n";   // for people only
+            if (ftruncate(fd, 0) == 0) {
+                ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
+                (void)written;
+            }
+            return 0;
+        }
+        if (errno != EAGAIN && errno != EACCES) break;
+        if (fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) {
+            close(fd);
+            return (long)lock.l_pid;
+        }
+    }
+    int why = errno;
+    close(fd);
+    errno = why;
+    return -1;
+}
+
 void ORXSBX_SetRoot(const char* root) {
     pthread_mutex_lock(&gRootLock);
     AdoptRoot(root);

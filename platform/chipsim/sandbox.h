@@ -14,11 +14,21 @@ extern "C" {
 // Exit status with which a reboot request ends the process; the launcher starts it again.
 #define ORXSBX_REBOOT_EXIT_CODE 75
 
+// Exit status of a start that found its box root taken by a running box; the launcher does
+// not start it again.
+#define ORXSBX_ROOT_BUSY_EXIT_CODE 73
+
 // The box root folder (absolute). Taken from ORX_ROOT on first use, default "var/box"
 // under the working directory; created when missing.
 const char* ORXSBX_Root(void);
 // Switches to another root (tests give each case its own folder).
 void ORXSBX_SetRoot(const char* root);
+
+// Takes the exclusive lock of the box root ("<root>/chipsim/box.lock"), held until the
+// process ends however it ends; orvexapp takes it before its first start-up step, the tools
+// never do. 0 taken; the process id of the box that holds it; -1 when the lock file cannot be
+// had (errno tells why). Only the lock file is opened: a refused start changes nothing.
+long ORXSBX_LockRoot(void);
 
 // Maps a path of the box into `out`. Absolute paths go under the root; ".." never climbs
 // above it; relative paths are left relative. Returns out, or null when it does not fit.

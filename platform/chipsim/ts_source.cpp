@@ -1,5 +1,7 @@
 // Replays the TS file of the carrier the tuner holds locked into TS port 0, in a loop, paced
 // at the file's own bit rate (from its PCR) times the speed factor.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -134,6 +136,8 @@ uint64_t PacketsDue(const Stream& s, double speed) {
 }
 
 void SourceLoop() {
+    // The simulator's threads carry "sim-", so the product's share of the processor shows apart.
+    pthread_setname_np(pthread_self(), "sim-replay");
     Stream s;
     while (gbRunning) {
         int carrier = gbEnabled ? ORXSIM_TunerLockedCarrier() : -1;

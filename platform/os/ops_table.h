@@ -1,8 +1,8 @@
 // A table of operations that a higher layer registers with a lower one at start-up: the one
 // way a lower layer calls up where the design names such a call. The lower layer keeps its
 // own copy; a registration fills the spare copy and then publishes it, so a task reading the
-// table meanwhile never sees a half-written one. Registrations come one at a time, from the
-// start-up thread or a test; reads come from any task.
+// table meanwhile never sees a half-written one. Registrations are rare and come one at a time
+// (the start-up thread, a test); reads come from any task.
 #ifndef ORX_PLATFORM_OS_OPS_TABLE_H
 #define ORX_PLATFORM_OS_OPS_TABLE_H
 

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr u32 kTraceFileBytes = 20;
+constexpr size_t kThreadNameChars = 15;   // what the OS keeps of a thread's name
 
 ORXOS_ListNode* pstHeadTcb = nullptr;
 bool gbIsKernInit = false;
@@ -32,6 +33,17 @@ void GuardTake() {
 void GuardGive() {
     ORXOS_Semaphore* g = ORXOS_GetListGuard(ORXOS_GUARD_TASK);
     if (g) ORXOS_SemaphoreSignal(g);
+}
+
+// The thread carries its task's name, so that top, a debugger and a crash report name the
+// same task as the task-status print (as far as the OS keeps the name). The creator names it
+// before the task is handed out, so nobody sees it unnamed.
+void NameThread(pthread_t thread, const char* name) {
+    if (!name) return;
+    char shortName[kThreadNameChars + 1];
+    strncpy(shortName, name, kThreadNameChars);
+    shortName[kThreadNameChars] = '\0';
+    pthread_setname_np(thread, shortName);
 }
 
 void* TaskHalStart(void* raw) {
@@ -62,6 +74,7 @@ int TaskHalCreate(ORXOS_TaskCtrlBlock* tcb, ORXOS_TaskEntry entry, void* arg) {
         ORXOSIF_MemFree(cell);
         return 1;
     }
+    NameThread(*cell, tcb->pcName);
     tcb->pThreadCell = cell;
     return 0;
 }

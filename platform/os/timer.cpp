@@ -231,11 +231,11 @@ extern "C" int ORXTMR_TimerDelete(ORXTMR_Timer* timer) {
 namespace {
 
 ORXTMR_TableTimerSlot gastTableSlots[ORXTMR_TABLE_SLOTS];
-ORXOS_Ticks gui8TableStep;
-std::atomic<u8> gui1SlotsInUse{0};   // read by the sync task without the mutex
+std::atomic<u8> gui1SlotsInUse{0};   // slots not free
 std::atomic<u32> gui4LostExpiries{0};
 ORXOS_Mutex* gpstTableMutex;
 ORXOS_Semaphore* gpstTableWake;
+ORXOS_Semaphore* gpstSyncWake;   // a start may have brought the nearest deadline forward
 ORXOS_Semaphore* gsemTkelTmr;
 ORXOS_Semaphore* gsemSyncTask;
 ORXOS_TaskHandle ghTimerTask;
@@ -301,11 +301,45 @@ void ORXTMR_Task(void*) {
     }
 }
 
+// Under the table mutex: whether a running slot is due by `now`, and in *next the nearest
+// deadline after it (false in *pending when no running slot has one).
+bool ScanDeadlines(ORXOS_Ticks now, ORXOS_Ticks* next, bool* pending) {
+    bool due = false;
+    *pending = false;
+    for (const ORXTMR_TableTimerSlot& slot : gastTableSlots) {
+        if (slot.ui4State != ORXTMR_SLOT_RUNNING) continue;
+        if (!ORXOS_CheckTimeAfter(slot.ui8Deadline, now)) {
+            due = true;
+        } else if (!*pending || ORXOS_CheckTimeAfter(*next, slot.ui8Deadline)) {
+            *next = slot.ui8Deadline;
+            *pending = true;
+        }
+    }
+    return due;
+}
+
+// Sleeps until the nearest deadline of the running slots, or until a start may have brought
+// one forward, and wakes the counting task only when a slot is due: an idle box (slots
+// created but none running, or all far off) wakes neither task. A slot that is already due
+// is left to the wake just given, so a counting task that is slow to run is never spun on.
 void ORXTMR_SyncTimerTask(void*) {
     ORXOS_Semaphorewait(gsemSyncTask);
+    ORXOS_TaskHandle self = ORXOS_GetTaskId();
     for (;;) {
-        ORXOS_TaskDelay(gui8TableStep);
-        if (gui1SlotsInUse.load() != 0) ORXOS_SemaphoreSignal(gpstTableWake);
+        while (ORXOS_IntSemaphorewaitTimeout(gpstSyncWake, ORXOS_POLL) == 0) {
+        }
+        ORXOS_Ticks next = 0;
+        bool pending = false;
+        ORXOS_MutexLock(gpstTableMutex);
+        bool due = ScanDeadlines(ORXOS_GetTimeNow(), &next, &pending);
+        ORXOS_MutexUnLock(gpstTableMutex);
+        if (due) ORXOS_SemaphoreSignal(gpstTableWake);
+        ORXOS_SetLineNo(self, __LINE__, kTraceFile);
+        if (pending) {
+            ORXOS_SemaphorewaitTimeout(gpstSyncWake, &next);
+        } else {
+            ORXOS_Semaphorewait(gpstSyncWake);
+        }
     }
 }
 
@@ -337,6 +371,7 @@ int StartSlot(u8 id, ORXOS_Ticks ticks, u32 value, ORXTMR_SlotCallback callback)
         result = ORX_OK;
     }
     ORXOS_MutexUnLock(gpstTableMutex);
+    if (result == ORX_OK) ORXOS_SemaphoreSignal(gpstSyncWake);
     return result;
 }
 
@@ -348,12 +383,13 @@ extern "C" int ORXTMR_Init(void) {
         slot = ORXTMR_TableTimerSlot{0, nullptr, ORXTMR_SLOT_FREE, nullptr, 0};
     }
     gui1SlotsInUse.store(0);
-    gui8TableStep = ORXOS_GetTicksPerSecond() / 1000;
     gpstTableWake = ORXOS_CreateSemaphore(0, 0);
+    gpstSyncWake = ORXOS_CreateSemaphore(0, 0);
     gsemTkelTmr = ORXOS_CreateSemaphore(0, 0);
     gsemSyncTask = ORXOS_CreateSemaphore(0, 0);
     ORXOS_Mutex* mutex = ORXOS_CreateMutex(0);
-    if (mutex == nullptr || gpstTableWake == nullptr || gsemTkelTmr == nullptr || gsemSyncTask == nullptr) {
+    if (mutex == nullptr || gpstTableWake == nullptr || gpstSyncWake == nullptr || gsemTkelTmr == nullptr ||
+        gsemSyncTask == nullptr) {
         ORX_TRACE_ERR("table timers: no lock\n");
         return ORX_FAIL;
     }

@@ -1,7 +1,9 @@
 // Software timers. Periodic timers (ORXTMR_Timer) each run in a task of their own and call
 // their callback once per period while started. Table timers are 60 one-shot countdown slots
-// of one-millisecond steps, counted by the shared tasks "TimerTask" and "SyncTimerTask"; an
-// expired slot posts its 4-byte value to its owner task's queue.
+// of one-millisecond resolution served by the shared tasks "TimerTask" and "SyncTimerTask":
+// the sync task sleeps until the nearest deadline of the running slots (a start wakes it to
+// look again) and only then wakes the counting task, which posts each expired slot's 4-byte
+// value to its owner task's queue.
 #ifndef ORX_PLATFORM_OS_TIMER_H
 #define ORX_PLATFORM_OS_TIMER_H
 

@@ -1,3 +1,8 @@
+// EIT collection over the whole acquisition path: the sample network's home carrier (or a
+// real capture) replays through the simulated demux, the section-receive task hands the EIT
+// sections up, the table manager delivers them to the database instance's EIT tasks, and the
+// store then holds every service's present and following events and its schedule.
+//
 // The present/following worker passes over a repetition of the section last taken into a
 // slot: the store stays exactly as a parse would leave it, a changed section is stored, and
 // once the purge or an emptying has touched the slots the same section fills them again.
@@ -5,11 +10,392 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "db/db_interface.h"
+#include "db/db_manager.h"
+#include "db/event_query.h"
+#include "db/records.h"
 #include "epg_fixture.h"
+#include "platform/chipsim/dmx_sim.h"
+#include "platform/os/memory.h"
+#include "platform/os/queue.h"
+#include "platform/os/task.h"
+#include "si/time_manager.h"
+#include "support/acquisition_env.h"
+#include "support/si_sections.h"
+#include "support/tshark.h"
+#include "support/wait_until.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+const std::chrono::milliseconds kPoll = 100ms;
+const double kSpeed = 20.0;
+const u16 kHomeTsId = 1;
+const u16 kHomeServices[] = {1, 2, 3, 101, 102};
+const char* const kHomeNames[] = {"Orvex One", "Orvex Two", "Orvex News", "Orvex Radio", "Classic FM"};
+
+// One carrier of the home frequency with the services; those above 100 are radio.
+void StoreCarrier(u16 tsId, u16 onId, const std::vector<u16>& serviceIds) {
+    ORXDB_TransponderInfo tp = {};
+    tp.ui4Frequency = 306000;
+    tp.ui4SymbolRate = 6875;
+    tp.ui1Modulation = 7;
+    tp.ui2TsId = tsId;
+    tp.ui2OrigNetworkId = onId;
+    tp.ui4DeliverySystem = 2;
+    std::vector<ORXDB_ServiceInfo> services(serviceIds.size());
+    for (size_t n = 0; n < serviceIds.size(); ++n) {
+        services[n].ui2ProgNo = serviceIds[n];
+        services[n].ui1ServiceClass = serviceIds[n] > 100 && serviceIds[n] < 1000 ? 1 : 0;
+    }
+    ASSERT_EQ(ORXDB_AppendTransponder(&tp, services.data(), (u16)services.size()), 0);
+}
+
+// The database for 7 EPG days, opened on demux 0; the TOT manager started.
+void OpenEpgDatabase(u32* handle) {
+    ORXDB_InitParams params = {};
+    params.ui1EpgDays = 7;
+    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
+    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
+    params.ui1BouquetCapacity = 35;
+    params.ui4BatGenre = 1;
+    ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
+    ASSERT_EQ(ORXDBIF_DBOpen(0, handle), 0u);
+}
+
+void StartTot() {
+    i32 tot = -1;
+    ASSERT_EQ(ORXDBIF_TotOpen(0, &tot), 0u);
+    ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
+}
+
+// Stops the EIT collection (which empties the store) and starts it again, as the box's next
+// service switch would.
+void RestartCollection(u32 handle) {
+    ORXDBMGR_StopEITCollection(handle);
+    ORXTEST_WaitUntil(
+        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
+        10s, kPoll);
+    ORXDBMGR_StartEITCollection(handle);
+}
+
+bool HasPresentAndFollowing(u32 handle, u16 sid) {
+    ORXEIT_EventInfo p = {}, f = {};
+    bool ok = ORXEIT_GetCurrentEventInfo((i32)handle, sid, kHomeTsId, &p) == 0 &&
+              ORXEIT_GetNextEventInfo((i32)handle, sid, kHomeTsId, &f) == 0;
+    ORXEIT_ReleaseEventInfo(&p);
+    ORXEIT_ReleaseEventInfo(&f);
+    return ok;
+}
+
+}  // namespace
+
+TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
+    ORXTEST_StartAcquisition(kSpeed);
+    u32 handle = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ASSERT_NO_FATAL_FAILURE(StoreCarrier(kHomeTsId, 0x1001, std::vector<u16>(std::begin(kHomeServices), std::end(kHomeServices))));
+    ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
+    ASSERT_NO_FATAL_FAILURE(StartTot());
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1; }, 60s, kPoll)) << "no TDT";
+
+    ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
+    ASSERT_TRUE(ORXTEST_WaitUntil(
+        [&] {
+            for (u16 sid : kHomeServices) {
+                if (!HasPresentAndFollowing(handle, sid)) return false;
+            }
+            return true;
+        },
+        90s, kPoll))
+        << "present/following incomplete";
+
+    // The schedule covers the seven days: the windows two hours and six days from now hold
+    // events (their sections come in the carousel's order, so the test waits for both).
+    // A schedule request that timed out (a machine loaded for seconds) rests until the next
+    // start, which the test then makes as the box's next service switch would; sections lost
+    // on the way come again with the carousel's next round.
+    auto scheduleRested = [&] {
+        ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(handle);
+        return inst && __atomic_load_n(&inst->ui4EitSchRequest, __ATOMIC_ACQUIRE) == ORXTABLE_NO_ID;
+    };
+    for (u32 n = 0; n < 5; ++n) {
+        u16 sid = kHomeServices[n];
+        auto hasEventsAt = [&](u32 offset) {
+            ORXEIT_EventList window;
+            bool ok = ORXEIT_GetEventListbyTime((i32)handle, sid, kHomeTsId, offset, 7200, 0, &window) == 0 &&
+                      window.ui2Count > 0;
+            ORXEIT_ReleaseEventList(&window);
+            return ok;
+        };
+        auto scheduled = [&] { return hasEventsAt(2 * 3600) && hasEventsAt(6 * 86400); };
+        bool collected = false;
+        for (int second = 0; second < 90 && !collected; ++second) {
+            collected = ORXTEST_WaitUntil(scheduled, 1s, kPoll);
+            if (!collected && scheduleRested()) RestartCollection(handle);
+        }
+        ASSERT_TRUE(collected) << "no schedule two hours and six days ahead for " << sid;
+
+        // A two-hour window: back-to-back programmes of the service, ids rising, in order.
+        auto list = std::make_unique<ORXEIT_EventList>();
+        ASSERT_EQ(ORXEIT_GetEventListbyTime((i32)handle, sid, kHomeTsId, 2 * 3600, 7200, 0, list.get()), 0u);
+        ASSERT_GE(list->ui2Count, 1);
+        for (u16 k = 0; k < list->ui2Count; ++k) {
+            const ORXEIT_EventInfo& e = list->astEvents[k];
+            EXPECT_EQ(std::string(e.acName), std::string(kHomeNames[n]) + " programme " + std::to_string(e.ui2EventId));
+            ASSERT_NE(e.pu1ShortText, nullptr);
+            EXPECT_EQ(std::string((const char*)e.pu1ShortText),
+                      "Episode " + std::to_string(e.ui2EventId) + " on " + kHomeNames[n] + ".");
+            if (k == 0) continue;
+            const ORXEIT_EventInfo& before = list->astEvents[k - 1];
+            EXPECT_EQ(e.ui2EventId, before.ui2EventId + 1);
+            EXPECT_EQ(e.stStart.i4Hour * 60 + e.stStart.i4Minute, before.stEnd.i4Hour * 60 + before.stEnd.i4Minute);
+        }
+        ORXEIT_ReleaseEventList(list.get());
+    }
+
+    // A stop empties the store.
+    ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return !HasPresentAndFollowing(handle, kHomeServices[0]); }, 30s, kPoll));
+}
+
+namespace {
+
+const char kCapture[] = "fr-dvbt-multi4-si.ts";
+const u16 kCaptureTsId = 4;
+const i32 kCaptureOffset = 3600;    // the capture's TOT: FRA, +01:00
+const u32 kCaptureFirstTdt = 1548161469u;   // 2019-01-22 12:51:09 UTC
+
+// id, UTC start, duration, name, short text, extended text: one event as the store must hold it.
+typedef std::tuple<unsigned, u32, u32, std::string, std::string, std::string> EventRow;
+
+std::string TextOf(const u8* p, u32 n) { return p ? std::string((const char*)p, n) : std::string(); }
+
+EventRow OurRow(const ORXEIT_EventSlot& e) {
+    return {e.ui2EventId, e.ui4Start - (u32)kCaptureOffset, e.ui4End - e.ui4Start,
+            std::string(e.acName, strnlen(e.acName, ORXEIT_NAME_LEN)), TextOf(e.pu1ShortText, e.ui1ShortLength),
+            TextOf(e.pu1ExtText, e.ui2ExtLength)};
+}
+
+// What the store keeps of tshark's event: the name cut to its field, no short text that only
+// repeats the name, the extended parts joined in descriptor_number order with the first
+// part's character-table selector only.
+EventRow TheirRow(const TsharkEitEvent& e) {
+    std::string name = e.name.substr(0, strnlen(e.name.c_str(), ORXEIT_NAME_LEN - 1));
+    std::string shortText = e.shortText == e.nameSelector + e.name ? std::string() : e.shortText;
+    std::vector<TsharkEitText> parts = e.extended;
+    std::stable_sort(parts.begin(), parts.end(),
+                     [](const TsharkEitText& a, const TsharkEitText& b) { return a.number < b.number; });
+    std::string extended;
+    for (size_t i = 0; i < parts.size(); ++i) extended += (i == 0 ? parts[i].selector : std::string()) + parts[i].text;
+    return {e.id, e.startUtc, e.duration, name, shortText, extended.substr(0, ORXEIT_EXT_TEXT_MAX)};
+}
+
+struct ServiceEvents {
+    std::vector<EventRow> pf[2];   // present, following: none or one
+    std::vector<EventRow> schedule;
+};
+typedef std::map<unsigned, ServiceEvents> EventsByService;
+
+// tshark's view of what collection keeps: the last good p/f section of each number, and every
+// schedule event of a good section once (by start and id), in order of start.
+EventsByService Expected(const std::vector<TsharkEitSection>& sections) {
+    EventsByService out;
+    std::map<std::tuple<unsigned, u32, unsigned>, EventRow> schedule;
+    for (const TsharkEitSection& s : sections) {
+        if (!s.crcGood || s.tsId != kCaptureTsId) continue;
+        if (s.tableId == 0x4E && s.number < 2) {
+            out[s.serviceId].pf[s.number].clear();
+            if (!s.events.empty()) out[s.serviceId].pf[s.number].push_back(TheirRow(s.events[0]));
+        } else if (s.tableId >= 0x50 && s.tableId <= 0x51) {
+            for (const TsharkEitEvent& e : s.events) schedule.emplace(std::make_tuple(s.serviceId, e.startUtc, e.id), TheirRow(e));
+        }
+    }
+    for (auto& [key, row] : schedule) out[std::get<0>(key)].schedule.push_back(row);
+    return out;
+}
+
+// The store's events of the services, schedule lists checked for start order.
+EventsByService Ours(const EventsByService& services, bool* sorted) {
+    EventsByService out;
+    *sorted = true;
+    ORXEIT_EpgLock lock(0);
+    for (auto& [sid, unused] : services) {
+        const ORXEIT_ServiceEpg* r = ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(0, (u16)sid, kCaptureTsId));
+        if (!r) continue;
+        ServiceEvents& e = out[sid];
+        if (r->ui1PresentValid) e.pf[0].push_back(OurRow(r->stPresent));
+        if (r->ui1FollowingValid) e.pf[1].push_back(OurRow(r->stFollowing));
+        for (u32 t = 0; t < ORXEIT_GetScheduleTableCount(); ++t) {
+            for (const ORXEIT_EventNode* n = r->apstSchedule[t]; n; n = n->pstNext) {
+                if (n->pstNext && n->pstNext->stEvent.ui4Start < n->stEvent.ui4Start) *sorted = false;
+                e.schedule.push_back(OurRow(n->stEvent));
+            }
+        }
+        std::sort(e.schedule.begin(), e.schedule.end(), [](const EventRow& a, const EventRow& b) {
+            return std::make_tuple(std::get<1>(a), std::get<0>(a)) < std::make_tuple(std::get<1>(b), std::get<0>(b));
+        });
+    }
+    return out;
+}
+
+// Schedule events that end while the capture's clock runs may or may not have been kept;
+// they leave both sides. Those that ended before it are never kept.
+void DropClockEdge(EventsByService& events, u32 firstUtc, u32 lastUtc, bool expected) {
+    for (auto& [sid, e] : events) {
+        std::vector<EventRow> kept;
+        for (const EventRow& row : e.schedule) {
+            u32 end = std::get<1>(row) + std::get<2>(row);
+            if (end > lastUtc || (!expected && end < firstUtc)) kept.push_back(row);
+        }
+        e.schedule = kept;
+    }
+}
+
+bool operator==(const ServiceEvents& a, const ServiceEvents& b) {
+    return a.pf[0] == b.pf[0] && a.pf[1] == b.pf[1] && a.schedule == b.schedule;
+}
+
+std::string Describe(const EventsByService& events) {
+    std::string out;
+    for (auto& [sid, e] : events) {
+        out += "service " + std::to_string(sid) + ": p/f";
+        for (const auto& slot : e.pf)
+            for (const EventRow& r : slot) out += " " + std::to_string(std::get<0>(r)) + "@" + std::to_string(std::get<1>(r));
+        out += ", schedule";
+        for (const EventRow& r : e.schedule) out += " " + std::to_string(std::get<0>(r)) + "@" + std::to_string(std::get<1>(r));
+        out += "\n";
+    }
+    return out;
+}
+
+u32 Backlog(ORXOS_TaskHandle task) { return task ? ORXOS_MessageCount(ORXOS_GetMsgQId(task)) : 0; }
+
+// The EIT tasks' queues have room for a carousel's burst: below a quarter of their depth.
+bool EitQueuesHaveRoom(u32 handle) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(handle));
+    return !inst || (Backlog(inst->hEitRouterTask) <= ORXDBMGR_QUEUE_DEPTH / 4 &&
+                     Backlog(inst->hEitPfTask) <= ORXDBMGR_QUEUE_DEPTH / 4 &&
+                     Backlog(inst->hEitSchTask) <= ORXDBMGR_EIT_SCHEDULE_QUEUE_DEPTH / 4);
+}
+
+u32 EpgPoolUsed() {
+    ORXOS_PartitionStatus st = {};
+    ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_EPG, &st);
+    return st.ui4Used;
+}
+
+}  // namespace
+
+TEST(EitPathTest, RealCaptureEventsMatchTshark) {
+    std::string tshark = TsharkFind();
+    if (tshark.empty()) GTEST_SKIP() << "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)";
+    std::string path = SiCapturePath(kCapture);
+    if (path.empty()) GTEST_SKIP() << kCapture << " not found beside the project";
+    std::vector<TsharkEitSection> theirs;
+    std::string error;
+    ASSERT_TRUE(TsharkReadEit(tshark, path, &theirs, &error)) << error;
+
+    // The capture's one damaged section, found by its CRC; tshark does not find it good.
+    std::vector<std::vector<u8>> damaged;
+    for (const std::vector<u8>& s : SiCaptureSections(path, 0x12)) {
+        if (ORXSIM_Crc32(s.data(), s.size()) != 0) damaged.push_back(s);
+    }
+    ASSERT_EQ(damaged.size(), 1u);
+    const std::vector<u8>& bad = damaged[0];
+    EXPECT_TRUE(std::any_of(theirs.begin(), theirs.end(), [&](const TsharkEitSection& s) {
+        return !s.crcGood && s.tableId == bad[0] && s.serviceId == ((bad[3] << 8) | bad[4]) &&
+               s.version == ((bad[5] >> 1) & 0x1F) && s.number == bad[6];
+    })) << "tshark flags the damaged section";
+
+    EventsByService expected = Expected(theirs);
+    ASSERT_EQ(expected.size(), 5u) << "the five services of the capture's own transport stream";
+    std::vector<u16> sids;
+    for (auto& [sid, unused] : expected) sids.push_back((u16)sid);
+
+    // The stream is stopped: the capture alone reaches the demux. A first pass sets the clock
+    // and the local offset; EIT collection then takes a second pass.
+    ORXTEST_StartAcquisition(kSpeed);
+    ORXSIM_DmxSetStreamEnabled(0);
+    u32 handle = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ASSERT_NO_FATAL_FAILURE(StoreCarrier(kCaptureTsId, 0x20FA, sids));
+    ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
+    ASSERT_NO_FATAL_FAILURE(StartTot());
+    ORXTOTMGR_SetDefaultOffset(0);
+    ASSERT_TRUE(ORXTEST_InjectCapture(kCapture));
+    ASSERT_TRUE(ORXTEST_WaitUntil(
+        [] { return ORXTOTMGR_GetTdtTotStaus(0) == 1 && ORXTOTMGR_GetDefaultOffset() == kCaptureOffset; }, 30s, kPoll))
+        << "no TDT/TOT from the capture";
+
+    u32 poolBefore = EpgPoolUsed();
+    // Both requests (present/following and schedule) have their demux filters before the pass.
+    u32 filters = ORXSIM_DmxFilterCount(0);
+    ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; }, 30s, kPoll));
+    ORXSIM_DmxStats before = {}, after = {};
+    ORXSIM_DmxGetStats(0, &before);
+
+    // The capture is fed no faster than the EIT tasks drain it, as a broadcast's EIT rate is
+    // one its receiver keeps up with. A loaded machine may still lose sections (a full channel
+    // buffer or worker queue) as a box does; they come back with the next round of the
+    // carousel, here another pass of the capture, which follows within the requests' time-out
+    // as a carousel does. A request that timed out all the same (the schedule then rests until
+    // the next start) has lost its demux filter; the collection starts again before the pass.
+    EventsByService ours;
+    bool sorted = true;
+    EventsByService want;
+    auto collected = [&] {
+        u32 lastUtc = ORXTOTMGR_GetsysTimWithoutOffsetInSec() + 5;
+        ours = Ours(expected, &sorted);
+        want = expected;
+        DropClockEdge(ours, kCaptureFirstTdt, lastUtc, false);
+        DropClockEdge(want, kCaptureFirstTdt, lastUtc, true);
+        return ours == want;
+    };
+    auto requestsRunning = [&] { return ORXSIM_DmxFilterCount(0) >= filters + 2; };
+    u32 passes = 0;
+    bool complete = false;
+    while (!complete && passes < 5) {
+        if (!requestsRunning()) {
+            RestartCollection(handle);
+            ASSERT_TRUE(ORXTEST_WaitUntil(requestsRunning, 30s, kPoll));
+        }
+        ASSERT_TRUE(ORXTEST_InjectCapture(kCapture, [handle] { return EitQueuesHaveRoom(handle); }));
+        ++passes;
+        complete = ORXTEST_WaitUntil(collected, 3s, kPoll);
+    }
+    if (!complete) complete = ORXTEST_WaitUntil(collected, 30s, kPoll);
+    ORXSIM_DmxGetStats(0, &after);
+    EXPECT_EQ(after.ui8CrcDropped - before.ui8CrcDropped, passes) << "the damaged section is dropped by the demux";
+    EXPECT_TRUE(sorted) << "schedule lists in order of start";
+    size_t scheduled = 0;
+    for (auto& [sid, e] : want) {
+        SCOPED_TRACE(sid);
+        EXPECT_EQ(ours[sid].pf[0], e.pf[0]) << "present";
+        EXPECT_EQ(ours[sid].pf[1], e.pf[1]) << "following";
+        EXPECT_EQ(ours[sid].schedule, e.schedule);
+        scheduled += e.schedule.size();
+    }
+    EXPECT_GT(scheduled, 200u);
+    if (::testing::Test::HasFailure()) {
+        ADD_FAILURE() << passes << " passes, " << after.ui8OverflowDropped - before.ui8OverflowDropped
+                      << " sections lost to full channels\nours:\n" << Describe(ours) << "tshark:\n" << Describe(want);
+    }
+
+    ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return EpgPoolUsed() == poolBefore; }, 30s, kPoll))
+        << "the store gives back every block";
+}
 
 namespace {
 

@@ -1,6 +1,7 @@
 // A monitoring pass against a stored carrier: which services it reports added, removed and
 // changed, and which of the user's marks each stored service has afterwards. Services are the
-// same service only by id within the carrier's network and transport stream.
+// same service only by id within the carrier's network and transport stream. Last, the same
+// over the whole acquisition path after a scan of the bundled sample network.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -17,6 +18,7 @@
 #include "db/manager_ops.h"
 #include "db/monitoring.h"
 #include "db_fixture.h"
+#include "tests/db/scan_fixture.h"
 
 namespace {
 
@@ -349,3 +351,134 @@ TEST_F(MonitoringTest, AudioTracksOfAMonitoredServiceAreListedAndSwitched) {
 }
 
 }  // namespace
+
+// ---- after a scan through the real demux path ----
+
+namespace orxtest_scan {
+namespace {
+
+// The user's marks on a service, different for every service id.
+struct UserMarks {
+    u8 ui1Flags;    // lock and skip
+    u32 ui4Fav;
+    u32 ui4Genre;
+    u8 ui1AudioMode;
+    u8 ui1Volume;
+};
+UserMarks MarksOf(u16 id) {
+    return {(u8)((id & 1 ? 0x20 : 0) | (id & 2 ? 0x80 : 0)), (u32)(id % 7 + 1), (u32)(0x10 << (id % 3)), (u8)(id % 3),
+            (u8)(10 + id % 11)};
+}
+
+bool FindStored(u16 tpIndex, u16 id, ORXDB_ServiceInfo* out, u8* volume) {
+    u16 total = 0;
+    ORXDB_GetTotalNoOfDigitalServices(&total);
+    for (u16 n = 0; n < total; ++n) {
+        ORXDB_AudioSelection audio;
+        if (ORXDB_GetServiceInfo(0, n, out) != 0 || out->ui2TpIndex != tpIndex || out->ui2ProgNo != id) continue;
+        ORXDB_GetServiceAudioInfo(0, n, &audio);
+        *volume = audio.ui1Volume;
+        return true;
+    }
+    return false;
+}
+
+// The generated "changed-services" network sends another stream on the second carrier: the
+// next monitoring pass of that carrier reports exactly the services added, removed and
+// renamed, and every service still there keeps the user's marks.
+TEST_F(ScanTest, MonitoringReportsTheChangesOfASwappedCarrierAndKeepsTheMarks) {
+    const std::string variantDir = ORXTEST_SampleNetworkDir() + "/changed-services";
+    Description before = ReadDescription(), after = ReadDescription(variantDir);
+    ASSERT_EQ(after.carriers.size(), 3u) << "no description of the variant";
+    const unsigned tsId = 2;
+    const std::vector<unsigned>& home = before.carriers.at(1);
+    const std::vector<unsigned>& carrier = before.carriers.at(tsId);
+    ASSERT_TRUE(ORXTEST_Tune(home[0], home[1], ModulationCode(home[2])));
+    ASSERT_EQ(CollectCarrier(1).ui4Event, ORXDB_EVENT_CARRIER_STORED);
+    ASSERT_TRUE(ORXTEST_Tune(carrier[0], carrier[1], ModulationCode(carrier[2])));
+    DbEvent stored = CollectCarrier(0);
+    ASSERT_EQ(stored.ui4Event, ORXDB_EVENT_CARRIER_STORED);
+    u16 tpIndex = (u16)stored.ui4Value;
+
+    u16 total = 0;
+    ORXDB_GetTotalNoOfDigitalServices(&total);
+    u32 pmtPid = ORXDB_NO_PID;
+    for (u16 n = 0; n < total; ++n) {
+        ORXDB_ServiceInfo svc;
+        ASSERT_EQ(ORXDB_GetServiceInfo(0, n, &svc), 0);
+        if (svc.ui2TpIndex != tpIndex) continue;
+        UserMarks m = MarksOf(svc.ui2ProgNo);
+        svc.ui1Flags62 = (u8)((svc.ui1Flags62 & ~0xA0) | m.ui1Flags);
+        svc.ui4FavBits = m.ui4Fav;
+        svc.ui4GenreBits = m.ui4Genre;
+        svc.ui1AudioMode = m.ui1AudioMode;
+        pmtPid = svc.ui2PmtPid;
+        ASSERT_EQ(ORXDB_UpdateServiceDataInTSDB(0, n, &svc), 0);
+        ORXDB_AudioSelection audio;
+        ASSERT_EQ(ORXDB_GetServiceAudioInfo(0, n, &audio), 0);
+        audio.ui1Volume = m.ui1Volume;
+        ASSERT_EQ(ORXDB_SetServiceAudioInfo(0, n, &audio), 0);
+    }
+
+    // What the descriptions say changed on the carrier.
+    std::multiset<std::pair<u32, u32>> expected;
+    for (const auto& [key, d] : before.services) {
+        if (key.first != tsId) continue;
+        auto now = after.services.find(key);
+        if (now == after.services.end()) expected.insert({6, key.second});
+        else if (now->second.name != d.name) expected.insert({9, key.second});
+    }
+    for (const auto& [key, d] : after.services) {
+        if (key.first == tsId && !before.services.count(key)) expected.insert({5, key.second});
+    }
+    ASSERT_EQ(expected.size(), 3u) << "the variant adds, removes and renames one service each";
+
+    ASSERT_EQ(ORXSIM_NetworkLoad(variantDir.c_str()), 0);
+    {
+        std::lock_guard<std::mutex> lock(gMutex);
+        gEvents.clear();
+    }
+    ASSERT_EQ(ORXDBIF_StartTsMonitoring(gHandle, pmtPid, tpIndex), 0u);
+    std::vector<DbEvent> pass = WaitEventsUntil(10);
+    ORXDBIF_StopTsMonitoring(gHandle);
+    ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
+    ASSERT_FALSE(pass.empty()) << "no monitoring pass reported changes";
+    std::multiset<std::pair<u32, u32>> reported;
+    for (const DbEvent& e : pass) {
+        // Event 10 ends the pass; bouquet changes of the variant's BAT may come meanwhile,
+        // from the bouquet monitoring.
+        if (e.ui4Event == 10 || e.ui4Event == ORXDB_EVENT_BOUQUETS_CHANGED || e.ui4Event == ORXDB_EVENT_BOUQUETS_DELETED) {
+            continue;
+        }
+        reported.insert({e.ui4Event, e.ui4Extra});
+        EXPECT_EQ(e.ui4Value, tpIndex);
+    }
+    EXPECT_EQ(reported, expected);
+
+    for (const auto& [key, d] : after.services) {
+        if (key.first != tsId) continue;
+        ORXDB_ServiceInfo svc;
+        u8 volume = 0;
+        ASSERT_TRUE(FindStored(tpIndex, (u16)key.second, &svc, &volume)) << d.name;
+        EXPECT_EQ(std::string(svc.acName, strnlen(svc.acName, ORXDB_NAME_LEN)), d.name);
+        bool stays = before.services.count(key) != 0;
+        UserMarks m = stays ? MarksOf((u16)key.second) : UserMarks{0, 0, 0, 0, 9};
+        EXPECT_EQ(svc.ui1Flags62 & 0xA0, m.ui1Flags) << d.name << ": lock and skip";
+        EXPECT_EQ(svc.ui4FavBits, m.ui4Fav) << d.name;
+        if (stays) {
+            EXPECT_EQ(svc.ui4GenreBits, m.ui4Genre) << d.name;
+        }
+        EXPECT_EQ(svc.ui1AudioMode, m.ui1AudioMode) << d.name;
+        EXPECT_EQ(volume, m.ui1Volume) << d.name;
+    }
+    for (const auto& [key, d] : before.services) {
+        ORXDB_ServiceInfo svc;
+        u8 volume = 0;
+        if (key.first == tsId && !after.services.count(key)) {
+            EXPECT_FALSE(FindStored(tpIndex, (u16)key.second, &svc, &volume)) << d.name << " is gone";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orxtest_scan

@@ -1,9 +1,11 @@
-// Dialogs in the UI task: routing, modal waits, dialog timers, lifetimes and payloads.
+// Dialogs in the UI task: routing, modal waits, time-outs, lifetimes and payloads, and a whole
+// dialog driven like a screen.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "gfx/dialog.h"
@@ -13,85 +15,11 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/ui_harness.h"
+#include "support/wait_until.h"
 #include "tests/gfx/control_fixture.h"
+#include "tests/gfx/dialog_fixture.h"
 
 namespace {
-
-struct HookCall {
-    ORXGFX_Dlg* dlg;
-    u16 id;
-    uintptr_t param;
-    uintptr_t value;
-    u32 event;
-};
-
-// Written by hooks in the UI task, read by the test after a sync.
-std::vector<HookCall> gHookCalls;
-u32 gDecisionResult = 0;
-std::function<void(ORXGFX_Dlg*, const HookCall&)> gOnHook;
-
-const uintptr_t kDecision = static_cast<uintptr_t>(-1);
-
-u32 RecordingHook(ORXGFX_Vp*, ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_t value, u32 event) {
-    const HookCall call{dlg, id, param, value, event};
-    gHookCalls.push_back(call);
-    if (gOnHook) gOnHook(dlg, call);
-    if ((event == ORXGFX_EVT_KEY_DOWN || event == ORXGFX_EVT_KEY_UP) && value == kDecision) return gDecisionResult;
-    return 0;
-}
-
-ORXGFX_Dlg* OpenDialog(u16 id, u32 style = 0, u16 timeoutMs = 0, ORXGFX_Rect rect = {100, 100, 200, 100},
-                       u32 bg = 0) {
-    ORXGFX_CntrlDesc desc = ORXTEST_Desc(id, rect, style);
-    desc.ui4BgColour = bg;
-    desc.ui2TimeoutMs = timeoutMs;
-    return ORXGFX_CreateDialog(hVpHandle, &desc, RecordingHook);
-}
-
-APPLCOM_Msg Msg(u32 cls, u32 code, u16 source = 0, uintptr_t data0 = 0) { return ORXTEST_Msg(cls, code, source, data0); }
-
-u32 PoolUsed(u32 module) {
-    ORXOS_PartitionStatus st;
-    memset(&st, 0, sizeof st);
-    ORXCOM_GetModulePtnStatus(module, &st);
-    return st.ui4Used;
-}
-
-// Waits (generously) until a modal wait run in the UI task has stored its exit code.
-u32 AwaitExit(const std::atomic<u32>& code, u32 unset = 99) {
-    for (int i = 0; i < 250 && code == unset; ++i) ORXOS_TaskDelayInMS(20);
-    return code.load();
-}
-
-class DialogTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ORXTEST_StartUi();
-        ORXTEST_ResetUi();
-        ORXTEST_RunInUi([] {
-            gHookCalls.clear();
-            gDecisionResult = 0;
-            gOnHook = nullptr;
-        });
-        osdBefore_ = PoolUsed(ORXCOM_MODULE_OSD);
-    }
-    void TearDown() override {
-        ORXTEST_ResetUi();
-        ORXTEST_RunInUi([] { gOnHook = nullptr; });
-        EXPECT_EQ(PoolUsed(ORXCOM_MODULE_OSD), osdBefore_) << "dialog records leaked";
-    }
-    // Runs `work` in the UI task and waits until everything it posted has been handled too.
-    void Ui(const std::function<void()>& work) {
-        ASSERT_TRUE(ORXTEST_RunInUi(work));
-        ASSERT_TRUE(ORXTEST_SyncUi());
-    }
-    std::vector<HookCall> TakeHookCalls() {
-        std::vector<HookCall> out;
-        ORXTEST_RunInUi([&] { out.swap(gHookCalls); });
-        return out;
-    }
-    u32 osdBefore_ = 0;
-};
 
 // Which receivers a message reaches, by class and by whether a dialog is open.
 TEST_F(DialogTest, RoutingTable) {
@@ -274,86 +202,10 @@ TEST_F(DialogTest, KeysRestartTheTimeoutWithStyleFour) {
     // Keys every 150 ms for about 1.5 s keep a 600 ms time-out from expiring.
     for (int i = 0; i < 10; ++i) {
         ORXTEST_PostKey(30);
-        ORXOS_TaskDelayInMS(150);
+        ORXTEST_LetTimePass(std::chrono::milliseconds(150));   // a quarter of the time-out between keys
     }
     EXPECT_EQ(exitCode.load(), 99u) << "a key must restart the time-out";
     EXPECT_EQ(AwaitExit(exitCode), ORXGFX_EXIT_TIMEOUT);
-}
-
-TEST_F(DialogTest, TimerIdsAreReusedAndListOrderKept) {
-    Ui([] {
-        ORXGFX_Dlg* d = OpenDialog(12);
-        ORXGFX_DlgTimerRec* t0 = ORXGFX_TimerCreate(d, 1000);
-        ORXGFX_DlgTimerRec* t1 = ORXGFX_TimerCreate(d, 1000);
-        ASSERT_TRUE(t0 && t1);
-        EXPECT_EQ(t0->ui2Id, 0);
-        EXPECT_EQ(t1->ui2Id, 1);
-        ORXGFX_TimerDelete(t0);
-        ORXGFX_DlgTimerRec* again = ORXGFX_TimerCreate(d, 1000);
-        EXPECT_EQ(again->ui2Id, 0) << "the lowest free id";
-        EXPECT_EQ(d->pstFirstTimer, t1);
-        EXPECT_EQ(d->pstLastTimer, again);
-        ORXGFX_DlgTimerRec* t2 = ORXGFX_TimerCreate(d, 1000);
-        ORXGFX_TimerDelete(t2);   // the last of three
-        EXPECT_EQ(d->pstLastTimer, again);
-        ORXGFX_DlgTimerRec* t3 = ORXGFX_TimerCreate(d, 1000);
-        EXPECT_EQ(again->pstNext, t3) << "appended after the second";
-        ORXGFX_TimerCreate(d, 1000);
-        ORXGFX_TimerCreate(d, 1000);
-        EXPECT_EQ(ORXGFX_GetFreeTimerId(d), 5u);
-        EXPECT_EQ(ORXGFX_TimerCreate(d, 1000), nullptr) << "no sixth timer";
-        EXPECT_EQ(ORXGFX_TimerCreate(nullptr, 1000), nullptr);
-        ORXGFX_DeleteDialog(d, 0, 0);   // stops and deletes all five
-    });
-}
-
-TEST_F(DialogTest, ExpiriesWhileTheUiTaskIsBusyArriveWithGrowingCounts) {
-    ORXGFX_Dlg* d = nullptr;
-    Ui([&] {
-        d = OpenDialog(13);
-        ORXGFX_TimerStart(ORXGFX_TimerCreate(d, 100));
-        ORXOS_TaskDelayInMS(650);   // busy: the expiries queue up
-    });
-    ORXOS_TaskDelayInMS(200);
-    ORXTEST_SyncUi();
-    std::vector<uintptr_t> counts;
-    for (const HookCall& c : TakeHookCalls())
-        if (c.event == ORXGFX_EVT_TIMER) {
-            EXPECT_EQ(c.id, 0u);
-            counts.push_back(c.value);
-        }
-    ASSERT_GE(counts.size(), 3u);
-    for (size_t i = 1; i < counts.size(); ++i) EXPECT_GE(counts[i], counts[i - 1]);
-    EXPECT_GT(counts.back(), counts.front());
-}
-
-TEST_F(DialogTest, TimerMessageForADeletedTimerIsDropped) {
-    struct Case { const char* name; bool closeDialog; bool reuseRecord; } cases[] = {
-        {"timer deleted, dialog open", false, false},
-        {"dialog closed", true, false},
-        {"record reused by a new timer", true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ORXTEST_ResetUi();
-        TakeHookCalls();
-        ORXGFX_Dlg* fresh = nullptr;
-        Ui([&] {
-            ORXGFX_Dlg* d = OpenDialog(14);
-            ORXGFX_DlgTimerRec* t = ORXGFX_TimerCreate(d, 1000);
-            APPLCOM_Msg m = Msg(ORXGFX_CLASS_TIMER, 0, 0, reinterpret_cast<uintptr_t>(t));
-            m.data1 = t->ui4Serial;
-            // As if the timer had expired just before its deletion: the message waits in the queue.
-            ORXOS_TaskMessageSendTimeOut(gptskGfx, &m, ORXOS_POLL);
-            if (c.closeDialog) ORXGFX_DeleteDialog(d, 0, 0);
-            else ORXGFX_TimerDelete(t);
-            if (c.reuseRecord) {
-                fresh = OpenDialog(15);
-                ORXGFX_TimerCreate(fresh, 1000);
-            }
-        });
-        for (const HookCall& h : TakeHookCalls()) EXPECT_NE(h.event, (u32)ORXGFX_EVT_TIMER);
-    }
 }
 
 TEST_F(DialogTest, ModalWaitGetsEveryClassButSixEvenBelowANewerDialog) {
@@ -393,10 +245,14 @@ TEST_F(DialogTest, BackgroundTimeoutDuringAWaitIsReleasedAndTheWaitGoesOn) {
         };
         exitCode = ORXGFX_WaitForDlgExit(waited);
     });
-    ORXOS_TaskDelayInMS(600);
     u32 bgOpen = 1;
-    ASSERT_TRUE(ORXTEST_RunInUi([&] { bgOpen = ORXGFX_GetDialogHandle(hVpHandle, 30) != nullptr; }));
-    EXPECT_EQ(bgOpen, 0u);
+    EXPECT_TRUE(ORXTEST_WaitUntil(
+        [&] {
+            EXPECT_TRUE(ORXTEST_RunInUi([&] { bgOpen = ORXGFX_GetDialogHandle(hVpHandle, 30) != nullptr; }));
+            return bgOpen == 0;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(20)))
+        << "the background dialog's time-out closes it";
     EXPECT_EQ(exitCode.load(), 99u) << "the wait goes on";
     ORXTEST_PostKey(50);
     EXPECT_EQ(AwaitExit(exitCode), 3u);
@@ -424,9 +280,9 @@ TEST_F(DialogTest, NestedWaitNeverReleasesADialogStillInDispatch) {
         };
     });
     ORXTEST_PostKey(30);
-    for (int i = 0; i < 100 && phase != 1; ++i) ORXOS_TaskDelayInMS(10);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return phase == 1; }, std::chrono::seconds(5)));
     ORXGFX_CloseAllDlgs(hVpHandle, 0, 8);
-    for (int i = 0; i < 200 && phase != 2; ++i) ORXOS_TaskDelayInMS(10);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return phase == 2; }, std::chrono::seconds(5)));
     ASSERT_EQ(phase.load(), 2);
     EXPECT_EQ(innerExit.load(), 8u);
     EXPECT_FALSE(outerReused.load());
@@ -503,7 +359,7 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
     std::thread keys([&] {
         for (u32 k = 0; !stop; ++k) {
             ORXTEST_PostKey(30 + k % 10);
-            ORXOS_TaskDelayInMS(4);
+            ORXTEST_LetTimePass(std::chrono::milliseconds(4));   // the rate of a held-down remote key
         }
     });
     for (int r = 0; r < 40; ++r) {
@@ -533,7 +389,7 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
             rounds = r + 1;
             done = true;
         });
-        for (int i = 0; i < 500 && !done; ++i) ORXOS_TaskDelayInMS(10);
+        ORXTEST_WaitUntil([&] { return done.load(); }, std::chrono::seconds(5), std::chrono::milliseconds(10));
         if (r % 8 == 0) ORXGFX_CloseAllDlgs(hVpHandle, 0, 0);   // from a foreign task, at any time
         if (!done) {
             ADD_FAILURE() << "round " << r << " did not end";
@@ -543,6 +399,121 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
     stop = true;
     keys.join();
     EXPECT_EQ(rounds.load(), 40);
+}
+
+}  // namespace
+
+// ---- a whole dialog driven like a screen: a list of 200 rows scrolled and paged with keys, an
+// edit field that takes digits, a progress bar that follows them, and a timer that closes the
+// dialog. Every step is compared with a golden screenshot (ORXTEST_UPDATE_GOLDEN=1 rewrites) ----
+
+namespace {
+
+constexpr u16 kListId = 1, kEditId = 2, kBarId = 3;
+constexpr u32 kOkKey = 13;
+constexpr int kTolerance = 8;
+
+u32 ListRows(ORXGFX_Dlg*, u16, u32 row, u32, u32, u32, ORXGFX_VirtCell* cell) {
+    snprintf(reinterpret_cast<char*>(cell->aui1Text), sizeof cell->aui1Text, "Service %03u", row + 1);
+    cell->ui4Flags = 17;
+    return 0;
+}
+
+// The screen's hook: OK moves to the edit field and starts the closing timer; digits fill the bar.
+u32 DemoHook(ORXGFX_Vp*, ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_t value, u32 event) {
+    if (event == ORXGFX_EVT_KEY_DOWN && value == static_cast<uintptr_t>(-1) && param == kOkKey) {
+        ORXGFX_SetFocusInId(dlg, kEditId, 1);
+        ORXGFX_TimerStart(ORXGFX_TimerCreate(dlg, 400));
+        return 1;
+    }
+    if (event == ORXGFX_EVT_KEY_DOWN && value != static_cast<uintptr_t>(-1) && id == kEditId && param >= '0' &&
+        param <= '9') {
+        ORXGFX_SetFilledItems(ORXGFX_GetCntrlHande(dlg, kBarId), static_cast<u16>((param - '0') * 10));
+    }
+    if (event == ORXGFX_EVT_TIMER) ORXGFX_DeleteDialog(dlg, 1, 0);
+    return 0;
+}
+
+void OpenDemo() {
+    ORXGFX_CntrlDesc d = ORXTEST_Desc(200, {60, 40, 600, 496});
+    d.ui4BgColour = 0xFF1C2A3A;
+    ORXGFX_Dlg* dlg = ORXGFX_CreateDialog(hVpHandle, &d, DemoHook);
+
+    ORXGFX_CntrlDesc sd = ORXTEST_Desc(0, {0, 0, 10, 0});
+    sd.ui4BgColour = 0xFF3A4A5A;
+    sd.stScroll.ui4ThumbWidth = 6;
+    sd.stScroll.ui4ThumbColour = 0xFFE0E0E0;
+    ORXGFX_Cntrl* bar = ORXGFX_CreateScrollCtrl(dlg, &sd);
+
+    ORXGFX_CntrlDesc ld = ORXTEST_Desc(kListId, {20, 20, 540, 300}, ORXGFX_LIST_VIRTUAL | ORXGFX_LIST_SCROLL_BAR);
+    ld.ui4BgColour = 0xFF24384C;
+    ld.ui4TextColour = 0xFFFFFFFF;
+    ld.stList.ui4FocusColour = 0xFFF0A020;
+    ld.stList.ui4FocusTextColour = 0xFF000000;
+    ld.stList.ui2Items = 200;
+    ld.stList.ui2Columns = 1;
+    ld.stList.ui2RowHeight = 28;
+    ld.stList.ui1RowGap = 2;
+    static const u16 widths[] = {540};
+    ld.stList.pui2ColWidths = widths;
+    ld.stList.pfVirtHandler = ListRows;
+    ld.stList.pstScrollBar = bar;
+    ld.stList.ui1ScrollGap = 6;
+    ORXGFX_CreateListControl(dlg, &ld);
+
+    ORXGFX_CntrlDesc ed = ORXTEST_Desc(kEditId, {20, 350, 160, 40}, ORXGFX_EDIT_HCENTER);
+    ed.ui4BgColour = 0xFF404040;
+    ed.ui4TextColour = 0xFFFFFFFF;
+    ed.stEdit.ui4FocusColour = 0xFF206020;
+    ed.stEdit.ui4CursorColour = 0xFFFFFF00;
+    ed.stEdit.ui1Length = 4;
+    ed.stEdit.ui1Spacing = 2;
+    ORXGFX_CreateEditCtrl(dlg, &ed);
+
+    ORXGFX_CntrlDesc pd = ORXTEST_Desc(kBarId, {20, 420, 300, 24});
+    pd.ui4BgColour = 0xFF303030;
+    pd.ui4TextColour = 0xFFFFFFFF;
+    pd.stProg.ui4FillColour = 0xFF30C030;
+    pd.stProg.ui2Maximum = 100;
+    ORXGFX_CreateProgBar(dlg, &pd);
+    ORXGFX_DrawDialog(dlg);
+}
+
+class DemoDialogTest : public ControlTest {
+protected:
+    void ExpectScreen(const char* name) {
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        std::string why;
+        EXPECT_TRUE(ORXTEST_MatchGolden(name, kTolerance, &why)) << why;
+    }
+};
+
+TEST_F(DemoDialogTest, ListEditProgressAndClosingTimerStepByStep) {
+    Ui(ORXTEST_ClearAllAreas);   // the logo area too: the screen depends on nothing before
+    ORXTEST_PostToUi(OpenDemo);
+    ExpectScreen("demo_start");
+    for (u32 k : {25u, 25u, 25u, 169u, 169u}) ORXTEST_PostKey(k);
+    ExpectScreen("demo_scrolled");
+    u32 focusRow = 0;
+    Ui([&] {
+        ORXGFX_Dlg* dlg = ORXGFX_GetDialogHandle(hVpHandle, 200);
+        focusRow = ORXGFX_GetListCtrlCurSelRowCol(ORXGFX_GetCntrlHande(dlg, kListId)) >> 16;
+    });
+    EXPECT_EQ(focusRow, 20u) << "two pages of ten, focus on the first slot";
+    for (u32 k : {kOkKey, u32('4'), u32('2')}) ORXTEST_PostKey(k);
+    ExpectScreen("demo_edit");
+    u8 text[8] = {};
+    Ui([&] { ORXGFX_GetCntrlText(ORXGFX_GetCntrlHande(ORXGFX_GetDialogHandle(hVpHandle, 200), kEditId), text); });
+    EXPECT_STREQ(reinterpret_cast<char*>(text), "42");
+    u32 open = 1;
+    ORXTEST_WaitUntil(
+        [&] {
+            Ui([&] { open = ORXGFX_IsDialogActive(hVpHandle); });
+            return open == 0;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(20));
+    EXPECT_EQ(open, 0u) << "the timer closed the dialog";
+    ExpectScreen("demo_closed");
 }
 
 }  // namespace

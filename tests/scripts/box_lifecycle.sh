@@ -1,53 +1,85 @@
 #!/usr/bin/env bash
-# The whole program in a sandbox: it starts and traces, a SIGSEGV writes the crash report and
-# a reboot request, and the launcher starts it again. Nothing outside the sandbox is touched.
+# The whole program under its launcher, in a sandbox: Ctrl-C stops box and launcher cleanly
+# and leaves no control socket; a SIGSEGV writes the crash report and the launcher starts the
+# box again at once, naming it a crash; a second start on the same box folder is refused and
+# leaves the running box alone. Nothing outside the sandbox is touched.
 set -u
 app="$1"
 src="$2"
+remote="$(dirname "$app")/tools/orxremote"
 root="$(mktemp -d /tmp/orxbox-XXXXXX)"
-trap 'kill $launcher 2>/dev/null; pkill -f "$app" -P $launcher 2>/dev/null; rm -rf "$root"' EXIT
-fail() { echo "FAIL: $*"; echo "--- log"; cat "$root/tmp/orvexlog.txt" 2>/dev/null | tail -40; exit 1; }
+launcher=""
+cleanup() {
+  [ -n "$launcher" ] && kill "$launcher" 2>/dev/null
+  for pid in $(box_pids); do kill -KILL "$pid" 2>/dev/null; done
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- launcher"; tail -5 "$root/launcher.out" 2>/dev/null; echo "--- log"; tail -40 "$root/tmp/orvexlog.txt" 2>/dev/null; exit 1; }
 
-wait_for() {  # wait_for COUNT TEXT: until the log holds TEXT at least COUNT times
-  for _ in $(seq 1 600); do
-    [ "$(cat "$root/tmp/orvexlog.txt" 2>/dev/null | grep -c -- "$2")" -ge "$1" ] && return 0
-    sleep 0.1
-  done
+# The orvexapp processes of this test's launcher.
+box_pids() { [ -n "$launcher" ] && pgrep -P "$launcher" -x orvexapp; }
+
+# until COMMAND succeeds, polled every 0.05 s for at most $1 seconds
+within() {
+  local limit=$(( $1 * 20 )); shift
+  for _ in $(seq 1 "$limit"); do "$@" && return 0; sleep 0.05; done
   return 1
 }
+log_count() { local n; n=$(grep -a -c -- "$1" "$root/tmp/orvexlog.txt" 2>/dev/null); echo "${n:-0}"; }
+log_has() { [ "$(log_count "$2")" -ge "$1" ]; }
+answers() { ORX_ROOT="$root" "$remote" --code 0xFFFFFFFF > /dev/null 2>&1; }   # a code of no key
+start_launcher() {
+  bash "$src/scripts/run-box.sh" "$app" "$root" >> "$root/launcher.out" 2>&1 &
+  launcher=$!
+}
+running_box() { box=$(box_pids | head -n1); [ -n "$box" ]; }
 
-bash "$src/scripts/run-box.sh" "$app" "$root" > "$root/launcher.out" 2>&1 &
-launcher=$!
-wait_for 1 "os init ok" || fail "no start-up trace"
-# The crash handler is installed after the first step; the control socket of the remote
-# comes with the last one.
-for _ in $(seq 1 600); do [ -S "$root/chipsim/control.sock" ] && break; sleep 0.1; done
-[ -S "$root/chipsim/control.sock" ] || fail "start-up did not reach the remote control"
-pid=$(pgrep -P $launcher -f "$app" | head -n1)
-[ -n "$pid" ] || fail "orvexapp not running"
-kill -SEGV "$pid"
-wait_for 1 "EXCEPTION CAUGHT" || fail "no crash report"
-wait_for 2 "os init ok" || fail "not started again after the reboot request"
-# The box started again is fully up once its remote control answers (a code that maps to
-# no key, so nothing happens on the box).
-remote="$(dirname "$app")/tools/orxremote"
-up=0
-for _ in $(seq 1 600); do
-  new=$(pgrep -P $launcher -f "$app" | head -n1)
-  if [ -n "$new" ] && [ "$new" != "$pid" ] && ORX_ROOT="$root" "$remote" --code 0xFFFFFFFF > /dev/null 2>&1; then
-    up=1
-    break
-  fi
-  sleep 0.1
-done
-[ $up -eq 1 ] || fail "the box started again does not answer its remote control"
+# Start, then Ctrl-C: the box's own SIGINT report, a launcher that says "stopped" and exits 0.
+start_launcher
+within 60 log_has 1 "start-up done" || fail "no end of start-up in the log"
+within 10 answers || fail "the box does not answer its remote control"
+running_box || fail "orvexapp not running"
+kill -INT "$box"
+wait "$launcher"
+status=$?
+[ "$status" -eq 0 ] || fail "Ctrl-C should stop the launcher with status 0, got $status"
+log_has 1 "Signal:.*2" || fail "no SIGINT report"
+grep -q "^run-box: stopped$" "$root/launcher.out" || fail "the launcher did not say stopped on a line of its own"
+[ -e "$root/chipsim/control.sock" ] && fail "control socket left behind"
+[ -f "$root/chipsim/reboot-requested" ] && fail "SIGINT asked for a reboot"
+
+# Start again, then SIGSEGV: report, crash named, box started again within a second.
+start_launcher
+within 60 log_has 2 "start-up done" || fail "no second start-up"
+running_box || fail "orvexapp not running after the second start"
+first=$box
+kill -SEGV "$first"
+within 10 log_has 1 "EXCEPTION CAUGHT.*" || fail "no crash report"
+log_has 3 "os init ok" || within 1 log_has 3 "os init ok" || fail "not started again within a second of the crash"
 grep -q "STACK" "$root/tmp/orvexlog.txt" || fail "no backtrace"
 [ -f "$root/chipsim/reboot-requested" ] || fail "no reboot request recorded"
-grep -q "asked for a reboot" "$root/launcher.out" || fail "launcher did not see the reboot"
+grep -q "^run-box: orvexapp crashed (signal 11): starting it again$" "$root/launcher.out" ||
+  fail "the launcher did not name the crash on a line of its own"
+within 60 log_has 3 "start-up done" || fail "the box started again did not finish its start-up"
+running_box && [ "$box" != "$first" ] || fail "no new orvexapp after the crash"
 
-pid=$(pgrep -P $launcher -f "$app" | head -n1)
-kill -INT "$pid"
-wait $launcher
+# A second start on the same folder: refused at once, naming the running box; it runs on.
+lines=$(log_count "")
+second=$(bash "$src/scripts/run-box.sh" "$app" "$root" 2>&1)
 status=$?
-[ "$status" -eq 1 ] || fail "SIGINT should end the box with status 1, got $status"
+[ "$status" -ne 0 ] || fail "a second box on the same folder was not refused"
+echo "$second" | grep -q "already running (process $box)" || fail "the refusal does not name the running box: $second"
+[ "$(log_count "")" -eq "$lines" ] || fail "the refused start wrote to the box log"
+kill -0 "$box" 2>/dev/null || fail "the first box ended"
+shot="$root/shot.png"
+ORX_ROOT="$root" "$remote" --screenshot "$shot" || fail "the first box no longer answers after the refused start"
+[ -s "$shot" ] || fail "no screenshot written"
+
+kill -INT "$box"
+wait "$launcher"
+status=$?
+launcher=""
+[ "$status" -eq 0 ] || fail "the final Ctrl-C ended the launcher with $status"
+[ -e "$root/chipsim/control.sock" ] && fail "control socket left behind at the end"
 echo "box lifecycle ok"

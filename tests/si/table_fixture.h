@@ -32,7 +32,7 @@ inline std::mutex& TableClientMutex() {
 
 class TableClientTest : public ::testing::Test {
 protected:
-    static TableClientTest* current;
+    static inline TableClientTest* current = nullptr;
 
     void SetUp() override {
         ORXTEST_StartAcquisition(8.0);
@@ -136,6 +136,27 @@ protected:
     size_t held_ = 0;
     std::condition_variable cv_;
     std::vector<TableDelivery> deliveries_;
+};
+
+// A table client with the stream's replay stopped: the test injects every section itself.
+class CraftedTableTest : public TableClientTest {
+protected:
+    void SetUp() override {
+        TableClientTest::SetUp();
+        ASSERT_TRUE(ORXTEST_StopReplay());
+    }
+    static void Inject(uint32_t pid, const std::vector<uint8_t>& s) {
+        ASSERT_EQ(ORXSIM_DmxInjectSection(0, pid, s.data(), s.size()), 0);
+    }
+};
+
+// A table client on the home carrier of the bundled sample network, its stream replaying.
+class SampleNetworkTableTest : public TableClientTest {
+protected:
+    void SetUp() override {
+        TableClientTest::SetUp();
+        ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
+    }
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include "si/demux_interface.h"
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
 namespace {
@@ -164,6 +165,23 @@ TEST_F(TimeManagerTest, TotOffsetSelection) {
     }
 }
 
+u32 gui4CountrySel = 0;
+u32 CountrySel() { return gui4CountrySel; }
+
+TEST(TimeOffsetTest, TheRegisteredCountrySelectionChoosesTheOffset) {
+    EXPECT_EQ(ORXTOTMGR_GetTdtTotOffset(), ORXTOTMGR_DEFAULT_OFFSET) << "unset";
+    ORXTOTMGR_RegisterCountrySelQuery(CountrySel);
+    struct Case {
+        u32 selection;
+        i32 offset;
+    } cases[] = {{0, ORXTOTMGR_DEFAULT_OFFSET}, {1, ORXTOTMGR_OFFSET_COUNTRY1}, {2, ORXTOTMGR_DEFAULT_OFFSET}};
+    for (const Case& c : cases) {
+        gui4CountrySel = c.selection;
+        EXPECT_EQ(ORXTOTMGR_GetTdtTotOffset(), c.offset) << c.selection;
+    }
+    ORXTOTMGR_RegisterCountrySelQuery(nullptr);
+}
+
 TEST_F(TimeManagerTest, TotWithBadCrcOrShortIsRefused) {
     Bytes bad = Tot(60000, {{"IND", 0, true, 0x0100, 60100, 0}});
     bad[bad.size() - 1] ^= 1;
@@ -192,12 +210,16 @@ TEST_F(TimeManagerTest, TdtSetsTheSystemTimeAndLocalTimeAddsTheOffset) {
 }
 
 bool WaitForTime(u32 from, u32 to) {
-    for (int i = 0; i < 2000; ++i) {
-        u32 t = ORXTOTMGR_GetsysTimWithoutOffsetInSec();
-        if (t >= from && t <= to) return true;
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
+    return ORXTEST_WaitUntil(
+        [&] {
+            u32 t = ORXTOTMGR_GetsysTimWithoutOffsetInSec();
+            return t >= from && t <= to;
+        },
+        std::chrono::seconds(20));
+}
+
+bool WaitForOffset(i32 offset) {
+    return ORXTEST_WaitUntil([&] { return ORXTOTMGR_GetDefaultOffset() == offset; }, std::chrono::seconds(10));
 }
 
 TEST_F(TimeManagerTest, ClockFollowsTheSampleNetwork) {
@@ -205,13 +227,11 @@ TEST_F(TimeManagerTest, ClockFollowsTheSampleNetwork) {
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     const u32 start = 1773820800u;   // 2026-03-18 08:00:00 UTC, the generator's start
     EXPECT_TRUE(WaitForTime(start, start + 60));
-    for (int i = 0; i < 1000 && ORXTOTMGR_GetDefaultOffset() != 19800; ++i) ORXOS_TaskDelayInMS(10);
-    EXPECT_EQ(ORXTOTMGR_GetDefaultOffset(), 19800);
+    EXPECT_TRUE(WaitForOffset(19800)) << ORXTOTMGR_GetDefaultOffset();
 }
 
 TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
-    ORXSIM_DmxSetStreamEnabled(0);
-    ORXOS_TaskDelayInMS(100);
+    ASSERT_TRUE(ORXTEST_StopReplay());
     struct Case {
         const char* file;
         u32 firstTdt, lastTdt;
@@ -225,8 +245,7 @@ TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
         ORXTOTMGR_SetDefaultOffset(0);
         ASSERT_TRUE(ORXTEST_InjectCapture(c.file)) << c.file;
         EXPECT_TRUE(WaitForTime(c.firstTdt, c.lastTdt + 3));
-        for (int i = 0; i < 500 && ORXTOTMGR_GetDefaultOffset() != c.offset; ++i) ORXOS_TaskDelayInMS(10);
-        EXPECT_EQ(ORXTOTMGR_GetDefaultOffset(), c.offset);
+        EXPECT_TRUE(WaitForOffset(c.offset)) << ORXTOTMGR_GetDefaultOffset();
     }
     ORXSIM_DmxSetStreamEnabled(1);
 }

@@ -13,6 +13,7 @@
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 std::string ORXTEST_SampleNetworkDir() { return std::string(ORX_TEST_BINARY_DIR) + "/network"; }
 
@@ -35,24 +36,29 @@ bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCo
     params.ui4SymbolRate = symbolRateKs;
     params.ui4Modulation = modulationCode;
     if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
-    for (int i = 0; i < 300; ++i) {
-        ORXDEMOD_TuneParams status = {};
-        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
-            ORXSIM_TunerLockedCarrier() >= 0) {
-            return true;
-        }
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
+    return ORXTEST_WaitUntil(
+        [] {
+            ORXDEMOD_TuneParams status = {};
+            return ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
+                   ORXSIM_TunerLockedCarrier() >= 0;
+        },
+        std::chrono::seconds(10));
 }
 
-namespace {
-
-void WaitUntilReady(const std::function<bool()>& ready) {
-    for (int waited = 0; ready && !ready() && waited < 10000; ++waited) ORXOS_TaskDelayInMS(1);
+bool ORXTEST_StopReplay() {
+    ORXSIM_DmxSetStreamEnabled(0);
+    uint64_t last = UINT64_MAX;
+    int quiet = 0;
+    return ORXTEST_WaitUntil(
+        [&] {
+            ORXSIM_DmxStats stats;
+            ORXSIM_DmxGetStats(0, &stats);
+            quiet = stats.ui8Packets == last ? quiet + 1 : 0;
+            last = stats.ui8Packets;
+            return quiet >= 2;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(25));
 }
-
-}  // namespace
 
 bool ORXTEST_InjectCapture(const char* name, const std::function<bool()>& ready) {
     std::string path = SiCapturePath(name);
@@ -61,9 +67,9 @@ bool ORXTEST_InjectCapture(const char* name, const std::function<bool()>& ready)
     uint8_t chunk[188 * 32];
     size_t got;
     while ((got = fread(chunk, 1, sizeof(chunk), f)) >= 188) {
-        WaitUntilReady(ready);
+        if (ready) ORXTEST_WaitUntil(ready, std::chrono::seconds(10), std::chrono::milliseconds(1));
         ORXSIM_DmxInjectPackets(0, chunk, got / 188 * 188);
-        ORXOS_TaskDelayInMS(1);
+        ORXTEST_LetTimePass(std::chrono::milliseconds(1));   // the carousel's pace: the receiver keeps up
     }
     fclose(f);
     return true;

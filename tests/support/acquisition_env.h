@@ -15,9 +15,14 @@ std::string ORXTEST_SampleNetworkDir();
 // Starts everything; the stream replays `speed` times faster than real time.
 void ORXTEST_StartAcquisition(double speed);
 
-// Tunes a carrier through the demodulator manager and waits (generously) for the lock.
+// Tunes a carrier through the demodulator manager and waits (up to 10 s) for the lock.
 // True when it locked.
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode);
+
+// Stops the replay of the locked carrier's stream and waits (up to 5 s) until demux 0 takes
+// no more of its packets: a chunk may still be on its way when the replay is switched off.
+// True when the replay went quiet.
+bool ORXTEST_StopReplay();
 
 // Feeds a real capture to demux 0 in small chunks, paced so that no channel overflows.
 // A broadcast's carousel comes at a rate its receiver keeps up with; a test that reads

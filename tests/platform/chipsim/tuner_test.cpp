@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "platform/chipsim/hi_unf_tuner.h"
 #include "platform/chipsim/network.h"
+#include "support/wait_until.h"
 
 namespace {
+
+constexpr uint32_t kLockDelayMs = 30;
 
 class SimTunerTest : public ::testing::Test {
 protected:
@@ -25,7 +27,7 @@ protected:
         fclose(f);
         ORXSIM_TunerReset();
         ASSERT_EQ(ORXSIM_NetworkLoad(folder_.c_str()), 0);
-        ORXSIM_TunerSetLockDelayMs(30);
+        ORXSIM_TunerSetLockDelayMs(kLockDelayMs);
         ASSERT_EQ(HI_UNF_TUNER_Init(), HI_SUCCESS);
         ASSERT_EQ(HI_UNF_TUNER_Open(0), HI_SUCCESS);
     }
@@ -33,6 +35,9 @@ protected:
         ORXSIM_TunerReset();
         remove((folder_ + "/network.conf").c_str());
         rmdir(folder_.c_str());
+    }
+    bool LocksWithin(std::chrono::milliseconds bound) {
+        return ORXTEST_WaitUntil([&] { return LockStatus() == (HI_U32)HI_UNF_TUNER_SIGNAL_LOCKED; }, bound);
     }
     HI_S32 Connect(HI_U32 freq, HI_U32 sps, HI_U32 mod, HI_U32 timeout) {
         HI_UNF_TUNER_CONNECT_PARA_S p = {HI_UNF_TUNER_SIG_TYPE_CAB, freq, sps, mod, 0};
@@ -70,10 +75,19 @@ TEST_F(SimTunerTest, LocksOnlyWhenEveryParameterMatches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.freq + c.sps + c.mod);
+        auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Connect(c.freq, c.sps, c.mod, 0), HI_SUCCESS);
-        EXPECT_EQ(LockStatus(), (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);   // not before the delay
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        EXPECT_EQ(LockStatus(), c.locks ? (HI_U32)HI_UNF_TUNER_SIGNAL_LOCKED : (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);
+        HI_U32 early = LockStatus();
+        // Not before the delay; a machine that took longer than the delay to ask proves nothing.
+        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kLockDelayMs)) {
+            EXPECT_EQ(early, (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);
+        }
+        if (c.locks) {
+            EXPECT_TRUE(LocksWithin(std::chrono::seconds(2)));
+        } else {
+            ORXTEST_LetTimePass(std::chrono::milliseconds(kLockDelayMs + 50));   // well past the delay
+            EXPECT_EQ(LockStatus(), (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);
+        }
         EXPECT_EQ(ORXSIM_TunerLockedCarrier() >= 0, c.locks);
     }
 }
@@ -95,8 +109,7 @@ TEST_F(SimTunerTest, SignalLossNeverLockAndRefusedConnects) {
     ORXSIM_TunerSetSignalPresent(0);
     EXPECT_EQ(LockStatus(), (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);
     ORXSIM_TunerSetSignalPresent(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    EXPECT_EQ(LockStatus(), (HI_U32)HI_UNF_TUNER_SIGNAL_LOCKED);
+    EXPECT_TRUE(LocksWithin(std::chrono::seconds(2)));
 
     ORXSIM_TunerSetNeverLock(1);
     EXPECT_EQ(Connect(306000, 6875000, HI_UNF_MOD_TYPE_QAM_64, 100), HI_ERR_TIMEOUT);

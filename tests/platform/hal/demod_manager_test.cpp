@@ -2,13 +2,16 @@
 // reports, the connect rules, and the signal conversions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "platform/chipsim/network.h"
 #include "platform/hal/demod_manager.h"
+#include "platform/hal/front_panel.h"
 #include "platform/os/task.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -23,6 +26,14 @@ void OnEvent(u32 event, u32) {
     std::lock_guard<std::mutex> lock(gMutex);
     gEventsRef().push_back(event);
 }
+
+// The application's no-signal handling, recorded as 100 + its locked flag.
+constexpr u32 kNoSignalTold = 100;
+void OnNoSignal(u32 locked) {
+    std::lock_guard<std::mutex> lock(gMutex);
+    gEventsRef().push_back(kNoSignalTold + locked);
+}
+u32 ServiceMenuOpen() { return 1; }
 
 class DemodTest : public ::testing::Test {
 protected:
@@ -39,16 +50,13 @@ protected:
     }
     // Waits until the event list holds `wanted` as a contiguous run.
     bool WaitFor(const std::vector<u32>& wanted, int ms = 5000) {
-        for (int i = 0; i < ms / 10; ++i) {
-            {
+        return ORXTEST_WaitUntil(
+            [&] {
                 std::lock_guard<std::mutex> lock(gMutex);
-                for (size_t at = 0; at + wanted.size() <= gEventsRef().size(); ++at) {
-                    if (std::equal(wanted.begin(), wanted.end(), gEventsRef().begin() + at)) return true;
-                }
-            }
-            ORXOS_TaskDelayInMS(10);
-        }
-        return false;
+                return std::search(gEventsRef().begin(), gEventsRef().end(), wanted.begin(), wanted.end()) !=
+                       gEventsRef().end();
+            },
+            std::chrono::milliseconds(ms), std::chrono::milliseconds(10));
     }
     u32 Tune(u32 freq, u32 rate, u32 modulation) {
         ORXDEMOD_TuneParams p = {};
@@ -135,6 +143,42 @@ TEST_F(DemodTest, ConnectCounterNeverHoldsTheReservedValue) {
         Tune(i % 2 ? 306000 : 314000, 6875, 7);
         ASSERT_NE(stCdiTunerCtrl.ui1ConnectCounter, 255);
     }
+}
+
+TEST_F(DemodTest, ApplicationNoSignalHandlingHearsEachEventBeforeItsCallback) {
+    ORXDEMOD_AppServices app = {};
+    app.pfCallNoSignalProcess = OnNoSignal;
+    ORXDEMOD_RegisterAppServices(&app);
+    ASSERT_EQ(Tune(314000, 6875, 7), 0u);
+    EXPECT_TRUE(WaitFor({kNoSignalTold + 1, ORXDEMOD_EVENT_LOCKED}));
+    Clear();
+    ORXSIM_TunerSetSignalPresent(0);
+    EXPECT_TRUE(WaitFor({kNoSignalTold, ORXDEMOD_EVENT_SIGNAL_LOST, kNoSignalTold, ORXDEMOD_EVENT_NOT_LOCKED}));
+    ORXDEMOD_RegisterAppServices(nullptr);
+}
+
+TEST_F(DemodTest, AMenuOwningTheTunerRefusesTuningAndStatus) {
+    struct Case {
+        const char* what;
+        bool serviceMenu;
+        bool loaderMenu;
+    } cases[] = {{"factory service menu", true, false}, {"loader menu", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXDEMOD_AppServices app = {};
+        app.pfIsServiceMenuActive = c.serviceMenu ? ServiceMenuOpen : nullptr;
+        ORXDEMOD_RegisterAppServices(&app);
+        bIsLoaderMenuActive.store(c.loaderMenu ? 1 : 0);
+        const u32 connects = ORXSIM_TunerConnectCount();
+        EXPECT_EQ(Tune(330000, 6875, 7), 0u) << "refused without action";
+        EXPECT_EQ(ORXSIM_TunerConnectCount(), connects);
+        ORXDEMOD_TuneParams status = {};
+        EXPECT_EQ(ORXDEMOD_GetStatus(0, &status), 2u);
+        bIsLoaderMenuActive.store(0);
+        ORXDEMOD_RegisterAppServices(nullptr);
+    }
+    ORXDEMOD_TuneParams status = {};
+    EXPECT_NE(ORXDEMOD_GetStatus(0, &status), 2u) << "no menu: the status is read";
 }
 
 TEST(DemodRegistrationTest, SlotsAndDuplicates) {

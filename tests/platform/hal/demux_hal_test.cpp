@@ -10,6 +10,7 @@
 #include "platform/os/task.h"
 #include "si/demux_manager.h"
 #include "support/acquisition_env.h"
+#include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
 namespace {
@@ -53,17 +54,20 @@ protected:
         channels_.push_back(ch);
         return ch;
     }
-    std::vector<Bytes> WaitSections(size_t count) {
-        for (int i = 0; i < 300; ++i) {
-            {
-                std::lock_guard<std::mutex> lock(gMutex);
-                if (gSectionsRef().size() >= count) break;
-            }
-            ORXOS_TaskDelayInMS(10);
-        }
-        ORXOS_TaskDelayInMS(100);   // nothing more may come
+    static size_t SectionCount() {
+        std::lock_guard<std::mutex> lock(gMutex);
+        return gSectionsRef().size();
+    }
+    // What arrived once `count` sections did, or after `bound`.
+    std::vector<Bytes> WaitSections(size_t count, std::chrono::milliseconds bound = std::chrono::seconds(3)) {
+        ORXTEST_WaitUntil([&] { return SectionCount() >= count; }, bound);
         std::lock_guard<std::mutex> lock(gMutex);
         return gSectionsRef();
+    }
+    static uint64_t Released() {
+        ORXSIM_DmxStats stats;
+        ORXSIM_DmxGetStats(0, &stats);
+        return stats.ui8Released;
     }
     void InjectBatch(uint16_t pid, const std::vector<Bytes>& sections) {
         orxts::Muxer mux;
@@ -78,31 +82,28 @@ Bytes S(uint8_t tableId, uint16_t ext = 1) { return orxts::LongSection(tableId, 
 
 TEST_F(ReceiveTaskTest, EventInformationSectionsAreHandedUpToo) {
     OpenChannel(0x1D00, 2);
-    ORXSIM_DmxStats before;
-    ORXSIM_DmxGetStats(0, &before);
+    uint64_t before = Released();
     InjectBatch(0x1D00, {S(0x42), S(0x4E), S(0x50)});
     std::vector<Bytes> got = WaitSections(3);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0][0], 0x42);
     EXPECT_EQ(got[1][0], 0x4E);
     EXPECT_EQ(got[2][0], 0x50);
-    ORXSIM_DmxStats after;
-    ORXSIM_DmxGetStats(0, &after);
-    EXPECT_EQ(after.ui8Released - before.ui8Released, 3u);   // the batch released once, whole
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return Released() != before; }, std::chrono::seconds(3)));
+    EXPECT_EQ(Released() - before, 3u);   // the batch released once, whole
 }
 
 TEST_F(ReceiveTaskTest, PatClosesItsChannelAndTheRestOfTheBatchIsDropped) {
     OpenChannel(0x1D01, 8);
-    ORXSIM_DmxStats before;
-    ORXSIM_DmxGetStats(0, &before);
+    uint64_t before = Released();
     InjectBatch(0x1D01, {S(0x00), S(0x00, 2)});
-    std::vector<Bytes> got = WaitSections(2);
+    ASSERT_EQ(WaitSections(1).size(), 1u);
+    // The second PAT would follow the first at once: a second of quiet shows it was dropped.
+    std::vector<Bytes> got = WaitSections(2, std::chrono::seconds(1));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], S(0x00));
     EXPECT_FALSE(ORXSIM_DmxIsPidOpen(0, 0x1D01));
-    ORXSIM_DmxStats after;
-    ORXSIM_DmxGetStats(0, &after);
-    EXPECT_EQ(after.ui8Released, before.ui8Released);
+    EXPECT_EQ(Released(), before);
 }
 
 TEST_F(ReceiveTaskTest, BadCrcReachesOnlyChannelsWithoutTheCheck) {
@@ -121,7 +122,13 @@ TEST_F(ReceiveTaskTest, BadCrcReachesOnlyChannelsWithoutTheCheck) {
         Bytes bad = S(0x42);
         bad[9] ^= 0xFF;
         InjectBatch(pid, {bad, S(0x42)});
-        EXPECT_EQ(WaitSections(c.expected).size(), c.expected);
+        // Sections come in batch order: the good one last, after the bad one or in its place.
+        std::vector<Bytes> got = WaitSections(c.expected);
+        ASSERT_EQ(got.size(), c.expected);
+        EXPECT_EQ(got.back(), S(0x42));
+        if (c.expected == 2) {
+            EXPECT_EQ(got.front(), bad);
+        }
         ++pid;
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/chipsim/gpio.h"
 #include "platform/hal/front_panel.h"
 #include "platform/hal/key_table.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ u32 Level(u32 pin) {
 
 u32 BoxSwitchedOn() { return 0; }
 
+// A press within the debounce period after the last accepted one is a bounce: the cases that
+// want a press taken let the period pass first.
+void LetTheDebouncePass() { ORXTEST_LetTimePass(std::chrono::milliseconds(ORXFPK_DEBOUNCE_MS + 100)); }
+
 }  // namespace
 
 // The front-panel keys act as the layout-3 keys their codes carry, as a press and a release.
@@ -23,7 +28,7 @@ TEST_F(KeyPathTest, FrontPanelKeysActAsTheirLabels) {
         u32 key;
     } cases[] = {{4, ORX_VK_KEY_CH_UP}, {3, ORX_VK_KEY_CH_DOWN}, {45, ORX_VK_KEY_STANDBY}};
     for (const auto& c : cases) {
-        ORXOS_TaskDelayInMS(ORXFPK_DEBOUNCE_MS + 100);
+        LetTheDebouncePass();
         ASSERT_TRUE(ORXSIM_GpioPress(c.pin));
         APPLCOM_Msg msg;
         ASSERT_TRUE(NextKey(&msg)) << "pin " << c.pin;
@@ -39,7 +44,7 @@ TEST_F(KeyPathTest, FrontPanelKeysActAsTheirLabels) {
 
 TEST_F(KeyPathTest, FrontPanelBouncesAreDroppedAndAPinWithoutKeyGivesNothing) {
     ORXIRRX_SetPowerStateQuery(BoxInStandby);
-    ORXOS_TaskDelayInMS(ORXFPK_DEBOUNCE_MS + 100);
+    LetTheDebouncePass();
     ASSERT_TRUE(ORXSIM_GpioPress(4));
     APPLCOM_Msg msg;
     ASSERT_TRUE(NextKey(&msg));
@@ -47,14 +52,14 @@ TEST_F(KeyPathTest, FrontPanelBouncesAreDroppedAndAPinWithoutKeyGivesNothing) {
     ASSERT_TRUE(ORXSIM_GpioPress(4));   // well within the debounce interval
     EXPECT_TRUE(NoKeyWithin(600));
 
-    ORXOS_TaskDelayInMS(ORXFPK_DEBOUNCE_MS + 100);
+    LetTheDebouncePass();
     ASSERT_TRUE(ORXSIM_GpioPress(4));
     ASSERT_TRUE(NextKey(&msg));
     EXPECT_EQ(msg.code, (u32)ORX_VK_KEY_CH_UP);
     ASSERT_TRUE(NextKey(&msg));
 
     // A pin with an interrupt but no key behind it.
-    ORXOS_TaskDelayInMS(ORXFPK_DEBOUNCE_MS + 100);
+    LetTheDebouncePass();
     ASSERT_EQ(HI_UNF_GPIO_SetDirBit(7, 1), 0u);
     ASSERT_EQ(HI_UNF_GPIO_SetIntEnable(7, 1), 0u);
     ASSERT_TRUE(ORXSIM_GpioPress(7));
@@ -88,7 +93,7 @@ TEST_F(KeyPathTest, ServiceMenuTakesFrontPanelKeysWhileActive) {
     ORXOS_Semaphore* sem = ORXOS_CreateSemaphore(0, 0);
     ServiceMenuSemaphore.store(sem);
     bIsServiceMenuActive.store(1);
-    ORXOS_TaskDelayInMS(ORXFPK_DEBOUNCE_MS + 100);
+    LetTheDebouncePass();
     ASSERT_TRUE(ORXSIM_GpioPress(45));
     ORXOS_Ticks deadline;
     EXPECT_EQ(ORXOS_SemaphorewaitTimeout(sem, ORXOS_DeadlineInMs(&deadline, 3000)), 0);

@@ -11,6 +11,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -85,10 +86,8 @@ TEST_F(QueueTest, RefusesEmptyShapes) {
 
 TEST_F(QueueTest, SendsThatGoNowhereFail) {
     u32 msg = 1;
-    std::atomic<bool> stop{false};
-    std::function<void()> idle = [&] {
-        while (!stop) ORXOS_TaskDelayInMS(5);
-    };
+    ORXOS_Semaphore* stop = ORXOS_CreateSemaphore(0, 0);
+    std::function<void()> idle = [&] { ORXOS_Semaphorewait(stop); };
     ORXOS_TaskHandle noQueue = StartTask("NoQueue", &idle);
     ASSERT_NE(noQueue, nullptr);
     EXPECT_EQ(ORXOS_GetMsgQId(noQueue), nullptr);
@@ -99,8 +98,9 @@ TEST_F(QueueTest, SendsThatGoNowhereFail) {
     EXPECT_EQ(ORXOS_TaskMessageReceive(noQueue, &msg), 1);
     // A null handle is the calling task; the test's main thread is none.
     EXPECT_EQ(ORXOS_TaskMessageReceiveTimeout(nullptr, &msg, ORXOS_POLL), 1);
-    stop = true;
+    ORXOS_SemaphoreSignal(stop);
     ORXOS_TaskDelete(noQueue);
+    ORXOS_SemaphoreDelete(stop);
 }
 
 TEST_F(QueueTest, TaskReceivesWhatAnotherTaskSends) {
@@ -115,7 +115,8 @@ TEST_F(QueueTest, TaskReceivesWhatAnotherTaskSends) {
     ORXOS_TaskHandle t = StartTask("Consumer", &consumer, 4, 8);
     ASSERT_NE(t, nullptr);
     for (u32 v : {5u, 6u, 0u}) {
-        while (ORXOS_TaskMessageSendTimeOut(t, &v, ORXOS_POLL) != 0) ORXOS_TaskDelayInMS(1);
+        ASSERT_TRUE(ORXTEST_WaitUntil([&] { return ORXOS_TaskMessageSendTimeOut(t, &v, ORXOS_POLL) == 0; },
+                                      std::chrono::seconds(5), std::chrono::milliseconds(1)));
     }
     ORXOS_TaskDelete(t);
     EXPECT_EQ(sum.load(), 11u);

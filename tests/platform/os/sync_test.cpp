@@ -9,6 +9,7 @@
 #include "platform/chipsim/sandbox.h"
 #include "platform/os/sync.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST_F(SyncTest, SemaphoreDeadlineAndEarlySignal) {
     EXPECT_GE(SecondsSince(start), 0.24);
 
     std::function<void()> signaller = [&] {
-        ORXOS_TaskDelayInMS(100);
+        ORXTEST_LetTimePass(std::chrono::milliseconds(100));   // the signal comes during the wait
         ORXOS_SemaphoreSignal(sem);
     };
     ORXOS_TaskHandle t = StartTask("Signaller", &signaller);

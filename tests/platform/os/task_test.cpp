@@ -2,14 +2,18 @@
 // task-state dump that shows where each task waits.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "os_test_util.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -107,7 +111,7 @@ TEST_F(TaskTest, FailedCreationLeavesNoThreadAndNoRecord) {
     EXPECT_EQ(t, nullptr);
     EXPECT_EQ(after.ui4Free, before.ui4Free);
     EXPECT_EQ(ORXOS_GetTaskCreateCount(), created);
-    ORXOS_TaskDelayInMS(20);
+    ORXTEST_LetTimePass(std::chrono::milliseconds(20));   // a thread that was started would have run
     EXPECT_FALSE(ran.load());
     EXPECT_EQ(ORXOS_TaskCreate(nullptr), nullptr);
 }
@@ -134,8 +138,8 @@ TEST_F(TaskTest, StatusDumpShowsWhereATaskWaits) {
     };
     ORXOS_TaskHandle t = StartTask("DumpedReceiver", &receiver, 4, 1);
     auto state = [&] { return __atomic_load_n(&t->ui2TraceState, __ATOMIC_ACQUIRE); };
-    for (int i = 0; i < 2500 && (!waiting || state() != ORXOS_STATE_MSGQ); ++i) ORXOS_TaskDelayInMS(2);
-    ASSERT_EQ(state(), ORXOS_STATE_MSGQ);
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return waiting && state() == ORXOS_STATE_MSGQ; }, std::chrono::seconds(5),
+                                  std::chrono::milliseconds(2)));
     ORXOS_Ticks begun = __atomic_load_n(&t->ui8WaitStart, __ATOMIC_RELAXED);
     testing::internal::CaptureStdout();
     ORXOS_DisplayAllTaskStatus();
@@ -147,6 +151,31 @@ TEST_F(TaskTest, StatusDumpShowsWhereATaskWaits) {
     u32 wake = 0;
     ORXOS_TaskMessageSendTimeOut(t, &wake, ORXOS_POLL);
     ORXOS_TaskDelete(t);
+}
+
+// The name in the task-status print and the one the OS shows (top, gdb) agree on the first
+// 15 characters, the most the OS keeps; a shorter name is kept whole.
+TEST_F(TaskTest, ThreadsCarryTheirTaskNames) {
+    ORXOS_Semaphore* go = ORXOS_CreateSemaphore(0, 0);
+    std::function<void()> waiter = [go] { ORXOS_Semaphorewait(go); };
+    const char* names[] = {"SyncTimerTask", "DBSDNITCollTaskWithALongerName"};
+    ORXOS_TaskHandle tasks[2];
+    for (int i = 0; i < 2; ++i) tasks[i] = StartTask(names[i], &waiter);
+    testing::internal::CaptureStdout();
+    ORXOS_DisplayAllTaskStatus();
+    std::string out = testing::internal::GetCapturedStdout();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(tasks[i], nullptr);
+        char osName[32] = "";
+        ASSERT_EQ(pthread_getname_np(*tasks[i]->pThreadCell, osName, sizeof(osName)), 0);
+        std::string printed = std::string("Task:[") + names[i] + "]";
+        EXPECT_NE(out.find(printed), std::string::npos) << out;
+        EXPECT_EQ(std::string(osName), std::string(names[i]).substr(0, 15));
+    }
+    ORXOS_SemaphoreSignal(go);
+    ORXOS_SemaphoreSignal(go);
+    for (ORXOS_TaskHandle t : tasks) ORXOS_TaskDelete(t);
+    ORXOS_SemaphoreDelete(go);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -13,8 +11,11 @@
 
 #include "platform/os/memory.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 ORXOS_Ticks NowMs() { return ORXOS_GetTimeNow() / 1000; }
 
@@ -43,14 +44,6 @@ struct CallLog {
 
 void LogCall(ORXTMR_Timer*, uintptr_t log, uintptr_t, u32 count) { reinterpret_cast<CallLog*>(log)->Add(count); }
 
-bool WaitFor(const std::function<bool()>& done, u32 ms) {
-    ORXOS_Ticks end = NowMs() + ms;
-    while (!done()) {
-        if (NowMs() > end) return false;
-        ORXOS_TaskDelayInMS(5);
-    }
-    return true;
-}
 
 class PeriodicTimerTest : public OrxSandboxTest {
 protected:
@@ -112,16 +105,16 @@ TEST_F(PeriodicTimerTest, OperationsAnswerByState) {
 TEST_F(PeriodicTimerTest, CountsSurviveStopAndStartGivesFullPeriod) {
     ORXTMR_Timer* timer = Make(60);
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ASSERT_TRUE(WaitFor([&] { return log_.calls >= 3; }, 3000));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return log_.calls >= 3; }, 3000ms));
     ASSERT_EQ(ORXTMR_TimerStop(timer), 0);
-    ORXOS_TaskDelayInMS(150);
+    ORXTEST_LetTimePass(150ms);   // a call under way at the stop lands
     int stoppedAt = log_.calls;
-    ORXOS_TaskDelayInMS(150);
+    ORXTEST_LetTimePass(150ms);   // more than two periods: nothing more comes
     EXPECT_EQ(log_.calls, stoppedAt) << "a stopped timer called";
 
     ORXOS_Ticks started = NowMs();
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ASSERT_TRUE(WaitFor([&] { return log_.calls > stoppedAt; }, 3000));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return log_.calls > stoppedAt; }, 3000ms));
     EXPECT_GE(log_.Time(stoppedAt) - started, 59u) << "the first call after a start came early";
     EXPECT_EQ(ORXTMR_TimerDelete(timer), 0);
 
@@ -132,9 +125,9 @@ TEST_F(PeriodicTimerTest, CountsSurviveStopAndStartGivesFullPeriod) {
 TEST_F(PeriodicTimerTest, StopDuringTheWaitCancelsThePendingCall) {
     ORXTMR_Timer* timer = Make(300);
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ORXOS_TaskDelayInMS(100);
+    ORXTEST_LetTimePass(100ms);   // a third of the period: the stop comes during the wait
     ASSERT_EQ(ORXTMR_TimerStop(timer), 0);
-    ORXOS_TaskDelayInMS(500);
+    ORXTEST_LetTimePass(500ms);   // past the period: the pending call never comes
     EXPECT_EQ(log_.calls, 0);
     EXPECT_EQ(ORXTMR_TimerDelete(timer), 0);
 }
@@ -142,11 +135,11 @@ TEST_F(PeriodicTimerTest, StopDuringTheWaitCancelsThePendingCall) {
 TEST_F(PeriodicTimerTest, ResetRestartsTheWholePeriod) {
     ORXTMR_Timer* timer = Make(400);
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ORXOS_TaskDelayInMS(300);
+    ORXTEST_LetTimePass(300ms);   // most of the period, so that the reset shows
     ASSERT_EQ(log_.calls, 0);
     ORXOS_Ticks reset = NowMs();
     ASSERT_EQ(ORXTMR_ResetTimer(timer), 0);
-    ASSERT_TRUE(WaitFor([&] { return log_.calls >= 1; }, 3000));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return log_.calls >= 1; }, 3000ms));
     EXPECT_GE(log_.Time(0) - reset, 399u);
     EXPECT_EQ(ORXTMR_TimerDelete(timer), 0);
 }
@@ -158,7 +151,7 @@ TEST_F(PeriodicTimerTest, ManyPeriodsNeitherEarlyNorDrifting) {
     ORXTMR_Timer* timer = Make(period);
     ORXOS_Ticks start = NowMs();
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ASSERT_TRUE(WaitFor([&] { return log_.calls >= calls; }, 10000));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return log_.calls >= calls; }, 10000ms));
     ORXTMR_TimerStop(timer);
     for (int n = 1; n <= calls; ++n) {
         EXPECT_GE(log_.Time(n - 1) - start, (ORXOS_Ticks)(n * period - 1)) << "call " << n << " early";
@@ -181,8 +174,8 @@ TEST_F(PeriodicTimerTest, CallbackStopsItsOwnTimer) {
     gSelfStopCalls = 0;
     ORXTMR_Timer* timer = Make(30, StopsItselfAtTwo);
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ASSERT_TRUE(WaitFor([] { return gSelfStopCalls >= 2; }, 3000));
-    ORXOS_TaskDelayInMS(200);
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return gSelfStopCalls >= 2; }, 3000ms));
+    ORXTEST_LetTimePass(200ms);   // several periods: no third call
     EXPECT_EQ(gSelfStopCalls, 2);
     EXPECT_EQ(ORXTMR_TimerStart(timer), 0) << "the timer should be stopped";
     EXPECT_EQ(ORXTMR_TimerDelete(timer), 0);
@@ -192,7 +185,7 @@ std::atomic<int> gInCallback{0};
 std::atomic<int> gStopResult{-1};
 void StopsItselfLate(ORXTMR_Timer* timer, uintptr_t, uintptr_t, u32) {
     gInCallback = 1;
-    ORXOS_TaskDelayInMS(300);
+    ORXTEST_LetTimePass(300ms);   // a callback that takes its time: the delete comes meanwhile
     gStopResult = ORXTMR_TimerStop(timer);
 }
 
@@ -202,7 +195,7 @@ TEST_F(PeriodicTimerTest, DeleteDuringACallbackThatStopsItsTimer) {
     gStopResult = -1;
     ORXTMR_Timer* timer = Make(20, StopsItselfLate);
     ASSERT_EQ(ORXTMR_TimerStart(timer), 0);
-    ASSERT_TRUE(WaitFor([] { return gInCallback == 1; }, 3000));
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return gInCallback == 1; }, 3000ms));
     EXPECT_EQ(ORXTMR_TimerDelete(timer), 0);
     EXPECT_EQ(gStopResult, ORX_TIMER_STATE) << "the callback saw a timer being deleted";
 }
@@ -302,6 +295,23 @@ TEST_F(TableTimerTest, ExpiryPostsTheValueAndTheSlotCanBeRearmed) {
     }
 }
 
+// The counting tasks sleep until the nearest deadline: a slot started after a far one still
+// expires in its own time, and slots expire in the order of their deadlines.
+TEST_F(TableTimerTest, ALaterStartWithANearerDeadlineExpiresFirst) {
+    ORXOS_TaskHandle owner = NewOwner(4, 4);
+    u8 far = NewSlot();
+    u8 near = NewSlot();
+    ASSERT_EQ(ORXTMR_Start(far, Ms(600), 1), 0);
+    ASSERT_EQ(ORXTMR_SetOwnerTask(far, owner), 0);
+    ASSERT_EQ(ORXTMR_Start(near, Ms(100), 2), 0);
+    ASSERT_EQ(ORXTMR_SetOwnerTask(near, owner), 0);
+    u32 got = 0;
+    ASSERT_TRUE(Receive(owner, &got, 5000));
+    EXPECT_EQ(got, 2u) << "the nearer deadline waited for the farther one";
+    ASSERT_TRUE(Receive(owner, &got, 5000));
+    EXPECT_EQ(got, 1u);
+}
+
 // A queue of wider messages gets the 4-byte value and zeros, never bytes from beyond it.
 TEST_F(TableTimerTest, WideQueueGetsTheValueAndZeros) {
     ORXOS_TaskHandle owner = NewOwner(24, 2);
@@ -332,8 +342,8 @@ TEST_F(TableTimerTest, ExpiryThatCannotBePostedIsCountedAndTheSlotIsCreated) {
         if (c.owner != nullptr) {
             ASSERT_EQ(ORXTMR_SetOwnerTask(id, c.owner), 0);
         }
-        EXPECT_TRUE(WaitFor([&] { return ORXTMR_GetLostExpiryCount() > lost; }, 5000)) << c.what;
-        EXPECT_TRUE(WaitFor([&] { return ORXTMR_Start(id, Ms(60000), 5) == 0; }, 1000)) << c.what;
+        EXPECT_TRUE(ORXTEST_WaitUntil([&] { return ORXTMR_GetLostExpiryCount() > lost; }, 5000ms)) << c.what;
+        EXPECT_TRUE(ORXTEST_WaitUntil([&] { return ORXTMR_Start(id, Ms(60000), 5) == 0; }, 1000ms)) << c.what;
         ASSERT_EQ(ORXTMR_Stop(id), 0);
     }
     u32 got = 0;
@@ -359,19 +369,24 @@ TEST_F(TableTimerTest, CallbackInPlaceOfTheMessage) {
     gSlotCallbacks = 0;
     u8 id = NewSlot();
     ASSERT_EQ(ORXTMR_StartWithCB(id, Ms(10), CountSlot), 0);
-    EXPECT_TRUE(WaitFor([] { return gSlotCallbacks == 1; }, 5000));
+    EXPECT_TRUE(ORXTEST_WaitUntil([] { return gSlotCallbacks == 1; }, 5000ms));
 }
 
 // The counting task held up (here by a callback that takes its time, on the box by a busy
 // processor) owes the steps of that while; a slot started meanwhile still runs its whole time.
-void HoldTheCountingTask(u8) { usleep(500 * 1000); }
+std::atomic<int> gHolding{0};
+void HoldTheCountingTask(u8) {
+    gHolding = 1;
+    ORXTEST_LetTimePass(500ms);   // the time the counting task is held up
+}
 
 TEST_F(TableTimerTest, AHeldUpCountingTaskDoesNotShortenASlotStartedMeanwhile) {
     ORXOS_TaskHandle owner = NewOwner(4, 4);
     u8 holder = NewSlot();
     u8 id = NewSlot();
+    gHolding = 0;
     ASSERT_EQ(ORXTMR_StartWithCB(holder, Ms(1), HoldTheCountingTask), 0);
-    usleep(100 * 1000);                                  // the callback is holding the task now
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return gHolding == 1; }, 5000ms));   // holding the task now
     ASSERT_EQ(ORXTMR_Start(id, Ms(300), 9), 0);          // waits for the callback's end
     ORXOS_Ticks started = ORXOS_GetTimeNow();
     ASSERT_EQ(ORXTMR_SetOwnerTask(id, owner), 0);
