@@ -47,23 +47,7 @@ i32 gi4TOTOpenHandl = -1;
 
 u32 BOOTPROCESS_DataBaseInit(void) {
     // The database and EPG notices have no receiver before the application's dispatch exists.
-    ORXDB_InitParams params = {};
-    params.pfEpgCallback = nullptr;
-    params.pfDbCallback = nullptr;
-    params.pfQueryCallback = DBIF_USERQueryCallBack;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4InstanceWord = 2;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
-    params.ui2SoftwareOui = 0x515A;
-    params.ui2Identity2 = 65;
-    params.ui2Identity3 = 4;
-    params.ui2SoftwareVersion = 272;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, nullptr, DBIF_USERQueryCallBack);
     u32 rc = ORXDBIF_DBInit(&params);
     rc |= ORXDBIF_DBOpen(0, &gi4OpenHandl);
     rc |= ORXDBIF_TotOpen(0, &gi4TOTOpenHandl);

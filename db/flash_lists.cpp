@@ -35,7 +35,7 @@ static_assert(ORXDB_LIST1_SIZE == kSlotDataOffset + kList1DigestAfter + ORXDB_DI
 static_assert(ORXDB_LIST2_SIZE == kSlotDataOffset + kList2DigestAfter + ORXDB_DIGEST_SIZE, "list 2 size");
 
 i32 gi4AdbHandle = ORXDRVIF_NO_PARTITION;
-std::recursive_mutex gListLock;   // one save or read at a time; taken before the store's lock
+std::recursive_mutex gListLock;   // one save or read at a time (lock order: db/db_manager.h)
 u8 gau1Digest[ORXDB_DIGEST_SIZE];
 
 typedef std::unique_ptr<u8[]> Buffer;

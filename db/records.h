@@ -8,6 +8,7 @@
 
 #include "platform/os/memory.h"
 #include "platform/os/os_types.h"
+#include "platform/os/sync.h"
 
 #define ORXDB_RECORD_SIZE 108u
 #define ORXDB_SERVICE_CAPACITY 1200u
@@ -164,6 +165,8 @@ u16 ORXDB_GetCurrentTpIndex(void);
 // copy the partition, so that no reader sees a record half rewritten. Recursive.
 void ORXDB_LockStore(void);
 void ORXDB_UnlockStore(void);
+// The same lock for a scope guard (null until the store is created).
+ORXOS_Mutex* ORXDB_GetStoreLock(void);
 
 // Whole-record copies; any task. 4 without partition or buffer; 2 for an index outside the
 // stored records (services below the service count, transponders below the transponder

@@ -236,7 +236,7 @@ int ORXHAL_InitGfx(u32 layer) {
 int ORXHAL_CreateDispVP(u32 layer, u32 separateBuffer) {
     if (ghSDDispHandle) return ORX_OK;
     ORXGFX_Vp* rec = static_cast<ORXGFX_Vp*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Vp)));
-    if (!rec) return ORX_EXISTS;
+    if (!rec) return ORX_NO_MEMORY;
     memset(rec, 0, sizeof *rec);
     rec->ui4LayerFlag = 1;
     rec->stRect.width = ORXGFX_SCREEN_WIDTH;

@@ -17,7 +17,7 @@
 
 // A failed SDK call of this layer, in the layer's own trace form.
 #define HALVIDEO_FAIL(call, code) \
-    TRACE_Print("<FAIL> halvideo.c %d> %s failed Err[0x%x]\n", __LINE__, call, (unsigned)(code))
+    ORX_TRACE_FIXED("<FAIL> halvideo.c", "> %s failed Err[0x%x]\n", call, (unsigned)(code))
 
 extern "C" {
 u32 hAvplay = 0;
@@ -352,7 +352,7 @@ extern "C" u32 HIADP_AVPlay_SetVdecAttr(u32 player, u32 codec, u32 mode) {
 extern "C" int HIADP_AVPlay_SetAdecAttr(u32 player, u32 codec, u32 unused1, u32 unused2) {
     HI_UNF_AVPLAY_AdecAttr attr;
     if (HI_UNF_AVPLAY_GetAttr(player, HI_UNF_AVPLAY_ATTR_ADEC, &attr) != 0) {
-        TRACE_Print("<FAIL> halvideo.c %d> HI_UNF_AVPLAY_GetAttr failed\n", __LINE__);
+        ORX_TRACE_FIXED("<FAIL> halvideo.c", "> HI_UNF_AVPLAY_GetAttr failed\n");
         return -1;
     }
     const AdecSetting& s = AdecSettingOf(codec);
@@ -493,6 +493,6 @@ extern "C" u32 AvHal_VideoResume(void) { return 0; }
 extern "C" u32 AvHal_IsVideoDisplaying(void) { return 1; }
 
 extern "C" u32 AvHalReSetOpWindow(void) {
-    TRACE_Print("videoif.c %d> Error********************************************\n", __LINE__);
+    ORX_TRACE_FIXED("videoif.c", "> Error********************************************\n");
     return ORX_FAIL;
 }

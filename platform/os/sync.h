@@ -80,6 +80,24 @@ void COM_Delayms(u32 ms);
 
 #ifdef __cplusplus
 }
+
+// Holds a kernel mutex for one scope. A null mutex (one whose module has not created it yet)
+// is no lock, as every hand-written lock of this code treats it; Held() tells which.
+class ORXOS_MutexGuard {
+public:
+    explicit ORXOS_MutexGuard(ORXOS_Mutex* mutex) : mutex_(mutex) {
+        if (mutex_) ORXOS_MutexLock(mutex_);
+    }
+    ~ORXOS_MutexGuard() {
+        if (mutex_) ORXOS_MutexUnLock(mutex_);
+    }
+    ORXOS_MutexGuard(const ORXOS_MutexGuard&) = delete;
+    ORXOS_MutexGuard& operator=(const ORXOS_MutexGuard&) = delete;
+    bool Held() const { return mutex_ != nullptr; }
+
+private:
+    ORXOS_Mutex* mutex_;
+};
 #endif
 
 #endif

@@ -62,12 +62,11 @@ void StoreCarrier(u16 tsId, u16 onId, const std::vector<u16>& serviceIds) {
 
 // The database for 7 EPG days, opened on demux 0; the TOT manager started.
 void OpenEpgDatabase(u32* handle) {
-    ORXDB_InitParams params = {};
-    params.ui1EpgDays = 7;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, nullptr, nullptr);
+    // The event path alone: no monitoring passes, channel numbers as the broadcast gives them.
+    params.ui1Switches = 0;
+    params.ui4SdtMonitoring = 0;
+    params.ui4NitMonitoring = 0;
     ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
     ASSERT_EQ(ORXDBIF_DBOpen(0, handle), 0u);
 }
@@ -228,7 +227,7 @@ EventsByService Expected(const std::vector<TsharkEitSection>& sections) {
 EventsByService Ours(const EventsByService& services, bool* sorted) {
     EventsByService out;
     *sorted = true;
-    ORXEIT_EpgLock lock(0);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(0));
     for (auto& [sid, unused] : services) {
         const ORXEIT_ServiceEpg* r = ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(0, (u16)sid, kCaptureTsId));
         if (!r) continue;
