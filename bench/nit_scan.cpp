@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,13 +56,16 @@ double BoundSeconds(u32 pmts, bool withNit) {
 struct Box {
     bool bStarted = false;
     u32 ui4Handle = 0;
+    std::string root;   // the box's folder, removed at the end
 };
+Box gBox;
 
 Box& StartedBox() {
-    static Box box;
-    if (box.bStarted) return box;
-    static char root[] = "/tmp/orxbench-scan-XXXXXX";
+    Box& box = gBox;
+    if (box.bStarted || !box.root.empty()) return box;
+    char root[] = "/tmp/orxbench-scan-XXXXXX";
     if (!mkdtemp(root)) return box;
+    box.root = root;
     ORXSBX_SetRoot(root);
     std::string network = std::string(ORX_BENCH_BINARY_DIR) + "/network";
     if (ORXSIM_NetworkLoad(network.c_str()) != 0) return box;
@@ -105,6 +109,8 @@ BENCHMARK(BM_NitScan)->UseManualTime()->Iterations(kScans)->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::error_code ignored;
+    if (!gBox.root.empty()) std::filesystem::remove_all(gBox.root, ignored);
     if (gScanSeconds.empty() || gBoundSeconds <= 0) return 1;
     std::vector<double> sorted = gScanSeconds;
     std::sort(sorted.begin(), sorted.end());
