@@ -3,7 +3,9 @@
 
 #include <stdlib.h>
 
+#include "app/app_timescale.h"
 #include "app/layer_services.h"
+#include "app/screen_ops.h"
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/db_facade.h"
@@ -82,6 +84,20 @@ u32 BOOTPROCESS_InitMemoryForModules(void) {
     return rc;
 }
 
+u32 BOOTPROCESS_FlashWriteTimerInit(void) {
+    ghFlashWriteTmr = ORXTMR_TimerCreate(ORXGEN_ProcessFlashWriteTimer, ORXAPP_ScaledMs(ORXGEN_FLASH_WRITE_PERIOD_MS),
+                                         ORXGEN_TIMER_STACK, ORXGEN_FLASH_TIMER_NAME, ORXGEN_TIMER_PRIORITY);
+    return ghFlashWriteTmr ? 0 : 1;
+}
+
+u32 BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate(void) {
+    ghFlashWriteTmrForUpdate =
+        ORXTMR_TimerCreate(ORXGEN_ProcessFlashWriteTimerForDynamicServiceUpdate,
+                           ORXAPP_ScaledMs(ORXGEN_FLASH_WRITE_UPDATE_PERIOD_MS), ORXGEN_TIMER_STACK,
+                           ORXGEN_FLASH_TIMER_NAME, ORXGEN_TIMER_PRIORITY);
+    return ghFlashWriteTmrForUpdate ? 0 : 1;
+}
+
 u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     ORXAPP_RegisterLayerServices();
     u32 rc = (u32)ORXOS_KernelInit();
@@ -112,6 +128,8 @@ u32 BOOTPROCESS_Init_5(void) {
         ORXDB_LoadBATNVMToRAMMonitor();
         ORXDB_BuildBAT();
     }
+    rc |= BOOTPROCESS_FlashWriteTimerInit();
+    rc |= BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate();
     ORXDB_SetCurrentServiceMode(ORXDB_MODE_TV);
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();

@@ -535,6 +535,8 @@ u32 ORXDBMGR_IsRadioLCNMonitoringNeeded(void) { return (Shared().ui1Switches & 0
 
 u32 ORXDBMGR_GetScheduleTableCount(void) { return (Shared().ui1Switches >> 1) & 0x0F; }
 
+u32 ORX_GetSTBDownloadNumber(void) { return Shared().ui4DownloadNumber; }
+
 int ORXDB_RaiseDbEvent(u32 instance, u32 event, uintptr_t arg2, u32 arg3, u32 arg4, u32 arg5) {
     ORXDB_DbEventCallback cb = Shared().pfDbCallback;
     return cb ? cb(instance, event, arg2, arg3, arg4, arg5) : ORX_OK;

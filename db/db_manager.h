@@ -294,6 +294,8 @@ u16 ORXDBMGR_GetCurrentSDTOtherMonCarrierIdx(u32 instance);
 u32 ORXDBMGR_IsRadioLCNMonitoringNeeded(void);
 // Number of schedule tables kept per service (1 to 3), from the EPG days.
 u32 ORXDBMGR_GetScheduleTableCount(void);
+// The box's software download number of the init record, for the update check. Any task.
+u32 ORX_GetSTBDownloadNumber(void);
 
 // The monitor timer's callback: posts the next monitoring start of the instance in param1.
 void ORXDBMGR_MonitorCallBack(ORXTMR_Timer* timer, uintptr_t param1, uintptr_t param2, u32 count);

@@ -95,21 +95,25 @@ u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
     return ORX_OK;
 }
 
-// Stops and deletes; the id is forgotten once the stop succeeded.
-u32 StopRequest(u32 instance, u32* requestId) {
-    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
-    if (!inst || inst->ui4TableClient == ORXDBMGR_NO_CLIENT || *requestId == ORXTABLE_NO_ID) return ORX_OK;
-    if (ORXDMXIF_TableRequestStop(inst->ui4TableClient, *requestId) != ORX_OK) {
+// Stops and deletes a request of the client; the id is forgotten once the stop succeeded.
+u32 StopClientRequest(u32 client, u32* requestId) {
+    if (client == ORXDBMGR_NO_CLIENT || *requestId == ORXTABLE_NO_ID) return ORX_OK;
+    if (ORXDMXIF_TableRequestStop(client, *requestId) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req stop Fail\n");
         return ORX_FAIL;
     }
     u32 id = *requestId;
     *requestId = ORXTABLE_NO_ID;
-    if (ORXDMXIF_TableRequestDelete(inst->ui4TableClient, id) != ORX_OK) {
+    if (ORXDMXIF_TableRequestDelete(client, id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req Del Fail\n");
         return ORX_FAIL;
     }
     return ORX_OK;
+}
+
+u32 StopRequest(u32 instance, u32* requestId) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
+    return inst ? StopClientRequest(inst->ui4TableClient, requestId) : (u32)ORX_OK;
 }
 
 void StopSchedule(u32 instance, ORXDBMGR_Instance* inst) {
@@ -223,6 +227,11 @@ u32 ORXDBMGR_EITScheduleRequestToDmx(u32 instance, u32 tableIdCode) {
 u32 ORXDBMGR_EITPfRequestStop(u32 instance) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
     return inst ? StopRequest(instance, &inst->ui4EitPfRequest) : (u32)ORX_OK;
+}
+
+u32 ORXDBMGR_EITDescRequestStop(u32 /*unused*/) {
+    ORXDBMGR_Shared* shared = &gstCntlStruct.stShared;
+    return StopClientRequest(shared->ui4ExtDescClient, &shared->ui4ExtDescRequest);
 }
 
 u32 ORXDBMGR_EITScheduleRequestStop(u32 instance, u32 tableIdCode) {

@@ -294,7 +294,7 @@ u32 ORXEIT_InitStore(u32 capacity) {
     }
     if (gstStore.bDescClient) return ORX_OK;
     ORXDBMGR_Shared* shared = &gstCntlStruct.stShared;
-    shared->ui4ExtDescRequest = ORXDBMGR_NO_REQUEST;
+    shared->ui4ExtDescRequest = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableClientRegister(&shared->ui4ExtDescClient, ORXEIT_DescCallBack) != ORX_OK) {
         shared->ui4ExtDescClient = ORXDBMGR_NO_CLIENT;
         return ORX_FAIL;

@@ -138,7 +138,7 @@ void FillControlData(u8* data) {
 
 void FillUserData(u8* data) {
     memcpy(data, ORXAPP_GetUserboxInfo(), ORXAPP_UBI_SIZE);
-    ORXDBAPP_CopyTimerTableOut(data + ORXAPP_UBI_SIZE);
+    ORXDB_UpdateOrvexWkuptmrInfoInFlash(data + ORXAPP_UBI_SIZE);
 }
 
 int SaveList(u32 list) {
@@ -231,7 +231,7 @@ void TakeControlData(const u8* data) {
 
 void TakeUserData(const u8* data) {
     memcpy(ORXAPP_GetUserboxInfo(), data, ORXAPP_UBI_SIZE);
-    ORXDBAPP_CopyTimerTableIn(data + ORXAPP_UBI_SIZE);
+    ORXDB_ReadOrvexDBWkuptmrInfoInFlash(data + ORXAPP_UBI_SIZE);
 }
 
 int ReadList(u32 list) {
@@ -358,3 +358,15 @@ extern "C" int ORXDBIF_SaveDBUserInfoInNvm(void) { return ORXDBFLASHIF_SaveLists
 extern "C" int ORXDBIF_SaveBATInfoInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_BOUQUETS); }
 extern "C" int ORXDBIF_SaveDBInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_ALL); }
 extern "C" int ORXDBIF_LoadDBFromNvm(void) { return ORXDBFLASHIF_ReadListsFromFlash(ORXDB_LIST_ALL); }
+
+extern "C" int ORXDB_UpdateOrvexWkuptmrInfoInFlash(u8* buffer) {
+    if (buffer == nullptr) return ORX_BAD_PARAM;
+    ORXDBAPP_CopyTimerTableOut(buffer);
+    return ORX_OK;
+}
+
+extern "C" int ORXDB_ReadOrvexDBWkuptmrInfoInFlash(const u8* buffer) {
+    if (buffer == nullptr) return ORX_BAD_PARAM;
+    ORXDBAPP_CopyTimerTableIn(buffer);
+    return ORX_OK;
+}

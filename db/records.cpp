@@ -201,6 +201,7 @@ extern "C" int ORXDB_UpdateServiceByProgCarId(u32 instance, u16 progNo, u16 tpIn
     ORXDB_ServiceInfo copy = *in;
     copy.ui4FavBits = stored->ui4FavBits;
     copy.ui1Flags62 = (u8)((copy.ui1Flags62 & ~ORXDB_SVC_FLAG_LOCKED) | (stored->ui1Flags62 & ORXDB_SVC_FLAG_LOCKED));
+    copy.ui1Flags63 = (u8)((copy.ui1Flags63 & ~ORXDB_SVC_FLAG63_FAVOURITE) | (stored->ui1Flags63 & ORXDB_SVC_FLAG63_FAVOURITE));
     *stored = copy;
     return ORX_OK;
 }

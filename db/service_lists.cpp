@@ -677,6 +677,8 @@ int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode) {
     return rc;
 }
 
+u32 ORXDB_GetRadioGenreType(void) { return ORXDB_RADIO_GENRE; }
+
 int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mode) {
     if (!count || !StoreReady()) return ORX_BAD_PARAM;
     ORXOS_MutexGuard lock(ORXDB_GetStoreLock());

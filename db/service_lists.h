@@ -108,6 +108,9 @@ int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode);
 // Services whose genre bits share a bit with the mask (every TV service with a genre for
 // the mask 0xFFFFFFFF); the mode is not used. Results as above; the list is null for 12.
 int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mode);
+// The genre value that stands for the radio list (0x4000) in the genre screens' choices.
+#define ORXDB_RADIO_GENRE 0x4000u
+u32 ORXDB_GetRadioGenreType(void);
 
 // Trace dumps of the three lists.
 void QX_PrintOSL(void);

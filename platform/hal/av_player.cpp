@@ -13,6 +13,7 @@
 #include "platform/chipsim/sandbox.h"
 #include "platform/chipsim/snd.h"
 #include "platform/chipsim/vo.h"
+#include "platform/hal/av_module.h"
 #include "platform/hal/display.h"
 
 // A failed SDK call of this layer, in the layer's own trace form.
@@ -323,6 +324,14 @@ extern "C" u32 Orvex_HIADP_AVPlay_ChangeAudPid(u32 player, u32 audioPid, u32 aud
     if (!ValidPid(audioPid)) return 0;
     if ((rc = SetPidAttr(player, HI_UNF_AVPLAY_ATTR_AUD_PID, audioPid)) != 0) return rc;
     return StartChannel(player, HI_UNF_AVPLAY_CHN_AUD);
+}
+
+extern "C" u32 ORXAVIF_StartAudioDecode(u32, u32, u32 audioPid, u32 pcrPid, u32 streamType) {
+    u32 codec = ORXAV_GetPrmAudioStreamType(streamType);
+    if (codec == ORXAV_CODEC_NONE) return ORX_FAIL;
+    u32 rc = SetPidAttr(hAvplay, HI_UNF_AVPLAY_ATTR_PCR_PID, pcrPid);
+    rc |= StartAudio(hAvplay, audioPid, codec);
+    return rc ? ORX_FAIL : ORX_OK;
 }
 
 extern "C" u32 AvHalvidStop(u32 unused) {

@@ -242,6 +242,10 @@ extern "C" u32 AvHalSetContrastBrightness(u32 brightness, u32 contrast, u32 satu
 extern "C" u32 AVHalSetTvSystemMode(u32 unit, u32 format) {
     ORX_TRACE_FIXED("halvideo.c", "> TV System Mode %d \n ", format);
     if (format < 11 || format > 16) return ORX_BAD_PARAM;
+    return AvHalSetVideoFormat(format);
+}
+
+extern "C" u32 AvHalSetVideoFormat(u32 format) {
     HI_UNF_DISP_SetIntfType(HI_UNF_DISP_HD, 0);
     return HI_UNF_DISP_SetFormat(HI_UNF_DISP_HD, format);
 }

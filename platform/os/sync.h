@@ -77,6 +77,10 @@ enum { ORXOS_GUARD_TASK = 0, ORXOS_GUARD_MUTEX, ORXOS_GUARD_SEM, ORXOS_GUARD_QUE
 // 0 when it exited with status 0, else -1 (traced).
 int COM_System(const char* const argv[]);
 void COM_Delayms(u32 ms);
+// memcpy and snprintf: the text is cut to size - 1 characters and always terminated (for a
+// non-zero size); the result is the length the whole text would have had.
+void* COM_MemCpy(void* dest, const void* src, size_t count);
+int COM_SnPrintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 #ifdef __cplusplus
 }
