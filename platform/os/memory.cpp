@@ -8,7 +8,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "platform/chipsim/host_hooks.h"
+#include <atomic>
+
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
 
@@ -25,10 +26,9 @@ struct ModuleEntry {
     ORXOS_Partition* pstPtn;
 };
 ModuleEntry agstModule[ORXCOM_MODULE_COUNT];
-// Blocks handed out by each module pool and not yet given back, for the leak checks; a free
-// counts only when the pool took the block back.
-u32 aui4LiveBlocks[ORXCOM_MODULE_COUNT];
 ORXOS_Partition* gptnMain = nullptr;
+// Blocks handed out by each module pool and not yet freed (the leak tests read them).
+std::atomic<i32> ai4gLiveBlocks[ORXCOM_MODULE_COUNT];
 
 constexpr uintptr_t kGrain = ORXOS_BLOCK_GRAIN;
 constexpr uintptr_t kMinSplit = 2 * kGrain;   // a remainder below this is handed out whole
@@ -59,6 +59,15 @@ void Lock(ORXOS_Partition* p) {
 }
 void Unlock(ORXOS_Partition* p) {
     if (gbKernelRunning && p->pstGuard) ORXOS_SemaphoreSignal(p->pstGuard);
+}
+
+// Frees a block of a partition; false when it was no allocated block of it (ignored).
+bool FreeIfAllocated(ORXOS_Partition* p, void* block) {
+    Lock(p);
+    const bool allocated = IsAllocatedBlock(p, block);
+    if (allocated) p->pstClass->pfFree(p, block);
+    Unlock(p);
+    return allocated;
 }
 
 void UnlinkFree(ORXOS_Partition* p, ORXOS_BlockHdr* prev, ORXOS_BlockHdr* b) {
@@ -115,9 +124,8 @@ void InsertFree(ORXOS_Partition* p, ORXOS_BlockHdr* b) {
     }
 }
 
-// 0 when the block went back to the heap, 1 when it was not one of its allocated blocks.
 int HeapFree(ORXOS_Partition* p, void* block) {
-    if (!IsAllocatedBlock(p, block)) return 1;
+    if (!IsAllocatedBlock(p, block)) return 0;
     InsertFree(p, HeaderOf(block));
     return 0;
 }
@@ -238,15 +246,6 @@ void PrintStatus(const char* label, ORXOS_Partition* p, const char* file, int li
     if (!st.ui2Valid && file) TRACE_Print("######### %s # CORRUPTED # %s :: %d #########\n", label, file, line);
 }
 
-int FreeInPartition(ORXOS_Partition* ptn, void* block) {
-    Lock(ptn);
-    const int rc = ptn->pstClass->pfFree(ptn, block);
-    Unlock(ptn);
-    return rc;
-}
-
-void CountLive(u32 id, int delta) { __atomic_add_fetch(&aui4LiveBlocks[id], (u32)delta, __ATOMIC_RELAXED); }
-
 ORXOS_Partition* ModulePtn(u32 id) { return id < ORXCOM_MODULE_COUNT ? agstModule[id].pstPtn : nullptr; }
 
 }  // namespace
@@ -300,7 +299,9 @@ void* ORXOS_MemAlloc(ORXOS_Partition* ptn, i32 size) {
 
 void ORXOS_MemDeAlloc(ORXOS_Partition* ptn, void* block) {
     if (!ptn || !block) return;
-    FreeInPartition(ptn, block);
+    Lock(ptn);
+    ptn->pstClass->pfFree(ptn, block);
+    Unlock(ptn);
 }
 
 void* ORXOS_MemReAlloc(ORXOS_Partition* ptn, void* block, i32 size) {
@@ -349,7 +350,6 @@ int ORXCOM_InitPartitionSize(void* buffer, u32 size, u32 id) {
         if (!p) return 1;
         agstModule[id] = {buffer, p};
         gptnMain = p;
-        ORXSIM_SetPoolsHook(ORXCOM_FormatLiveBlocks);
         return 0;
     }
     if (!gptnMain) return 2;
@@ -369,38 +369,38 @@ void* ORXCOM_MemAlloc(u32 id, u32 size) {
     ORXOS_Partition* p = ModulePtn(id);
     if (!p || size == 0) return nullptr;
     void* block = ORXOS_MemAlloc(p, (i32)size);
-    if (block) CountLive(id, 1);
+    if (block) ++ai4gLiveBlocks[id];
     return block;
 }
 
 void ORXCOM_DeAlloc(u32 id, void* block) {
     ORXOS_Partition* p = ModulePtn(id);
-    if (p && block && FreeInPartition(p, block) == 0) CountLive(id, -1);
+    if (p && block && FreeIfAllocated(p, block)) --ai4gLiveBlocks[id];
 }
 
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size) {
     ORXOS_Partition* p = ModulePtn(id);
     if (!p || size == 0) return nullptr;
     void* moved = ORXOS_MemReAlloc(p, block, (i32)size);
-    if (moved && !block) CountLive(id, 1);
+    // Only a reallocation of no block hands out a new one; a moved block stays one block.
+    if (moved && !block) ++ai4gLiveBlocks[id];
     return moved;
 }
 
-int ORXCOM_FormatLiveBlocks(char* text, size_t size) {
+i32 ORXCOM_GetLiveBlocks(u32 id) { return id < ORXCOM_MODULE_COUNT ? ai4gLiveBlocks[id].load() : 0; }
+
+int ORXCOM_FormatPoolsLine(char* text, size_t size) {
     if (!text || size == 0) return 1;
     size_t used = 0;
     text[0] = '\0';
     for (u32 id = 0; id < ORXCOM_MODULE_MAIN; ++id) {
         if (!ModulePtn(id)) continue;
-        const int n = snprintf(text + used, size - used, "%spool%u=%u", used ? " " : "", id, ORXCOM_GetModuleLiveBlocks(id));
+        int n = snprintf(text + used, size - used, "%spool%u=%d", used ? " " : "", (unsigned)id,
+                         (int)ai4gLiveBlocks[id].load());
         if (n < 0 || (size_t)n >= size - used) return 1;
         used += (size_t)n;
     }
     return 0;
-}
-
-u32 ORXCOM_GetModuleLiveBlocks(u32 id) {
-    return id < ORXCOM_MODULE_COUNT ? __atomic_load_n(&aui4LiveBlocks[id], __ATOMIC_RELAXED) : 0;
 }
 
 void ORXCOM_DeletePartition(u32 id) {
@@ -419,7 +419,7 @@ void ORXCOM_DeletePartition(u32 id) {
     ORXOS_DeletePartition(e.pstPtn);
     ORXOS_MemDeAlloc(gptnMain, e.pvArea);
     e = {};
-    __atomic_store_n(&aui4LiveBlocks[id], 0u, __ATOMIC_RELAXED);
+    ai4gLiveBlocks[id] = 0;
 }
 
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status) {

@@ -99,15 +99,14 @@ void ORXCOM_DeAlloc(u32 id, void* block);
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size);
 void ORXCOM_DeletePartition(u32 id);
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
-// Blocks of the module's pool allocated through ORXCOM_MemAlloc (or a reallocation of null)
-// and not yet freed through ORXCOM_DeAlloc; a block the pool does not know is not counted
-// down. For leak checks (the control socket's pools request). 0 for an unknown module. Any task.
-u32 ORXCOM_GetModuleLiveBlocks(u32 id);
-// One line of the live blocks of every module pool, "pool0=N pool1=N ... pool13=N", into
-// text (at most size bytes with the terminator): the control socket's pools request. 0, or 1
-// when it does not fit.
-int ORXCOM_FormatLiveBlocks(char* text, size_t size);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
+// Blocks a module pool has handed out (allocations and reallocations of no block) and not
+// had back (frees of its own blocks; foreign or freed blocks do not count). Any task.
+i32 ORXCOM_GetLiveBlocks(u32 id);
+// "pool0=N pool1=N ..." for every module pool that exists, in id order, into text (at most
+// size bytes with its zero); 0, or 1 when it does not fit. The control socket's pools request
+// reads it through the host-hook seam. Any task.
+int ORXCOM_FormatPoolsLine(char* text, size_t size);
 
 #ifdef __cplusplus
 }

@@ -64,7 +64,7 @@ u32 Recording(void) { return gRecording; }
 u32 Timeshift(void) { return gTimeshift; }
 u32 ChanbanActive(void) { return gChanbanActive; }
 
-u32 LiveApplBlocks() { return ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL); }
+i32 LiveApplBlocks() { return ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL); }
 
 constexpr std::chrono::seconds kBound(10);
 bool ControlQueueEmpty() { return ORXOS_MessageCount(ORXOS_GetMsgQId(APPLCOM_GetControlTaskID())) == 0; }
@@ -126,7 +126,7 @@ protected:
             else if (!c.exception && c.msg.msgClass == APPLCOM_CLASS_KEY_DOWN) keys->push_back(c.msg.code);
         }
     }
-    u32 applBaseline_ = 0;
+    i32 applBaseline_ = 0;
 };
 
 struct RuleCase {
@@ -393,7 +393,7 @@ TEST_F(ControlTaskTest, StatusMessageWithoutPayloadIsDropped) {
 
 // Every path a payload takes through the control task ends with the block back in pool 9.
 TEST_F(ControlTaskTest, PayloadPathsLeavePoolNineAtBaseline) {
-    const u32 base = LiveApplBlocks();
+    const i32 base = LiveApplBlocks();
     auto wakeup = [] {
         void* block = ORXAPP_MemAlloc(16);
         return ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(block));
@@ -421,7 +421,7 @@ TEST_F(ControlTaskTest, PayloadPathsLeavePoolNineAtBaseline) {
 
 // The forward to a full UI queue frees what it cannot hand on.
 TEST_F(ControlTaskTest, ForwardToAFullUiQueueReleasesThePayload) {
-    const u32 base = LiveApplBlocks();
+    const i32 base = LiveApplBlocks();
     std::atomic<bool> release{false};
     std::atomic<bool> holding{false};
     ORXTEST_PostToUi([&] {
@@ -442,7 +442,7 @@ TEST_F(ControlTaskTest, ForwardToAFullUiQueueReleasesThePayload) {
 // Keys and status copies from three tasks while dialogs open and close: the sanitizer builds
 // see races and leaks; pool 9 ends where it started.
 TEST_F(ControlTaskTest, StressKeysAndStatusCopiesFromThreeTasks) {
-    const u32 base = LiveApplBlocks();
+    const i32 base = LiveApplBlocks();
     std::atomic<bool> stop{false};
     constexpr int kPerTask = 3400;
     const u32 keys[] = {24, 139, 140, 133, 48, 141, 134, 136, 14, 30};

@@ -441,7 +441,7 @@ protected:
 void* ApplBlock(u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, size); }
 
 TEST_F(ModalWaitTest, WakeupActionAndDatabaseNoticeDuringAPinBoxWaitAreHandledAfterIt) {
-    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
+    const i32 base = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
     StartWait(98, 14);
     Post(Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ApplBlock(16))));
     Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 2));
@@ -461,7 +461,7 @@ TEST_F(ModalWaitTest, WakeupActionAndDatabaseNoticeDuringAPinBoxWaitAreHandledAf
     std::vector<u32> boxEvents;
     for (const HookCall& h : TakeHookCalls()) boxEvents.push_back(h.event);
     for (u32 e : boxEvents) EXPECT_NE(e, (u32)ORXGFX_EVT_USER_MSG) << "the box never sees a notice";
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base);
 }
 
 TEST_F(ModalWaitTest, OfferDuringTheConfirmationBoxIsAskedAfterItClosesAndPvrNoticesReachTheBox) {
@@ -483,7 +483,7 @@ TEST_F(ModalWaitTest, OfferDuringTheConfirmationBoxIsAskedAfterItClosesAndPvrNot
 // A long wait under a flood of EPG notices: the list keeps its 50, drops notices before a
 // wake-up action, and every payload ends back in pool 9.
 TEST_F(ModalWaitTest, FloodOfNoticesDuringOneWaitKeepsTheWakeupAndPoolNine) {
-    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
+    const i32 base = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
     StartWait(98, 14);
     Post(Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ApplBlock(16))));
     for (int i = 0; i < 200; ++i) {
@@ -496,7 +496,7 @@ TEST_F(ModalWaitTest, FloodOfNoticesDuringOneWaitKeepsTheWakeupAndPoolNine) {
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after[0].code, 1u) << "the wake-up action survives and comes first";
     EXPECT_EQ(after[0].source, APPLCOM_SRC_DB);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base);
 }
 
 // What a nested wait keeps is handled only when the outer wait has ended too.

@@ -83,7 +83,7 @@ protected:
         ASSERT_NE(target_, nullptr);
         savedControl_ = APPLCOM_GetControlTaskID();
         savedUi_ = APPLCOM_GetUserProcessTaskID();
-        live_ = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
+        live_ = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
     }
     void TearDown() override {
         APPLCOM_SetControlTaskID(savedControl_);
@@ -93,7 +93,7 @@ protected:
         ORXOS_SemaphoreSignal(release_);
         ORXOS_TaskDelete(target_);
         ORXOS_SemaphoreDelete(release_);
-        EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), live_);
+        EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), live_);
         OrxSandboxTest::TearDown();
     }
     std::vector<APPLCOM_Msg> Queued() {
@@ -105,7 +105,7 @@ protected:
     ORXOS_Semaphore* release_ = nullptr;
     ORXOS_TaskHandle target_ = nullptr;
     ORXOS_TaskHandle savedControl_ = nullptr, savedUi_ = nullptr;
-    u32 live_ = 0;
+    i32 live_ = 0;
 };
 
 struct SendCase {
@@ -155,12 +155,12 @@ TEST_F(SendTest, UnqueuedMessagesAnswerOneAndReleaseTheirPayload) {
     info.ui4Id = 5;
     APPLCOM_SetControlTaskID(nullptr);
     EXPECT_EQ(ORXAPP_EVENT_SendMessageToCtrlTask(&info), 1);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), live_);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), live_);
     APPLCOM_SetControlTaskID(target_);
     EXPECT_EQ(ORXAPP_EVENT_SendMessageToCtrlTask(&info), 0);
     EXPECT_EQ(ORXAPP_EVENT_SendMessageToCtrlTask(&info), 0);
     EXPECT_EQ(ORXAPP_EVENT_SendMessageToCtrlTask(&info), 1) << "the queue holds two";
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), live_ + 2);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), live_ + 2);
     const std::vector<APPLCOM_Msg> got = Queued();
     ASSERT_EQ(got.size(), 2u);
     const ORX_MESSENGER_EventInfo* copy = reinterpret_cast<const ORX_MESSENGER_EventInfo*>(got[0].data0);
@@ -200,7 +200,7 @@ TEST_F(SendTest, ApplicationPoolCountsEverySizeAsked) {
     void* a = ORXAPP_MemAlloc(100);
     EXPECT_EQ(ORXAPP_MemAlloc(1u << 30), nullptr);
     EXPECT_EQ(ORXAPP_GetApplPoolTotal(), total + 100 + (1u << 30));
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), live_ + 1);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), live_ + 1);
     ORXAPP_MemFree(a);
     ORXAPP_MemFree(nullptr);
     APPLCOM_Msg red = {};

@@ -4,11 +4,10 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "app/bootprocess.h"
-#include "platform/chipsim/control_socket.h"
-#include "platform/chipsim/host_hooks.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/orx_test_env.h"
@@ -216,54 +215,6 @@ TEST_F(ModulePoolTest, AllocationsStayInTheirPool) {
     EXPECT_LT(st.ui4Used, used);
 }
 
-// Live blocks count what a pool handed out and took back, so a leak check cannot be fooled by
-// frees that went nowhere.
-TEST_F(ModulePoolTest, LiveBlocksFollowAllocationsAndRealFreesOnly) {
-    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL);
-    const u32 dbBase = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DB);
-    void* a = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 28);
-    void* b = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, nullptr, 40);   // a fresh block
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
-    b = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, b, 4000);             // moved or grown: still one
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
-    ORXCOM_DeAlloc(ORXCOM_MODULE_DB, a);                            // not that pool's block
-    u8 local[32];
-    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, local + 8);                  // not a block at all
-    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, nullptr);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DB), dbBase);
-    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, a);
-    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, a);                          // freed twice: counted once
-    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_APPL), base);
-    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_COUNT), 0u);
-}
-
-// The control socket's pools request reads the same counts.
-TEST_F(ModulePoolTest, PoolsRequestReportsLiveBlocksPerPool) {
-    // Set when the main pool is made; the host-hook tests of this program unset it again.
-    ORXSIM_SetPoolsHook(ORXCOM_FormatLiveBlocks);
-    auto pool9 = [] {
-        std::string reply;
-        EXPECT_TRUE(ORXSIM_ControlHandle("pools", &reply)) << reply;
-        const size_t at = reply.find("pool9=");
-        EXPECT_NE(at, std::string::npos) << reply;
-        EXPECT_NE(reply.find("pool0="), std::string::npos) << reply;
-        EXPECT_EQ(reply.find("pool2="), std::string::npos) << "no pool 2 exists: " << reply;
-        return at == std::string::npos ? -1L : std::stol(reply.substr(at + 6));
-    };
-    const long before = pool9();
-    void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 28);
-    EXPECT_EQ(pool9(), before + 1);
-    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, block);
-    EXPECT_EQ(pool9(), before);
-    char tiny[8];
-    EXPECT_EQ(ORXCOM_FormatLiveBlocks(tiny, sizeof tiny), 1);
-}
-
 TEST_F(ModulePoolTest, KernelPartitionAccountsForTaskQueues) {
     ORXOS_PartitionStatus before = {}, during = {}, after = {};
     ORXOS_GetPartitionStatus(ORXOS_GetKernelPartition(), &before);
@@ -286,3 +237,48 @@ TEST_F(ModulePoolTest, KernelPartitionAccountsForTaskQueues) {
 }
 
 }  // namespace
+
+// The leak tests read these counts through the pools request: every path that hands out or
+// takes back a block of a pool moves its count, and nothing else does.
+TEST_F(ModulePoolTest, LiveBlocksFollowEveryAllocationAndFreePath) {
+    const i32 base = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
+    const i32 dbBase = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_DB);
+    void* a = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 40);
+    void* b = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, nullptr, 24);   // a realloc of no block allocates
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    void* grown = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, a, 4000);   // moved or grown: still one block
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    EXPECT_EQ(ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 0x7FFFFFF0u), nullptr);   // a failed allocation
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_DB, b);   // another pool's block: ignored, no count moves
+    int local = 0;
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, &local);   // no block of any pool
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_DB), dbBase);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);   // freed twice: counted once
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, grown);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(99), 0);
+}
+
+TEST_F(ModulePoolTest, PoolsLineNamesEveryPoolThatExists) {
+    char line[256];
+    ASSERT_EQ(ORXCOM_FormatPoolsLine(line, sizeof(line)), 0);
+    const std::string text = line;
+    for (const char* pool : {"pool0=", "pool1=", "pool4=", "pool5=", "pool7=", "pool9=", "pool12=", "pool13="}) {
+        EXPECT_NE(text.find(pool), std::string::npos) << pool << " in " << text;
+    }
+    EXPECT_EQ(text.find("pool2="), std::string::npos) << text;
+    EXPECT_EQ(text.find("pool14="), std::string::npos) << "the main pool only holds the others";
+    void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 8);
+    ORXCOM_FormatPoolsLine(line, sizeof(line));
+    EXPECT_NE(std::string(line).find("pool9=" + std::to_string(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL))),
+              std::string::npos);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, block);
+    char tiny[8];
+    EXPECT_EQ(ORXCOM_FormatPoolsLine(tiny, sizeof(tiny)), 1);
+}
