@@ -26,6 +26,7 @@
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/tshark.h"
 #include "support/wait_until.h"
 
@@ -293,9 +294,9 @@ u32 EpgPoolUsed() {
 
 TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     std::string tshark = TsharkFind();
-    if (tshark.empty()) GTEST_SKIP() << "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)";
+    ORXTEST_NEED(!tshark.empty(), "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)");
     std::string path = SiCapturePath(kCapture);
-    if (path.empty()) GTEST_SKIP() << kCapture << " not found beside the project";
+    ORXTEST_NEED(!path.empty(), std::string(kCapture) + " not found beside the project");
     std::vector<TsharkEitSection> theirs;
     std::string error;
     ASSERT_TRUE(TsharkReadEit(tshark, path, &theirs, &error)) << error;

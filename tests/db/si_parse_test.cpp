@@ -14,6 +14,7 @@
 #include "db/si_parse.h"
 #include "db_fixture.h"
 #include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/tshark.h"
 
 namespace {
@@ -403,7 +404,7 @@ TEST(SiValues, TimesDatesAndTexts) {
 
 TEST_F(SiParseTest, RealCaptureMediasetServices) {
     std::string path = SiCapturePath("it-dvbs-mediaset-si.ts");
-    if (path.empty()) GTEST_SKIP() << "capture not found";
+    ORXTEST_NEED(!path.empty(), "capture not found");
     SiSectionSet sdt = SiCaptureTable(path, 0x11, 0x42);
     ASSERT_FALSE(sdt.sections.empty());
     ORXDVBPSI_SectionList list = sdt.list(false);
@@ -429,7 +430,7 @@ TEST_F(SiParseTest, RealCaptureMediasetServices) {
 
 TEST_F(SiParseTest, RealCaptureFrenchMultiplex) {
     std::string path = SiCapturePath("fr-dvbt-multi4-si.ts");
-    if (path.empty()) GTEST_SKIP() << "capture not found";
+    ORXTEST_NEED(!path.empty(), "capture not found");
     SiSectionSet sdt = SiCaptureTable(path, 0x11, 0x42);
     ORXDVBPSI_SectionList list = sdt.list(false);
     ASSERT_EQ(ORXDB_ParseSDTData(0, &list), 0);
@@ -575,11 +576,11 @@ void SiTsharkTest::CompareNit(const std::string& path, const std::vector<TsharkS
 
 TEST_F(SiTsharkTest, RealCapturesDecodeAsTsharkReadsThem) {
     std::string tshark = TsharkFind();
-    if (tshark.empty()) GTEST_SKIP() << "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)";
+    ORXTEST_NEED(!tshark.empty(), "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)");
     for (const char* capture : {"it-dvbs-mediaset-si.ts", "fr-dvbt-multi4-si.ts"}) {
         SCOPED_TRACE(capture);
         std::string path = SiCapturePath(capture);
-        if (path.empty()) GTEST_SKIP() << capture << " not found beside the project";
+        ORXTEST_NEED(!path.empty(), std::string(capture) + " not found beside the project");
         std::vector<TsharkSection> theirs;
         std::string error;
         ASSERT_TRUE(TsharkReadSdtNit(tshark, path, &theirs, &error)) << error;

@@ -8,6 +8,7 @@
 #include "app/bootprocess.h"
 #include "gfx/gfx_layer.h"
 #include "orx_test_env.h"
+#include "test_data.h"
 
 namespace {
 
@@ -48,7 +49,14 @@ bool ORXTEST_MatchGolden(const std::string& name, int tolerance, std::string* wh
     const std::vector<u32> actual = ORXTEST_Screen();
     const std::string golden = std::string(ORX_TEST_SOURCE_DIR) + "/tests/gfx/golden/" + name + ".png";
     const std::string dump = std::string(ORX_TEST_BINARY_DIR) + "/" + name + ".actual.png";
-    if (getenv("ORXTEST_UPDATE_GOLDEN")) return ORXGFX_WriteScreenshotPng(golden.c_str()) == 0;
+    if (getenv("ORXTEST_UPDATE_GOLDEN")) {
+        // Rewriting the goldens compares nothing: on a machine that requires its test data it fails.
+        if (ORXTEST_TestDataRequired()) {
+            *why = "ORXTEST_UPDATE_GOLDEN is set where every comparison must be made";
+            return false;
+        }
+        return ORXGFX_WriteScreenshotPng(golden.c_str()) == 0;
+    }
     std::vector<u32> want;
     u32 w = 0, h = 0;
     if (!ReadPng(golden, &want, &w, &h) || w != ORXGFX_SCREEN_WIDTH || h != ORXGFX_SCREEN_HEIGHT) {
