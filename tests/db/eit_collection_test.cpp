@@ -19,6 +19,7 @@
 #include "db/db_manager.h"
 #include "db/event_query.h"
 #include "db/records.h"
+#include "db/scan_fixture.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
@@ -56,21 +57,18 @@ void StoreCarrier(u16 tsId, u16 onId, const std::vector<u16>& serviceIds) {
     ASSERT_EQ(ORXDB_AppendTransponder(&tp, services.data(), (u16)services.size()), 0);
 }
 
-// The database for 7 EPG days, opened on demux 0; the TOT manager started.
+// The database of the scan tests (7 EPG days, opened on demux 0): one start per program, which
+// the scan tests share, so that neither starts it again over the other's handle and callback.
 void OpenEpgDatabase(u32* handle) {
-    ORXDB_InitParams params = {};
-    params.ui1EpgDays = 7;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
-    ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
-    ASSERT_EQ(ORXDBIF_DBOpen(0, handle), 0u);
+    ASSERT_NO_FATAL_FAILURE(orxtest_scan::StartDatabase());
+    *handle = orxtest_scan::gHandle;
 }
 
+// The TOT instance stays open for the program: the manager has two, and a repeated run would
+// take both.
 void StartTot() {
-    i32 tot = -1;
-    ASSERT_EQ(ORXDBIF_TotOpen(0, &tot), 0u);
+    static i32 tot = -1;
+    if (tot < 0) ASSERT_EQ(ORXDBIF_TotOpen(0, &tot), 0u);
     ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
 }
 

@@ -151,8 +151,12 @@ TEST_F(SiParseTest, SdtServicesNamesAndTypes) {
         EXPECT_EQ(Name(Ram(0)->stService.acName), "A");
         EXPECT_EQ(Name(Ram(c.kept ? 2 : 1)->stService.acName), "C") << c.what;
         EXPECT_EQ(Ram(c.kept ? 2 : 1)->stService.ui2ProgNo, 0x103);
-        EXPECT_EQ(Ram(RamCount())->stService.ui2ProgNo, 0) << c.what << ": nothing past the kept services";
-        if (!c.kept) continue;
+        if (!c.kept) {
+            // The records hold room for the section's three services: the dropped one leaves
+            // the last record empty (with all three kept there is no record past them to read).
+            EXPECT_EQ(Ram(RamCount())->stService.ui2ProgNo, 0) << c.what << ": nothing past the kept services";
+            continue;
+        }
         const ORXDB_ServiceInfo& svc = Ram(1)->stService;
         EXPECT_EQ(Name(svc.acName), c.name) << c.what;
         EXPECT_EQ(svc.ui1ServiceClass, c.serviceClass) << c.what;

@@ -69,13 +69,19 @@ class TimeManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ORXTEST_StartAcquisition(8.0);
-        static bool started = false;
-        if (!started) {
-            started = true;
+        // The manager's clock timer is made once per program; the requests and their demux
+        // channels are this suite's only, so that the tests after it find every channel free.
+        static bool initialised = false;
+        if (!initialised) {
+            initialised = true;
             ASSERT_EQ(ORXTOTMGR_Init(), 0u);
-            ASSERT_EQ(ORXTOTMGR_OpenInstance(0, &handle), 0u);
-            ASSERT_EQ(ORXTOTMGR_Start(handle), 0u);
         }
+        ASSERT_EQ(ORXTOTMGR_OpenInstance(0, &handle), 0u);
+        ASSERT_EQ(ORXTOTMGR_Start(handle), 0u);
+    }
+    static void TearDownTestSuite() {
+        ORXTOTMGR_Stop(handle);
+        ORXTOTMGR_CloseInstance(handle);
     }
     void SetUp() override { ORXTOTMGR_SetDefaultOffset(ORXTOTMGR_DEFAULT_OFFSET); }
     static i32 handle;
