@@ -65,6 +65,10 @@ int ORXSIM_TunerLockedCarrier(void);
 
 // Back to the state of a fresh box: network unloaded, tuner closed, faults cleared.
 void ORXSIM_TunerReset(void);
+// A test of the tuner itself keeps the state the driver of the other tests set up (open, the
+// connection, faults) and hands it back afterwards; the network is reloaded by its owner.
+void ORXSIM_TunerSave(void);
+void ORXSIM_TunerRestore(void);
 
 #ifdef __cplusplus
 }

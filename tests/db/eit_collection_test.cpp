@@ -64,11 +64,12 @@ void OpenEpgDatabase(u32* handle) {
     *handle = orxtest_scan::gHandle;
 }
 
-// The TOT instance stays open for the program: the manager has two, and a repeated run would
-// take both.
+// The TOT instance stays open and started for the program: the manager has two, and a repeated
+// run would take both.
 void StartTot() {
     static i32 tot = -1;
-    if (tot < 0) ASSERT_EQ(ORXDBIF_TotOpen(0, &tot), 0u);
+    if (tot >= 0) return;
+    ASSERT_EQ(ORXDBIF_TotOpen(0, &tot), 0u);
     ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
 }
 
