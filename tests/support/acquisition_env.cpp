@@ -40,9 +40,11 @@ void ORXTEST_StartAcquisition(double speed) {
         ORXDMXIF_InitDemuxDriver();
         ORXDMXIF_InitModule();
     });
-    // Whatever ran before in this program, every acquisition test starts on the sample network.
+    // Whatever ran before in this program, every acquisition test starts on the sample network,
+    // replaying.
     if (ORXSIM_NetworkGeneration() != gui4SampleGeneration) LoadSampleNetwork();
     ORXSIM_TunerSetLockDelayMs(20);
+    ORXSIM_DmxSetStreamEnabled(1);
 }
 
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode) {
