@@ -40,6 +40,9 @@ class SiParseTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        // What an earlier test of the program parsed is freed first, so that the pool figure
+        // counts this test's blocks only.
+        for (u32 i = 0; i < ORXDB_PARSER_INSTANCES; ++i) ORXDB_FreeRAMServiceStruct(i);
         poolFree_ = ParserPoolFree();
         gEvents.clear();
         Configure(ORXDB_NETWORK_ANY, 1, 0);
