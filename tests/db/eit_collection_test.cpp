@@ -73,13 +73,17 @@ void StartTot() {
     ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
 }
 
-// Stops the EIT collection (which empties the store) and starts it again, as the box's next
-// service switch would.
-void RestartCollection(u32 handle) {
+// Stops the EIT collection (which empties the store).
+void StopCollection(u32 handle) {
     ORXDBMGR_StopEITCollection(handle);
     ORXTEST_WaitUntil(
-        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
+        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) != ORXDB_STATE_COLLECTING; },
         10s, kPoll);
+}
+
+// Stops the EIT collection and starts it again, as the box's next service switch would.
+void RestartCollection(u32 handle) {
+    StopCollection(handle);
     ORXDBMGR_StartEITCollection(handle);
 }
 
@@ -92,9 +96,18 @@ bool HasPresentAndFollowing(u32 handle, u16 sid) {
     return ok;
 }
 
+// The database is shared with the scan tests of this program: a collection left running
+// would hold the demux and the database's tasks through their scans.
+class EitPathTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (orxtest_scan::gbDatabaseStarted) StopCollection(orxtest_scan::gHandle);
+    }
+};
+
 }  // namespace
 
-TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
+TEST_F(EitPathTest, SampleNetworkEventsReachTheStore) {
     ORXTEST_StartAcquisition(kSpeed);
     u32 handle = 0;
     ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
@@ -291,7 +304,7 @@ u32 EpgPoolUsed() {
 
 }  // namespace
 
-TEST(EitPathTest, RealCaptureEventsMatchTshark) {
+TEST_F(EitPathTest, RealCaptureEventsMatchTshark) {
     std::string tshark = TsharkFind();
     ORXTEST_NEED(!tshark.empty(), "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)");
     std::string path = SiCapturePath(kCapture);
@@ -320,9 +333,9 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     // The stream is stopped: the capture alone reaches the demux. A first pass sets the clock
     // and the local offset; EIT collection then takes a second pass.
     ORXTEST_StartAcquisition(kSpeed);
-    ORXSIM_DmxSetStreamEnabled(0);
     u32 handle = 0;
     ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ORXSIM_DmxSetStreamEnabled(0);   // after the database's start, which sets the replay going
     ASSERT_NO_FATAL_FAILURE(StoreCarrier(kCaptureTsId, 0x20FA, sids));
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     ASSERT_NO_FATAL_FAILURE(StartTot());
