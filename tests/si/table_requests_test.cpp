@@ -177,15 +177,14 @@ TEST_F(SampleNetworkTableTest, EveryTableOfTheHomeCarrierCompletes) {
     for (uint32_t id : ids) ORXTABLE_RequestDelete(client_, id);
 }
 
-// The table manager takes its client lock before its request lock. Clients that come and go,
-// requests started, stopped and timed out, and deliveries of the replaying carrier all run at
-// once here, so that a path taking the two in the other order is reported by ThreadSanitizer
-// (the tsan build), and the manager still serves afterwards.
+// Clients that come and go, requests started, stopped and timed out, and deliveries of the
+// replaying carrier all run at once over the manager's client and request locks: the tsan build
+// reports a data race between these paths, and the manager still serves afterwards.
 void NoDelivery(u32, u32, u32, u32, ORXTABLE_SectionArray* sections, u32) {
     if (sections) ORXDMXIF_TableFreeBuffer(sections);
 }
 
-TEST_F(SampleNetworkTableTest, ConcurrentClientsRequestsAndDeliveriesTakeTheTwoLocksInOneOrder) {
+TEST_F(SampleNetworkTableTest, ConcurrentClientsRequestsAndDeliveriesLeaveTheManagerServing) {
     std::atomic<int> refused{0};
     auto churn = [&](int32_t kind) {
         for (int round = 0; round < 25; ++round) {
