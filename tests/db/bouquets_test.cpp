@@ -55,15 +55,18 @@ protected:
         DbTest::SetUp();
         ASSERT_EQ(ORXDB_AllocBouquetTables(ORXDB_BOUQUET_CAPACITY), 0u);
         ORXDB_TermAllBATInDB();
+        // The database of the scan tests in this program keeps its own callback afterwards.
+        savedCallback_ = gstCntlStruct.stShared.pfDbCallback;
         gstCntlStruct.stShared.pfDbCallback = RecordNotice;
         gstCntlStruct.stShared.ui4BatGenre = 1;
         gNotices.clear();
     }
     void TearDown() override {
         ORXDB_TermAllBATInDB();
-        gstCntlStruct.stShared.pfDbCallback = nullptr;
+        gstCntlStruct.stShared.pfDbCallback = savedCallback_;
         DbTest::TearDown();
     }
+    decltype(gstCntlStruct.stShared.pfDbCallback) savedCallback_ = nullptr;
     static int Parse(const Bytes& section) {
         SiSectionSet set;
         set.sections = {section};

@@ -5,6 +5,8 @@
 
 #include "si/table_fixture.h"
 #include "si/table_internal.h"
+#include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
@@ -144,7 +146,11 @@ TEST_F(SampleNetworkTableTest, APidWithoutDataTimesOut) {
 
 class CaptureTableTest : public CraftedTableTest {
 protected:
-    void Replay(const char* name) { ASSERT_TRUE(ORXTEST_InjectCapture(name)) << name; }
+    // Ends the test as every capture test does when the capture is not there.
+    void Replay(const char* name) {
+        ORXTEST_NEED(!SiCapturePath(name).empty(), std::string(name) + " not found beside the project");
+        ASSERT_TRUE(ORXTEST_InjectCapture(name)) << name;
+    }
 };
 
 TEST_F(CaptureTableTest, MediasetSdtWithTwentyServices) {

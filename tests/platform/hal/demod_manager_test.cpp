@@ -189,6 +189,8 @@ TEST(DemodRegistrationTest, SlotsAndDuplicates) {
     u32 registered = 0;
     for (u32 p = 100; p < 110 && rc == 0; ++p) {
         rc = ORVEX_CDI_TunerAddCallback(0, f, p);
+        // Registrations stay for the program: a repeated run finds its own earlier ones.
+        if (rc == 9) rc = 0;
         registered += rc == 0;
     }
     EXPECT_EQ(rc, 4u);

@@ -166,6 +166,13 @@ TEST_F(PartitionTest, CorruptedHeaderIsReported) {
 
 class ModulePoolTest : public OrxSandboxTest {};
 
+struct PoolSize {
+    u32 id;
+    u32 size;
+};
+const PoolSize kPoolSizes[] = {{0, 2097152}, {13, 262144}, {12, 262144}, {1, 4194304},
+                               {4, 524288},  {5, 2097152}, {9, 524288},  {7, 819200}};
+
 TEST_F(ModulePoolTest, RefusesBadIdsAndSecondCreation) {
     EXPECT_EQ(ORXCOM_MemAlloc(15, 16), nullptr);
     EXPECT_EQ(ORXCOM_InitPartitionSize(nullptr, 1024, 15), 2);
@@ -179,13 +186,7 @@ TEST_F(ModulePoolTest, RefusesBadIdsAndSecondCreation) {
 }
 
 TEST_F(ModulePoolTest, PoolsAreCarvedWithTheirSizes) {
-    struct Case {
-        u32 id;
-        u32 size;
-    };
-    const Case cases[] = {{0, 2097152}, {13, 262144}, {12, 262144}, {1, 4194304},
-                          {4, 524288},  {5, 2097152}, {9, 524288},  {7, 819200}};
-    for (const Case& c : cases) {
+    for (const PoolSize& c : kPoolSizes) {
         ORXOS_PartitionStatus st = {};
         ASSERT_EQ(ORXCOM_GetModulePtnStatus(c.id, &st), 0) << c.id;
         EXPECT_EQ(st.ui4Total, (c.size - ORXOS_GetPartitionOffset()) & ~(u32)(G - 1)) << c.id;
@@ -194,10 +195,18 @@ TEST_F(ModulePoolTest, PoolsAreCarvedWithTheirSizes) {
 }
 
 TEST_F(ModulePoolTest, MainPoolKeepsItsRemainderInOneBlock) {
-    if (sizeof(void*) != 4) GTEST_SKIP() << "the box's figures hold for 32-bit headers";
+    // Every module pool takes its size, its partition header and one block header from the
+    // main pool; what is left stays one free block. The headers are wider on a 64-bit build.
+    const u32 offset = ORXOS_GetPartitionOffset();
+    u32 carved = 0;
+    for (const PoolSize& pool : kPoolSizes) carved += (u32)G + ((pool.size + offset + (u32)G - 1) & ~(u32)(G - 1));
+    const u32 mainHeap = (BOOTPROCESS_MAIN_MEMORY_SIZE - offset) & ~(u32)(G - 1);
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(mainHeap - carved, 415320u) << "the box's figure";
+    }
     ORXOS_PartitionStatus st = {};
     ASSERT_EQ(ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_MAIN, &st), 0);
-    EXPECT_EQ(st.ui4LargestFree + G, 415320u);
+    EXPECT_EQ(st.ui4LargestFree + G, mainHeap - carved);
     EXPECT_EQ(st.ui4Free, st.ui4LargestFree);
 }
 
