@@ -143,17 +143,17 @@ u32 ORXDEMOD_EventRegister(u32 event, ORXDEMOD_EventCallback callback, u32 param
     return 0;
 }
 
-// The application's no-signal handling is told only once it exists and has registered for
-// the event: lock reports that come while the box is still starting go nowhere.
+// Every lock, loss and not-locked report reaches the application's no-signal handling as
+// soon as it is registered, whether or not an event callback is: the box must learn of a
+// signal lost while it is still starting.
 void ORXDEMOD_EventNotify(u32 halEvent) {
     if (halEvent < 1 || halEvent > 3) return;
     u32 event = halEvent - 1;
-    EventSlot slot = SlotOf(event);
-    if (!slot.pfCallback || slot.ui4Event != event) return;
     if (auto noSignal = ORXOS_CurrentOps(gstAppServices).pfCallNoSignalProcess) {
         noSignal(event == ORXDEMOD_EVENT_LOCKED ? 1 : 0);
     }
-    slot.pfCallback(event, slot.ui4Parameter);
+    EventSlot slot = SlotOf(event);
+    if (slot.pfCallback && slot.ui4Event == event) slot.pfCallback(event, slot.ui4Parameter);
 }
 
 u32 ORXDEMOD_SendDiseqcCommand(u32, u32, const u8* command) { return command ? ORXDEMOD_NOT_SUPPORTED : 2; }

@@ -157,6 +157,22 @@ TEST_F(DemodTest, ApplicationNoSignalHandlingHearsEachEventBeforeItsCallback) {
     ORXDEMOD_RegisterAppServices(nullptr);
 }
 
+// Lock and loss reports that come before the application registers its event callbacks
+// still reach its no-signal handling.
+TEST_F(DemodTest, NoSignalHandlingHearsEveryReportWithOrWithoutACallback) {
+    ORXDEMOD_AppServices app = {};
+    app.pfCallNoSignalProcess = OnNoSignal;
+    ORXDEMOD_RegisterAppServices(&app);
+    for (u32 e = 0; e < 3; ++e) ORXDEMOD_EventRegister(e, nullptr, 0);
+    Clear();
+    ORXDEMOD_EventNotify(1);
+    ORXDEMOD_EventNotify(2);
+    ORXDEMOD_EventNotify(3);
+    ORXDEMOD_EventNotify(4);
+    EXPECT_TRUE(WaitFor({kNoSignalTold + 1, kNoSignalTold, kNoSignalTold}, 0));
+    ORXDEMOD_RegisterAppServices(nullptr);
+}
+
 TEST_F(DemodTest, AMenuOwningTheTunerRefusesTuningAndStatus) {
     struct Case {
         const char* what;
