@@ -229,4 +229,27 @@ TEST(DemodConversionTest, StrengthAndQualityTables) {
     EXPECT_EQ(ORXDEMOD_LNBSwitch(), ORXDEMOD_NOT_SUPPORTED);
 }
 
+// What the cable front end does not have: the manager passes the satellite and automatic-scan
+// entries to the demodulator layer's stubs.
+TEST(DemodConversionTest, ManagerPassesTheFrontEndsStubsThrough) {
+    const u8 command[] = {0xE0};
+    u8 params[4] = {};
+    struct Case {
+        const char* what;
+        u32 got, want;
+    } cases[] = {
+        {"automatic scan", ORXDEMOD_AutoScan(0, params), 0},
+        {"automatic scan without parameters", ORXDEMOD_AutoScan(0, nullptr), 2},
+        {"DiSEqC", ORXDEMOD_SendDiseqcCommand(0, 1, command), ORXDEMOD_NOT_SUPPORTED},
+        {"LNB switch", ORXDEMOD_LNBSwitch(), ORXDEMOD_NOT_SUPPORTED},
+        {"LNB configuration", ORXDEMOD_ConfigureLNB(), ORXDEMOD_NOT_SUPPORTED},
+        {"tuner parameters", ORXDEMOD_GetTunerParams(params, sizeof(params)), 0},
+        {"tuner parameters without size", ORXDEMOD_GetTunerParams(params, 0), 2},
+        {"scan stop", ORXDEMOD_ScanStop(0), 0},
+        {"scan next", ORXDEMOD_ScanNext(0), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+    ORXDEMOD_GetRevision();
+}
+
 }  // namespace
