@@ -353,6 +353,24 @@ extern "C" int ORXDBFLASHIF_ReadListsFromFlash(u32 list) {
     return ORX_OK;
 }
 
+// A bench check of the partition's first five sectors: zeros written and read back in each.
+// It destroys lists 0, 1 and 2.
+extern "C" int ORXDBIF_FlashTest(void) {
+    std::lock_guard<std::recursive_mutex> lock(gListLock);
+    Buffer zeros = NewBuffer(ORXDB_FLASH_SECTOR);
+    Buffer back = NewBuffer(ORXDB_FLASH_SECTOR);
+    if (!zeros || !back) return ORX_FAIL;
+    for (u32 sector = 0; sector <= ORXDB_LIST2_OFFSET; sector += ORXDB_FLASH_SECTOR) {
+        ORXDB_FlashSectorErase(gi4AdbHandle, sector, ORXDB_FLASH_SECTOR);
+        ORXDB_FlashSectorWrite(gi4AdbHandle, sector, ORXDB_FLASH_SECTOR, zeros.get());
+        ORXDB_FlashSectorRead(gi4AdbHandle, sector, ORXDB_FLASH_SECTOR, back.get());
+        if (memcmp(back.get(), zeros.get(), ORXDB_FLASH_SECTOR) != 0) {
+            ORX_TRACE_ERR("flash test: sector 0x%x reads back different\n", (unsigned)sector);
+        }
+    }
+    return ORX_FAIL;
+}
+
 extern "C" int ORXDBIF_SaveTSDInfoInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_SERVICES); }
 extern "C" int ORXDBIF_SaveDBCntrlInfoInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_CONTROL); }
 extern "C" int ORXDBIF_SaveDBUserInfoInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_USER); }

@@ -93,6 +93,10 @@ int ORXDB_ReadOrvexDBUserInfoInFlash(const u8* buffer);
 int ORXDB_UpdateOrvexBATInfoInFlash(u8* buffer);
 int ORXDB_ReadOrvexBATInfoInFlash(const u8* buffer);
 
+// No caller in this configuration: erases, writes zeros into and reads back each sector at
+// 0x00000 to 0x80000 (lists 0, 1 and 2 are lost); always 1.
+int ORXDBIF_FlashTest(void);
+
 // The database interface's saves and load.
 int ORXDBIF_SaveTSDInfoInNvm(void);
 int ORXDBIF_SaveDBCntrlInfoInNvm(void);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
 #include "db/db_interface.h"
@@ -330,6 +332,17 @@ TEST_F(FlashListsTest, LoadingTheStateRaisesServicesPresentOrNone) {
     }
     ORXDBIF_EventRegister(15, nullptr, 0);
     ORXDBIF_EventRegister(16, nullptr, 0);
+}
+
+// The bench check zeroes the sectors of lists 0 to 2 and leaves list 4 alone.
+TEST_F(FlashListsTest, FlashTestZeroesTheFirstFiveSectors) {
+    StoreChannels({2});
+    ASSERT_EQ(ORXDBIF_SaveDBInNvm(), 0);
+    std::vector<u8> before = ReadAdb();
+    EXPECT_EQ(ORXDBIF_FlashTest(), 1);
+    std::vector<u8> adb = ReadAdb();
+    EXPECT_TRUE(std::all_of(adb.begin(), adb.begin() + 0xA0000, [](u8 b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(adb.begin() + 0xA0000, adb.end(), before.begin() + 0xA0000));
 }
 
 // The data movers refuse a missing buffer; the state's mover then says "no services".
