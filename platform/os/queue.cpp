@@ -52,7 +52,7 @@ void PutBlock(MsgqHal_List* list, void* area) {
     ORXOS_SemaphoreSignal(list->pstCount);
 }
 
-int DeletedQueueOperation(MsgqHal_Queue*) { return -1; }
+int DeletedQueueOperation(MsgqHal_Queue* q) { return ORX_MemHalDeleteHandlerRaise((uintptr_t)q, 0, 0); }
 const MsgqHal_QueueClass pstDeletedQueueClass = {DeletedQueueOperation};
 
 void UnlinkQueue(MsgqHal_Queue* q) {
