@@ -3,7 +3,9 @@
 
 #include <stdlib.h>
 
+#include "app/app_timescale.h"
 #include "app/layer_services.h"
+#include "app/screen_ops.h"
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/db_facade.h"
@@ -47,23 +49,7 @@ i32 gi4TOTOpenHandl = -1;
 
 u32 BOOTPROCESS_DataBaseInit(void) {
     // The database and EPG notices have no receiver before the application's dispatch exists.
-    ORXDB_InitParams params = {};
-    params.pfEpgCallback = nullptr;
-    params.pfDbCallback = nullptr;
-    params.pfQueryCallback = DBIF_USERQueryCallBack;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4InstanceWord = 2;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
-    params.ui2SoftwareOui = 0x515A;
-    params.ui2Identity2 = 65;
-    params.ui2Identity3 = 4;
-    params.ui2SoftwareVersion = 272;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, nullptr, DBIF_USERQueryCallBack);
     u32 rc = ORXDBIF_DBInit(&params);
     rc |= ORXDBIF_DBOpen(0, &gi4OpenHandl);
     rc |= ORXDBIF_TotOpen(0, &gi4TOTOpenHandl);
@@ -98,6 +84,20 @@ u32 BOOTPROCESS_InitMemoryForModules(void) {
     return rc;
 }
 
+u32 BOOTPROCESS_FlashWriteTimerInit(void) {
+    ghFlashWriteTmr = ORXTMR_TimerCreate(ORXGEN_ProcessFlashWriteTimer, ORXAPP_ScaledMs(ORXGEN_FLASH_WRITE_PERIOD_MS),
+                                         ORXGEN_TIMER_STACK, ORXGEN_FLASH_TIMER_NAME, ORXGEN_TIMER_PRIORITY);
+    return ghFlashWriteTmr ? 0 : 1;
+}
+
+u32 BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate(void) {
+    ghFlashWriteTmrForUpdate =
+        ORXTMR_TimerCreate(ORXGEN_ProcessFlashWriteTimerForDynamicServiceUpdate,
+                           ORXAPP_ScaledMs(ORXGEN_FLASH_WRITE_UPDATE_PERIOD_MS), ORXGEN_TIMER_STACK,
+                           ORXGEN_FLASH_TIMER_NAME, ORXGEN_TIMER_PRIORITY);
+    return ghFlashWriteTmrForUpdate ? 0 : 1;
+}
+
 u32 BOOTPROCESS_Init_1(int /*argc*/, char** /*argv*/, char** /*envp*/) {
     ORXAPP_RegisterLayerServices();
     u32 rc = (u32)ORXOS_KernelInit();
@@ -128,6 +128,8 @@ u32 BOOTPROCESS_Init_5(void) {
         ORXDB_LoadBATNVMToRAMMonitor();
         ORXDB_BuildBAT();
     }
+    rc |= BOOTPROCESS_FlashWriteTimerInit();
+    rc |= BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate();
     ORXDB_SetCurrentServiceMode(ORXDB_MODE_TV);
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();

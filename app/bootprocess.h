@@ -31,6 +31,11 @@ u32 BOOTPROCESS_InitMemoryForModules(void);
 // tasks and monitor timer), the time manager's instance started. OR of the results.
 u32 BOOTPROCESS_DataBaseInit(void);
 
+// Step 13: the two deferred flash-write timers "OrxFlashTimer" (9 s for service changes, 30 s
+// for dynamic updates), created stopped. Each 1 when its timer cannot be made, else 0.
+u32 BOOTPROCESS_FlashWriteTimerInit(void);
+u32 BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate(void);
+
 // Handles of the open database instance and of the time-manager instance.
 extern u32 gi4OpenHandl;
 extern i32 gi4TOTOpenHandl;

@@ -1,16 +1,36 @@
 // The application's entries in the boundary tables below it.
 #include "app/layer_services.h"
 
+#include "app/av_settings.h"
+#include "app/screen_ops.h"
 #include "app/wakeup_timers.h"
 #include "db/app_services.h"
+#include "gfx/app_services.h"
 
 namespace {
 
 ORXDB_AppServices DatabaseServices() {
     ORXDB_AppServices s = {};
+    s.pfGetVolumeLevel = ORXAPP_GetVolumeLevel;
+    s.pfGetMuteState = ORXAPP_GetMuteState;
+    s.pfSetVolume = ORXAPP_SetVolume;
+    s.pfSetAudioMode = ORXFUN_SetAudioMode;
     s.pfCopyTimerTableOut = ORXWKTMR_CopyTableOut;
     s.pfCopyTimerTableIn = ORXWKTMR_CopyTableIn;
     s.pfDeleteAllWkTmr = ORXWKTMR_DeleteAllWkTmr;
+    s.pfApplyUserSettings = ORXFUN_UpdateUserSettingFunction;
+    s.pfSetVideoFormat = SetVideoFormat;
+    s.pfStopFlashWriteTimer = ORXGEN_StopFlashWriteTimer;
+    s.pfStartFlashWriteTimer = ORXGEN_StartFlashWriteTimer;
+    s.pfSetFlashWriteMarkerForServiceChange = ORXGEN_SetFlashWriteMarkerForServiceChange;
+    return s;
+}
+
+ORXGFX_AppServices GraphicsServices() {
+    ORXGFX_AppServices s = {};
+    s.pfGetMuteState = ORXAPP_GetMuteState;
+    s.pfLockVp = ORXGEN_LockVp;
+    s.pfUnLockVp = ORXGEN_UnLockVp;
     return s;
 }
 
@@ -19,4 +39,6 @@ ORXDB_AppServices DatabaseServices() {
 extern "C" void ORXAPP_RegisterLayerServices(void) {
     const ORXDB_AppServices db = DatabaseServices();
     ORXDB_RegisterAppServices(&db);
+    const ORXGFX_AppServices gfx = GraphicsServices();
+    ORXGFX_RegisterAppServices(&gfx);
 }

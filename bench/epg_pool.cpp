@@ -15,6 +15,7 @@
 #include "db/event_store.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
+#include "tools/ts_mux.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ void PutU16(Bytes& b, u32 v) {
     b.push_back((u8)(v >> 8));
     b.push_back((u8)v);
 }
-u8 Bcd(u32 v) { return (u8)(((v / 10) << 4) | (v % 10)); }
 
 // One event with a short-event descriptor, as the sample network's generator writes them.
 void PutEvent(Bytes& b, u32 service, u32 id, u32 startUtc) {
@@ -40,11 +40,11 @@ void PutEvent(Bytes& b, u32 service, u32 id, u32 startUtc) {
     d.insert(d.end(), name.begin(), name.end());
     d.push_back((u8)text.size());
     d.insert(d.end(), text.begin(), text.end());
-    u32 mjd = startUtc / 86400 + 40587, secs = startUtc % 86400;
+    u32 mjd = orxts::MjdOf(startUtc), secs = startUtc % 86400;
     PutU16(b, id);
     PutU16(b, mjd);
-    for (u8 x : {Bcd(secs / 3600), Bcd(secs / 60 % 60), Bcd(secs % 60), Bcd(kEventSeconds / 3600),
-                 Bcd(kEventSeconds / 60 % 60), Bcd(0)})
+    for (u8 x : {orxts::BcdByte(secs / 3600), orxts::BcdByte(secs / 60 % 60), orxts::BcdByte(secs % 60),
+                 orxts::BcdByte(kEventSeconds / 3600), orxts::BcdByte(kEventSeconds / 60 % 60), orxts::BcdByte(0)})
         b.push_back(x);
     PutU16(b, 0x8000u | (u32)(d.size() + 2));
     b.push_back(0x4D);

@@ -141,7 +141,7 @@ int main() {
     SeedHomeCarrier();
     // The home carrier tuned as the boot decision does, then the home channel switched to.
     const orxnet::Carrier& home = orxnet::kCarriers[0];
-    if (!orxscan::Tune(home.freqKhz, home.symbolRateKs, orxscan::ModulationCode(home.qam))) {
+    if (!orxtools::TuneAndWait(home.freqKhz, home.symbolRateKs, orxscan::ModulationCode(home.qam), orxscan::kLockWaitMs)) {
         fprintf(stderr, "idle_cpu: the home carrier did not lock\n");
     }
     ORXDB_SetDbaseStartNeeded(1);   // the first switch starts the collection on its carrier

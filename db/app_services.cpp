@@ -67,4 +67,12 @@ void ORXDBAPP_DeleteAllWkTmr(void) {
     if (auto fn = Services().pfDeleteAllWkTmr) fn();
 }
 
+void ORXDBAPP_ApplyUserSettings(void) {
+    if (auto fn = Services().pfApplyUserSettings) fn();
+}
+
+void ORXDBAPP_SetVideoFormat(u32 setting) {
+    if (auto fn = Services().pfSetVideoFormat) fn(setting);
+}
+
 }  // extern "C"

@@ -28,6 +28,10 @@ struct ORXDB_AppServices {
     void (*pfCopyTimerTableOut)(void* dest);
     void (*pfCopyTimerTableIn)(const void* src);
     void (*pfDeleteAllWkTmr)(void);
+    // ORXFUN_UpdateUserSettingFunction: the stored settings applied to the outputs.
+    void (*pfApplyUserSettings)(void);
+    // SetVideoFormat (setting 0 to 7): the video output format applied to the display.
+    u32 (*pfSetVideoFormat)(u32 setting);
 };
 
 #ifdef __cplusplus
@@ -52,6 +56,9 @@ u32 ORXDBAPP_IsHomeFrequency(const void* tuneParams);
 void ORXDBAPP_CopyTimerTableOut(void* dest);
 void ORXDBAPP_CopyTimerTableIn(const void* src);
 void ORXDBAPP_DeleteAllWkTmr(void);
+// Nothing is applied without the application.
+void ORXDBAPP_ApplyUserSettings(void);
+void ORXDBAPP_SetVideoFormat(u32 setting);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,8 @@
 
 #include "db/db_manager.h"
 #include "db/monitoring.h"
+#include "db/service_lists.h"
+#include "db/user_db.h"
 
 namespace {
 
@@ -89,6 +91,17 @@ u32 ORXESINFO_SwitchBtwAudioMode(u32 instance, u16 tpIndex, u16 progNo, u8 mode)
     stored.ui1AudioMode = mode;
     ORXDB_UpdateServiceByProgCarId(instance, progNo, tpIndex, &stored);
     return ORX_OK;
+}
+
+void ORXDB_GetCurrentLanguageCode(u32 instance, u32 track, u16 index, char code[4]) {
+    if (code == nullptr) return;
+    memset(code, 0, 4);
+    ORXDB_ServiceInfo svc;
+    if (ORXDB_GetSpecificServiceInfoByASL(&svc, index, ORXDB_GetCurrentServiceMode()) != ORX_OK) return;
+    const ORXDB_RamServiceStruct* rec = ORXDB_GetServiceShadowByProgCarId(instance, 0, svc.ui2ProgNo);
+    if (rec == nullptr || track >= rec->ui1AudioCount || track >= 10) return;
+    const ORXDB_RamAudioTrack& audio = rec->astAudio[track];
+    if (audio.ui1LanguageCount != 0) memcpy(code, audio.astLanguages[0].acCode, 3);
 }
 
 }  // extern "C"

@@ -27,6 +27,10 @@ u32 ORXESINFO_SwitchBtwMultiAudio(u32 instance, u16 tpIndex, u16 progNo, u8 trac
 // Stores the audio mode: 0 for a bad instance (nothing changed); 2 without track or stored
 // record; 0 after storing.
 u32 ORXESINFO_SwitchBtwAudioMode(u32 instance, u16 tpIndex, u16 progNo, u8 mode);
+// The first language code of audio track `track` of the service at an active-list index of
+// the current service mode: three characters and a terminator in `code`; an empty text when
+// the service is not monitored, the track does not exist or carries no language.
+void ORXDB_GetCurrentLanguageCode(u32 instance, u32 track, u16 index, char code[4]);
 
 #ifdef __cplusplus
 }

@@ -103,17 +103,6 @@ const u8 kTagServiceList = 0x41;
 u32 gui4BatCapacity = 0;
 ORXOS_Mutex* gpstBatLock = nullptr;
 
-// Holds the tables' lock (recursive) for one operation.
-class BatLock {
-public:
-    BatLock() {
-        if (gpstBatLock) ORXOS_MutexLock(gpstBatLock);
-    }
-    ~BatLock() {
-        if (gpstBatLock) ORXOS_MutexUnLock(gpstBatLock);
-    }
-};
-
 bool ValidId(u32 id) { return id >= 1 && id <= 65534; }
 
 ORXDB_BouquetInfo* SlotOf(u32 slot, u32 table) {
@@ -348,7 +337,7 @@ u32 ORXDB_AllocBouquetTables(u32 capacity) {
     }
     memset(cur, 0, bytes);
     memset(sh, 0, bytes);
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     gui4BatCapacity = capacity;
     pastBatInfo = cur;
     pastBatShadowInfo = sh;
@@ -376,7 +365,7 @@ void ORXDB_UpdateBATData(void* context, dvbpsi_bat_t* bat) {
     if (!bat) return;
     u32 instance = context ? *static_cast<const u32*>(context) : 0;
     {
-        BatLock lock;
+        ORXOS_MutexGuard lock(gpstBatLock);
         u16 slot = ORX_NO_INDEX16;
         if (pastBatInfo && bat->i_extension != 0) {
             if (ORXDB_IsBoquetIDExist(bat->i_extension, &slot)) {
@@ -403,7 +392,7 @@ void ORXDB_UpdateBATData(void* context, dvbpsi_bat_t* bat) {
 int ORXDB_BatMonitorNotify(u32 instance) {
     PendingEvents pending;
     {
-        BatLock lock;
+        ORXOS_MutexGuard lock(gpstBatLock);
         for (u32 i = 0; pastBatInfo && pastBatShadowInfo && i < gui4BatCapacity; ++i) {
             ORXDB_BouquetInfo* cur = &pastBatInfo[i];
             ORXDB_BouquetInfo* sh = &pastBatShadowInfo[i];
@@ -442,14 +431,14 @@ int ORXDB_BatMonitorNotify(u32 instance) {
 void ORXDB_CheckAndDeleteBatbyDetection(u32 instance) {
     std::vector<u16> gone;
     {
-        BatLock lock;
+        ORXOS_MutexGuard lock(gpstBatLock);
         if (pastBatInfo && pastBatShadowInfo) gone = SweepUndetected();
     }
     RaiseList(instance, ORXDB_EVENT_BOUQUETS_DELETED, gone);
 }
 
 void ORXDB_TermAllBATInDB(void) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     for (u32 i = 0; i < gui4BatCapacity; ++i) {
         ORXDB_TermBAT(i, ORXDB_BAT_TABLE_CURRENT);
         ORXDB_TermBAT(i, ORXDB_BAT_TABLE_SHADOW);
@@ -460,7 +449,7 @@ void ORXDB_TermAllBATInDB(void) {
 
 int ORXDB_UpdateBATDataPartition(u32, u16 bouquetId) {
     if (!gpui1BATDataPartionArray || !gpstUserDBInfoStruct) return ORX_FAIL;
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     u16 slot = ORX_NO_INDEX16;
     for (u32 i = 0; pastBatShadowInfo && i < gui4BatCapacity && slot == ORX_NO_INDEX16; ++i) {
         if (pastBatShadowInfo[i].ui2BouquetId == bouquetId) slot = (u16)i;
@@ -502,7 +491,7 @@ int ORXDB_UpdateBATDataPartition(u32, u16 bouquetId) {
 
 int ORXDBDeleteBATInfoFromPartition(u32, u16 bouquetId) {
     if (!gpui1BATDataPartionArray || !gpstUserDBInfoStruct || StoredRecords() == 0) return ORX_FAIL;
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     u32 n = 0;
     if (!FindStored(bouquetId, &n)) return ORX_FAIL;
     ORXDB_BouquetRecord removed = *Record(n);
@@ -522,7 +511,7 @@ void ORXDB_UpdateGenreinTSDB(void) {
     if (gstCntlStruct.stShared.ui4BatGenre != 1) return;
     std::vector<u16> ids;
     {
-        BatLock lock;
+        ORXOS_MutexGuard lock(gpstBatLock);
         for (u32 i = 0; pastBatShadowInfo && i < gui4BatCapacity; ++i) {
             if (ValidId(pastBatShadowInfo[i].ui2BouquetId)) ids.push_back(pastBatShadowInfo[i].ui2BouquetId);
         }
@@ -547,7 +536,7 @@ int ORXDB_GetBATSpecificServiceLCN(u16 recordIndex, ORXDB_BouquetServiceEntry* e
 }
 
 u32 ORXDB_IsBoquetIDExist(u16 bouquetId, u16* slot) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     for (u32 i = 0; pastBatInfo && i < gui4BatCapacity; ++i) {
         if (pastBatInfo[i].ui2BouquetId != bouquetId) continue;
         if (slot) *slot = (u16)i;
@@ -558,7 +547,7 @@ u32 ORXDB_IsBoquetIDExist(u16 bouquetId, u16* slot) {
 }
 
 u32 ORXDB_GetLargestBoquetID(u16* bouquetId, u16* slot) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     u16 best = 0, at = 0;
     for (u32 i = 0; pastBatInfo && i < gui4BatCapacity; ++i) {
         if (pastBatInfo[i].ui2BouquetId > best) {
@@ -578,25 +567,25 @@ u16 ORXDB_GetFreeBatIndex(void) {
 }
 
 u32 ORXDB_GetCurBatInfo(u16 bouquetId, u16* slot) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     for (u32 i = 0; pastBatShadowInfo && i < gui4BatCapacity; ++i) {
         if (pastBatShadowInfo[i].ui2BouquetId != bouquetId) continue;
         if (slot) *slot = (u16)i;
         return ORX_OK;
     }
-    return ORX_TIMER_STATE;
+    return ORX_DB_EMPTY;
 }
 
 ORXDB_BouquetInfo* ORXDB_GetRamBatDBShadowStruct(u32 slot) { return SlotOf(slot, ORXDB_BAT_TABLE_SHADOW); }
 
 u16 ORXDB_GetBATIDRamBatDBShadowStruct(u32 slot) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     const ORXDB_BouquetInfo* sh = SlotOf(slot, ORXDB_BAT_TABLE_SHADOW);
     return sh && ValidId(sh->ui2BouquetId) ? sh->ui2BouquetId : (u16)ORX_NO_INDEX16;
 }
 
 u32 ORXDB_CheckBATServiceItemExist(u32, u32 slot) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     const ORXDB_BouquetInfo* cur = SlotOf(slot, ORXDB_BAT_TABLE_CURRENT);
     const ORXDB_BouquetInfo* sh = SlotOf(slot, ORXDB_BAT_TABLE_SHADOW);
     gbBatSerListChanged = cur && sh && !SameServices(cur, sh) ? 1 : 0;
@@ -604,35 +593,35 @@ u32 ORXDB_CheckBATServiceItemExist(u32, u32 slot) {
 }
 
 u32 ORXDB_AddBatLCNDetailNServiceList(u32 slot, u16 serviceId, u16 number) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* cur = SlotOf(slot, ORXDB_BAT_TABLE_CURRENT);
     for (ORXDB_BouquetService* s = cur ? cur->pstServices : nullptr; s; s = s->pstNext) {
         if (s->ui2ServiceId != serviceId) continue;
         s->ui2Lcn = number;
         return ORX_OK;
     }
-    return ORX_EMPTY_LIST;
+    return ORX_NOT_FOUND;
 }
 
 u16 ORXDB_GetBATDetectionCount(u32 slot) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     const ORXDB_BouquetInfo* cur = SlotOf(slot, ORXDB_BAT_TABLE_CURRENT);
     return cur ? Detection(cur) : 0;
 }
 
 void ORXDB_SetBATDetectionCount(u32 slot, u16 count) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* cur = SlotOf(slot, ORXDB_BAT_TABLE_CURRENT);
     if (cur) SetDetection(cur, count);
 }
 
 void ORXDB_ResetAllBatDetectionCount(void) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     for (u32 i = 0; pastBatInfo && i < gui4BatCapacity; ++i) SetDetection(&pastBatInfo[i], 0);
 }
 
 void ORXDB_TermBAT(u32 slot, u32 table) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* b = SlotOf(slot, table);
     if (!b) return;
     FreeServices(b);
@@ -642,19 +631,19 @@ void ORXDB_TermBAT(u32 slot, u32 table) {
 }
 
 void ORXDB_TermBATServDetail(u32 slot, u32 table) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* b = SlotOf(slot, table);
     if (b) FreeServices(b);
 }
 
 void ORXDB_TermBATSubGenreDetail(u32 slot, u32 table) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* b = SlotOf(slot, table);
     if (b) FreeSubGenre(b);
 }
 
 void ORXDB_CheckNAppendCurBatInfo(u32 slot, const ORXDB_BouquetRecord* record, u32 table) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* b = SlotOf(slot, table);
     if (!b || !record) return;
     EmptySlot(b);
@@ -663,7 +652,7 @@ void ORXDB_CheckNAppendCurBatInfo(u32 slot, const ORXDB_BouquetRecord* record, u
 }
 
 int ORXDB_CheckNAddBatServiceList(u32 slot, const ORXDB_BouquetServiceEntry* entry, u32 table) {
-    BatLock lock;
+    ORXOS_MutexGuard lock(gpstBatLock);
     ORXDB_BouquetInfo* b = SlotOf(slot, table);
     if (!b || !entry) return ORX_BAD_PARAM;
     return AppendService(b, entry->ui2OrigNetworkId, entry->ui2TsId, entry->ui2ServiceId, entry->ui2Lcn) ? ORX_OK

@@ -729,7 +729,7 @@ u32 ORXDB_StoreCollectedCarrier(u32 index, u32 keepUserMarks) {
     const ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);
     const ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(index);
     if (!ORXDB_GetTSDBPartition() || !recs || !tp) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, "ORXDB_UpdateTSDBPartition");
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", "ORXDB_UpdateTSDBPartition");
         return ORXDB_RESULT_NO_BUFFER;
     }
     ORXDB_TransponderInfo record = *tp;
@@ -760,7 +760,7 @@ u32 ORXDB_UpdateCarrierDetails(u32 index) {
             return ORX_OK;
         }
     }
-    return ORX_EMPTY_LIST;
+    return ORX_NOT_FOUND;
 }
 
 

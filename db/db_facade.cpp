@@ -106,7 +106,7 @@ int DBIF_BrowseServiceListByGenre(u16* count, u32 genreMask) {
 }
 
 int DBIF_GetServiceInfoFromGenreList(ORXDB_ServiceInfo* buffer, u32 i) {
-    if (!buffer || !gpui4GenreServList || i >= gui2GenreServices) return ORX_EMPTY_LIST;
+    if (!buffer || !gpui4GenreServList || i >= gui2GenreServices) return ORX_NOT_FOUND;
     return ORXDB_GetServiceInfo(0, (u16)gpui4GenreServList[i], buffer);
 }
 

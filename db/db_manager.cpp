@@ -262,12 +262,33 @@ ORXDB_CollectMessage ORXDB_TakeStartMessage(void) {
     return msg;
 }
 
+ORXDB_InitParams ORXDB_BuildInitParams(ORXDB_EpgCallback epg, ORXDB_DbEventCallback db, ORXDB_QueryCallback query) {
+    ORXDB_InitParams params = {};
+    params.pfEpgCallback = epg;
+    params.pfDbCallback = db;
+    params.pfQueryCallback = query;
+    params.ui1EpgDays = 7;
+    params.ui1Switches = 0x01;
+    params.ui4InstanceWord = 2;
+    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
+    params.ui4SdtMonitoring = 1;
+    params.ui4NitMonitoring = 1;
+    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
+    params.ui1BouquetCapacity = 35;
+    params.ui4BatGenre = 1;
+    params.ui2SoftwareOui = 0x515A;
+    params.ui2Identity2 = 65;
+    params.ui2Identity3 = 4;
+    params.ui2SoftwareVersion = 272;
+    return params;
+}
+
 u32 ORXDBMGR_Init(const ORXDB_InitParams* params) {
     if (params == nullptr) return ORX_BAD_PARAM;
     ORXDBMGR_Shared& s = Shared();
     if (s.pstGlobalMutex == nullptr) s.pstGlobalMutex = ORXOS_CreateMutex(0);
     if (gpstHoldingLock == nullptr) gpstHoldingLock = ORXOS_CreateMutex(0);
-    if (s.pstGlobalMutex == nullptr || gpstHoldingLock == nullptr) return ORX_EMPTY_LIST;
+    if (s.pstGlobalMutex == nullptr || gpstHoldingLock == nullptr) return ORX_NO_MUTEX;
     CopyInitRecord(params);
     ConfigureParsers();
     // The user-database state, the audio-selection and favourite-edit tables and the TSDB.
@@ -307,7 +328,7 @@ u32 ORXDBMGR_Open(u8 demux, u32* handle) {
     inst->pstEpgMutex = ORXOS_CreateMutex(0);
     if (!inst->pstRequestMutex || !inst->pstCollMutex || !inst->pstEpgMutex) {
         ORXOS_MutexUnLock(s.pstGlobalMutex);
-        return ORX_EMPTY_LIST;
+        return ORX_NO_MUTEX;
     }
     inst->pstMonitorTimer = ORXTMR_TimerCreate(ORXDBMGR_MonitorCallBack, ORXDBMGR_MONITOR_PERIOD_MS, kTimerStack,
                                                "OrdbmgrMontrTmr", kTimerPriority);
@@ -513,6 +534,8 @@ u16 ORXDBMGR_GetCurrentSDTOtherMonCarrierIdx(u32 instance) {
 u32 ORXDBMGR_IsRadioLCNMonitoringNeeded(void) { return (Shared().ui1Switches & 0x20) ? 0xFFFFFFFFu : 0; }
 
 u32 ORXDBMGR_GetScheduleTableCount(void) { return (Shared().ui1Switches >> 1) & 0x0F; }
+
+u32 ORX_GetSTBDownloadNumber(void) { return Shared().ui4DownloadNumber; }
 
 int ORXDB_RaiseDbEvent(u32 instance, u32 event, uintptr_t arg2, u32 arg3, u32 arg4, u32 arg5) {
     ORXDB_DbEventCallback cb = Shared().pfDbCallback;

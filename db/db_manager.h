@@ -4,6 +4,17 @@
 // once in the start-up thread; start and stop only post messages to the instance's tasks.
 // The working records of a collection (RAM service and transponder records), the instance's
 // NIT version and NIT-rejected mark are kept by the parsers (db/si_parse.h).
+//
+// Lock order of the database, outermost first; a lock is never taken while one listed after it
+// is held (every lock is recursive, so taking one again is harmless):
+//   1. the global mutex (Open, Close, Term); Close stops the instance's collection under it;
+//   2. an instance's request mutex (posting starts and stops) or its collection mutex (one
+//      collection message, or the stop of all requests);
+//   3. the flash lists' save lock (db/flash_lists.cpp), the bouquet tables' lock
+//      (db/bouquets.cpp), an instance's EPG mutex (event store and queries);
+//   4. the store's lock (db/records.h), innermost: service lists, record copies and the flash
+//      lists' copy of the partition take it under any of the above, and nothing is taken
+//      under it. The start-message lock (ORXDB_TakeStartMessage) is a leaf as well.
 #ifndef ORX_DB_DB_MANAGER_H
 #define ORX_DB_DB_MANAGER_H
 
@@ -235,6 +246,12 @@ extern ORXOS_Semaphore* gsemEitDp;
 // The instance of an index below ORXDBMGR_INSTANCES, else null.
 ORXDBMGR_Instance* ORXDBMGR_GetInstance(u32 index);
 
+// The init record of this box (7 EPG days, channel numbers from service ids, 1200 services,
+// SDT and NIT monitoring, any network, 35 bouquets allocated at init, the box's software
+// identity) with the three callbacks given (each may be null); every other field 0. The one
+// place these values are set: start-up uses it, and tools and tests start from it.
+ORXDB_InitParams ORXDB_BuildInitParams(ORXDB_EpgCallback epg, ORXDB_DbEventCallback db, ORXDB_QueryCallback query);
+
 // Start-up thread, once, before any other database call. 0; 2 null record; 6 no mutex;
 // 3 an allocation failed; 10 a partition could not be created; 1 the event store's
 // extended-descriptor client could not be registered.
@@ -277,6 +294,8 @@ u16 ORXDBMGR_GetCurrentSDTOtherMonCarrierIdx(u32 instance);
 u32 ORXDBMGR_IsRadioLCNMonitoringNeeded(void);
 // Number of schedule tables kept per service (1 to 3), from the EPG days.
 u32 ORXDBMGR_GetScheduleTableCount(void);
+// The box's software download number of the init record, for the update check. Any task.
+u32 ORX_GetSTBDownloadNumber(void);
 
 // The monitor timer's callback: posts the next monitoring start of the instance in param1.
 void ORXDBMGR_MonitorCallBack(ORXTMR_Timer* timer, uintptr_t param1, uintptr_t param2, u32 count);

@@ -60,8 +60,6 @@ ORXDVBPSI_SectionList ListOf(const ORXTABLE_SectionArray* sections) {
     return {sections->ui4Count, const_cast<const u8* const*>(sections->ppu1Sections), nullptr};
 }
 
-using EpgLock = ORXEIT_EpgLock;
-
 // A post to a worker; a message that cannot be posted is lost with its sections freed.
 void PostToWorker(ORXOS_TaskHandle task, const ORXEIT_WorkerMessage& worker) {
     QueueMessage message;
@@ -86,32 +84,36 @@ u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
     params.ui4Mode = ORXTABLE_MODE_EVERY;
     u32 id = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableRequestCreate(inst->ui4TableClient, &params, instance, &id) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req creat Fail\n", __LINE__);
+        ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
         return ORX_FAIL;
     }
     *requestId = id;
     if (ORXDMXIF_TableRequestStart(inst->ui4TableClient, id) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req Start Fail\n", __LINE__);
+        ORX_TRACE_FIXED("epgcol", ">Tble Req Start Fail\n");
         return ORX_FAIL;
     }
     return ORX_OK;
 }
 
-// Stops and deletes; the id is forgotten once the stop succeeded.
-u32 StopRequest(u32 instance, u32* requestId) {
-    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
-    if (!inst || inst->ui4TableClient == ORXDBMGR_NO_CLIENT || *requestId == ORXTABLE_NO_ID) return ORX_OK;
-    if (ORXDMXIF_TableRequestStop(inst->ui4TableClient, *requestId) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req stop Fail\n", __LINE__);
+// Stops and deletes a request of the client; the id is forgotten once the stop succeeded.
+u32 StopClientRequest(u32 client, u32* requestId) {
+    if (client == ORXDBMGR_NO_CLIENT || *requestId == ORXTABLE_NO_ID) return ORX_OK;
+    if (ORXDMXIF_TableRequestStop(client, *requestId) != ORX_OK) {
+        ORX_TRACE_FIXED("epgcol", ">Tble Req stop Fail\n");
         return ORX_FAIL;
     }
     u32 id = *requestId;
     *requestId = ORXTABLE_NO_ID;
-    if (ORXDMXIF_TableRequestDelete(inst->ui4TableClient, id) != ORX_OK) {
-        TRACE_Print("epgcol %d>Tble Req Del Fail\n", __LINE__);
+    if (ORXDMXIF_TableRequestDelete(client, id) != ORX_OK) {
+        ORX_TRACE_FIXED("epgcol", ">Tble Req Del Fail\n");
         return ORX_FAIL;
     }
     return ORX_OK;
+}
+
+u32 StopRequest(u32 instance, u32* requestId) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
+    return inst ? StopClientRequest(inst->ui4TableClient, requestId) : (u32)ORX_OK;
 }
 
 void StopSchedule(u32 instance, ORXDBMGR_Instance* inst) {
@@ -154,7 +156,7 @@ void StopCollection(u32 instance, ORXDBMGR_Instance* inst) {
     StopSchedule(instance, inst);
     ORXDBMGR_EITPfRequestStop(instance);
     ORXTABLE_FreeMessageQueue(inst->hEitPfTask);
-    EpgLock lock(instance);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     ORXEIT_FreeAllEpgInfoInDB(instance);
 }
 
@@ -163,12 +165,12 @@ void StopCollection(u32 instance, ORXDBMGR_Instance* inst) {
 // count as collected with the section that announces them. A segment end outside the section's
 // own segment says nothing about the others.
 void MarkSectionCollected(u32 instance, ORXEIT_ServiceEpg* record, const EitHeader& h) {
-    ORXDB_SetSectionMask(instance, record, 1, h.ui1TableId, h.ui1Section);
+    ORXDB_SetSectionMask(instance, record, ORXEIT_MASK_ACTUAL, h.ui1TableId, h.ui1Section);
     u32 segmentEnd = std::min<u32>(h.ui1Section | 7u, h.ui1LastSection);
     u32 lastSent = h.ui1SegmentLastSection;
     if (lastSent < h.ui1Section || lastSent > segmentEnd) return;
     for (u32 unsent = lastSent + 1; unsent <= segmentEnd; ++unsent) {
-        ORXDB_SetSectionMask(instance, record, 1, h.ui1TableId, (u8)unsent);
+        ORXDB_SetSectionMask(instance, record, ORXEIT_MASK_ACTUAL, h.ui1TableId, (u8)unsent);
     }
 }
 
@@ -211,6 +213,11 @@ u32 ORXDBMGR_EITScheduleRequestToDmx(u32 instance, u32 tableIdCode) {
 u32 ORXDBMGR_EITPfRequestStop(u32 instance) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
     return inst ? StopRequest(instance, &inst->ui4EitPfRequest) : (u32)ORX_OK;
+}
+
+u32 ORXDBMGR_EITDescRequestStop(u32 /*unused*/) {
+    ORXDBMGR_Shared* shared = &gstCntlStruct.stShared;
+    return StopClientRequest(shared->ui4ExtDescClient, &shared->ui4ExtDescRequest);
 }
 
 u32 ORXDBMGR_EITScheduleRequestStop(u32 instance, u32 tableIdCode) {
@@ -261,7 +268,7 @@ void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
     if (n != ORX_NO_INDEX16) {
         bool complete = false;
         {
-            EpgLock lock(instance);
+            ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
             // A stop empties the store under this lock; what was received before it is dropped.
             if (EitState() == ORXDB_STATE_STOPPED) {
                 FreeSections(sections);
@@ -287,7 +294,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
         FreeSections(message->pstSections);
         return;
     }
-    EpgLock lock(instance);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (message->ui4Status == ORXEIT_WORK_START) {
         ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_ACTUAL);
         return;
@@ -317,14 +324,14 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
             if (h.ui1Version != record->aui1ScheduleVersion[t]) {
                 memset(record->aui1SectionMask, 0, sizeof(record->aui1SectionMask));
             }
-            if (!ORXDB_IsSectionMaskSet(instance, record, 1, (u8)(0x50 + t), h.ui1Section)) {
+            if (!ORXDB_IsSectionMaskSet(instance, record, ORXEIT_MASK_ACTUAL, (u8)(0x50 + t), h.ui1Section)) {
                 u16 n = (u16)(record - ORXEIT_GetEventStore());
                 ORXDVBPSI_SectionList list = ListOf(sections);
                 ORXDB_ParseEITData(instance, &list, n, 1);
                 MarkSectionCollected(instance, record, h);
             }
             record->aui1ScheduleVersion[t] = h.ui1Version;
-            if (ORXDB_IsAllSecColl(t, record, 1, (u8)(0x50 + t), h.ui1LastSection)) {
+            if (ORXDB_IsAllSecColl(t, record, ORXEIT_MASK_ACTUAL, (u8)(0x50 + t), h.ui1LastSection)) {
                 record->aui1ScheduleComplete[t] = 1;
             }
         }
@@ -333,7 +340,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
 }
 
 void ORXEIT_PurgeStep(u32 instance) {
-    EpgLock lock(instance);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (EitState() != ORXDB_STATE_COLLECTING) return;
     if (!gpstUserDBInfoStruct || gpstUserDBInfoStruct->ui2StoredServices == 0) return;
     u32 now = 0;

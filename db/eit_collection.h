@@ -42,6 +42,9 @@ u32 ORXDBMGR_EITScheduleRequestToDmx(u32 instance, u32 tableIdCode);
 // nothing is done.
 u32 ORXDBMGR_EITPfRequestStop(u32 instance);
 u32 ORXDBMGR_EITScheduleRequestStop(u32 instance, u32 tableIdCode);
+// The same for the extended-descriptor request of the shared block (the application's
+// handling of extended event texts); the word is not read.
+u32 ORXDBMGR_EITDescRequestStop(u32 unused);
 // Empties a task's queue, freeing the section array of every section message.
 void ORXTABLE_FreeMessageQueue(ORXOS_TaskHandle task);
 

@@ -14,9 +14,7 @@ const u32 kSecondsPerHour = 3600;
 const i32 kFillerMinute = 4;
 
 // The EPG mutex of the handle's instance (handles are the instance indices).
-struct EpgLock : ORXEIT_EpgLock {
-    explicit EpgLock(i32 handle) : ORXEIT_EpgLock(handle >= 0 ? (u32)handle : ORXDBMGR_INSTANCES) {}
-};
+ORXOS_Mutex* EpgMutex(i32 handle) { return ORXEIT_GetEpgMutex(handle >= 0 ? (u32)handle : ORXDBMGR_INSTANCES); }
 
 const ORXEIT_ServiceEpg* FindRecord(i32 handle, u16 progNo, u16 tsId) {
     if (handle < 0) return nullptr;
@@ -59,7 +57,7 @@ void FillWithExtended(const ORXEIT_EventSlot* slot, ORXEIT_EventInfo* out) {
 
 u32 GetPfEvent(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventInfo* out, bool following) {
     if (!out) return ORX_BAD_PARAM;
-    EpgLock lock(handle);
+    ORXOS_MutexGuard lock(EpgMutex(handle));
     const ORXEIT_ServiceEpg* record = lock.Held() ? FindRecord(handle, progNo, tsId) : nullptr;
     if (!record) return ORX_BAD_PARAM;
     const ORXEIT_EventSlot* slot = following ? &record->stFollowing : &record->stPresent;
@@ -137,7 +135,7 @@ u32 ORXEIT_GetNextEventInfo(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventInfo* 
 
 u32 ORXEIT_GetCurrentEventId(i32 handle, u16 progNo, u16 tsId, u16* eventId) {
     if (!eventId) return ORX_BAD_PARAM;
-    EpgLock lock(handle);
+    ORXOS_MutexGuard lock(EpgMutex(handle));
     const ORXEIT_ServiceEpg* record = lock.Held() ? FindRecord(handle, progNo, tsId) : nullptr;
     if (!record) return ORX_BAD_PARAM;
     if (record->ui1PresentValid != 1) return ORXEIT_NO_EVENT;
@@ -148,7 +146,7 @@ u32 ORXEIT_GetCurrentEventId(i32 handle, u16 progNo, u16 tsId, u16* eventId) {
 u32 ORXEIT_GetEventList(i32 handle, u16 progNo, u16 tsId, ORXEIT_EventList* list) {
     if (!list) return ORX_BAD_PARAM;
     memset(list, 0, sizeof(*list));
-    EpgLock lock(handle);
+    ORXOS_MutexGuard lock(EpgMutex(handle));
     const ORXEIT_ServiceEpg* record = lock.Held() ? FindRecord(handle, progNo, tsId) : nullptr;
     if (!record) return ORX_BAD_PARAM;
     if (!record->apstSchedule[0]) return ORXEIT_NO_EVENT;
@@ -166,7 +164,7 @@ u32 ORXEIT_GetEventListbyTime(i32 handle, u16 progNo, u16 tsId, u32 offset, u32 
                               ORXEIT_EventList* list) {
     if (!list) return ORX_BAD_PARAM;
     memset(list, 0, sizeof(*list));
-    EpgLock lock(handle);
+    ORXOS_MutexGuard lock(EpgMutex(handle));
     const ORXEIT_ServiceEpg* record = lock.Held() ? FindRecord(handle, progNo, tsId) : nullptr;
     if (!record) return ORX_BAD_PARAM;
     u32 now = 0;

@@ -241,7 +241,7 @@ u32 ORXEIT_InitStore(u32 capacity) {
     }
     if (gstStore.bDescClient) return ORX_OK;
     ORXDBMGR_Shared* shared = &gstCntlStruct.stShared;
-    shared->ui4ExtDescRequest = ORXDBMGR_NO_REQUEST;
+    shared->ui4ExtDescRequest = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableClientRegister(&shared->ui4ExtDescClient, ORXEIT_DescCallBack) != ORX_OK) {
         shared->ui4ExtDescClient = ORXDBMGR_NO_CLIENT;
         return ORX_FAIL;
@@ -441,19 +441,20 @@ void ORXEIT_PurgePass(u32 instance, u32 now) {
 }
 
 void ORXDB_SetSectionMask(u32, ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section) {
-    if (!record || kind != 1 || tableId < 0x50 || tableId - 0x50u >= ORXEIT_MAX_SCHEDULE_TABLES) return;
+    if (!record || kind != ORXEIT_MASK_ACTUAL) return;
+    if (tableId < 0x50 || tableId - 0x50u >= ORXEIT_MAX_SCHEDULE_TABLES) return;
     record->aui1SectionMask[tableId - 0x50][section / 8] |= (u8)(1u << (section % 8));
 }
 
 u32 ORXDB_IsSectionMaskSet(u32, const ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section) {
-    if (!record || (kind != 1 && kind != 2)) return 0;
-    u32 base = kind == 1 ? 0x50u : 0x60u;
+    if (!record || (kind != ORXEIT_MASK_ACTUAL && kind != ORXEIT_MASK_OTHER)) return 0;
+    u32 base = kind == ORXEIT_MASK_ACTUAL ? 0x50u : 0x60u;
     if (tableId < base || tableId - base >= ORXEIT_MAX_SCHEDULE_TABLES) return 0;
     return (record->aui1SectionMask[tableId - base][section / 8] >> (section % 8)) & 1u;
 }
 
 u32 ORXDB_IsAllSecColl(u32 index, const ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 lastSection) {
-    u32 t = kind == 1 ? tableId - 0x50u : index;
+    u32 t = kind == ORXEIT_MASK_ACTUAL ? tableId - 0x50u : index;
     if (!record || t >= ORXEIT_MAX_SCHEDULE_TABLES) return 0;
     u32 bits = 0;
     for (u8 b : record->aui1SectionMask[t]) bits += (u32)__builtin_popcount(b);

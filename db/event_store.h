@@ -135,7 +135,9 @@ void show_eit(void* context, ORXDVBPSI_Eit* eit);
 // for the watched service when its pair moved.
 void ORXEIT_PurgePass(u32 instance, u32 now);
 
-// Section mask operations (kind 1: table id 0x50-based; kind 2: 0x60-based).
+// Section mask operations, by the schedule tables' kind.
+#define ORXEIT_MASK_ACTUAL 1u   // schedule of the actual stream, table ids from 0x50
+#define ORXEIT_MASK_OTHER 2u    // schedule of other streams, table ids from 0x60
 void ORXDB_SetSectionMask(u32 instance, ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section);
 u32 ORXDB_IsSectionMaskSet(u32 instance, const ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 section);
 u32 ORXDB_IsAllSecColl(u32 index, const ORXEIT_ServiceEpg* record, u32 kind, u8 tableId, u8 lastSection);
@@ -143,22 +145,6 @@ u32 ORXDB_IsAllSecColl(u32 index, const ORXEIT_ServiceEpg* record, u32 kind, u8 
 #ifdef __cplusplus
 }
 
-// Holds the EPG mutex of an instance for one scope (nothing when the instance has none).
-class ORXEIT_EpgLock {
-public:
-    explicit ORXEIT_EpgLock(u32 instance) : mutex_(ORXEIT_GetEpgMutex(instance)) {
-        if (mutex_) ORXOS_MutexLock(mutex_);
-    }
-    ~ORXEIT_EpgLock() {
-        if (mutex_) ORXOS_MutexUnLock(mutex_);
-    }
-    ORXEIT_EpgLock(const ORXEIT_EpgLock&) = delete;
-    ORXEIT_EpgLock& operator=(const ORXEIT_EpgLock&) = delete;
-    bool Held() const { return mutex_ != nullptr; }
-
-private:
-    ORXOS_Mutex* mutex_;
-};
 #endif
 
 #endif

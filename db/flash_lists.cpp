@@ -36,7 +36,7 @@ static_assert(ORXDB_LIST1_SIZE == kSlotDataOffset + kList1DigestAfter + ORXDB_DI
 static_assert(ORXDB_LIST2_SIZE == kSlotDataOffset + kList2DigestAfter + ORXDB_DIGEST_SIZE, "list 2 size");
 
 i32 gi4AdbHandle = ORXDRVIF_NO_PARTITION;
-std::recursive_mutex gListLock;   // one save or read at a time; taken before the store's lock
+std::recursive_mutex gListLock;   // one save or read at a time (lock order: db/db_manager.h)
 u8 gau1Digest[ORXDB_DIGEST_SIZE];
 
 typedef std::unique_ptr<u8[]> Buffer;
@@ -136,7 +136,7 @@ void FillControlData(u8* data) {
 
 void FillUserData(u8* data) {
     ORXDB_UpdateOrvexDBUserInfoInFlash(data);
-    ORXDBAPP_CopyTimerTableOut(data + ORXAPP_UBI_SIZE);
+    ORXDB_UpdateOrvexWkuptmrInfoInFlash(data + ORXAPP_UBI_SIZE);
 }
 
 int SaveList(u32 list) {
@@ -219,7 +219,7 @@ void TakeControlData(const u8* data) {
 
 void TakeUserData(const u8* data) {
     ORXDB_ReadOrvexDBUserInfoInFlash(data);
-    ORXDBAPP_CopyTimerTableIn(data + ORXAPP_UBI_SIZE);
+    ORXDB_ReadOrvexDBWkuptmrInfoInFlash(data + ORXAPP_UBI_SIZE);
 }
 
 // Copies `size` bytes under the store's lock; 2 when either end is missing.
@@ -437,6 +437,18 @@ int ORXDB_ReadOrvexBATInfoInFlash(const u8* buffer) {
     if (!buffer || !gpui1BATDataPartionArray) return ORX_BAD_PARAM;
     if (ORXDB_GetNoOfBatPresentInDB() == 0) return ORX_OK;
     return MoveUnderStoreLock(gpui1BATDataPartionArray, buffer, ORXDB_BAT_PARTITION_SIZE);
+}
+
+int ORXDB_UpdateOrvexWkuptmrInfoInFlash(u8* buffer) {
+    if (buffer == nullptr) return ORX_BAD_PARAM;
+    ORXDBAPP_CopyTimerTableOut(buffer);
+    return ORX_OK;
+}
+
+int ORXDB_ReadOrvexDBWkuptmrInfoInFlash(const u8* buffer) {
+    if (buffer == nullptr) return ORX_BAD_PARAM;
+    ORXDBAPP_CopyTimerTableIn(buffer);
+    return ORX_OK;
 }
 
 }  // extern "C"

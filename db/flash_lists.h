@@ -105,6 +105,11 @@ int ORXDBIF_SaveBATInfoInNvm(void);
 int ORXDBIF_SaveDBInNvm(void);
 int ORXDBIF_LoadDBFromNvm(void);
 
+// The wake-up timer table's 1,188 bytes (ORXWKTMR_TABLE_SIZE) copied into a list image and
+// back, through the application's timer table: 0, or 2 for a null buffer.
+int ORXDB_UpdateOrvexWkuptmrInfoInFlash(u8* buffer);
+int ORXDB_ReadOrvexDBWkuptmrInfoInFlash(const u8* buffer);
+
 #ifdef __cplusplus
 }
 #endif

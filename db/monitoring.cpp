@@ -24,6 +24,12 @@ const u16 kLcnKept = 0x3FFF | 0x8000;
 
 ORXDBMGR_Instance* Inst(u32 index) { return ORXDBMGR_GetInstance(index); }
 
+struct TsInfoTable {
+    ORXDB_TSInfo* pstEntries;
+    u32 ui4Count;
+};
+TsInfoTable gastTsInfo[ORXDBMGR_INSTANCES];
+
 u32 ShadowCount(const ORXDBMGR_Instance* inst) {
     return inst->pstCarrierShadow ? inst->pstCarrierShadow->ui2StoredServices : 0;
 }
@@ -85,13 +91,14 @@ void SelectTrack(ORXDB_RamServiceStruct* y, u8 t) {
     svc.ui1AudioIndex = t;
 }
 
-// The marks the user gave a service that stays: favourite groups, genre, lock and skip, the
+// The marks the user gave a service that stays: favourite groups and mark, genre, lock and skip, the
 // chosen audio track and the audio mode.
 void KeepUserMarks(ORXDB_RamServiceStruct* y, const ORXDB_ServiceInfo& x) {
     ORXDB_ServiceInfo& svc = y->stService;
     svc.ui4FavBits = x.ui4FavBits;
     svc.ui4GenreBits = x.ui4GenreBits;
     svc.ui1Flags62 = (u8)((svc.ui1Flags62 & ~(kFlagLocked | kFlagSkipped)) | (x.ui1Flags62 & (kFlagLocked | kFlagSkipped)));
+    svc.ui1Flags63 = (u8)((svc.ui1Flags63 & ~ORXDB_SVC_FLAG63_FAVOURITE) | (x.ui1Flags63 & ORXDB_SVC_FLAG63_FAVOURITE));
     svc.ui1AudioMode = x.ui1AudioMode;
     SelectTrack(y, x.ui1AudioIndex);
 }
@@ -100,6 +107,7 @@ void KeepUserMarks(ORXDB_RamServiceStruct* y, const ORXDB_ServiceInfo& x) {
 void PrepareNewService(ORXDB_ServiceInfo* svc) {
     svc->ui4FavBits = 0;
     svc->ui1Flags62 &= (u8)~(kFlagLocked | kFlagSkipped);
+    svc->ui1Flags63 &= (u8)~ORXDB_SVC_FLAG63_FAVOURITE;
     if (svc->ui2VideoPid == 0) svc->ui2VideoPid = ORXDB_NO_PID;
     if (svc->ui2PcrPid == 0) svc->ui2PcrPid = ORXDB_NO_PID;
     if (svc->ui2PmtPid == 0) svc->ui2PmtPid = ORXDB_NO_PID;
@@ -342,6 +350,30 @@ void ORXDBMGR_FreeShadows(u32 index) {
     FreeServiceShadow(inst);
     ORXDB_MemDeAlloc(0, inst->pstCarrierShadow);
     inst->pstCarrierShadow = nullptr;
+}
+
+u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
+    if (instance >= ORXDBMGR_INSTANCES) return ORX_BAD_PARAM;
+    TsInfoTable& table = gastTsInfo[instance];
+    ORXDB_MemDeAlloc(0, table.pstEntries);
+    table = TsInfoTable{nullptr, 0};
+    u16 count = 0;
+    if (ORXDB_GetTotalNoOfDigitalTransponder(&count) != ORX_OK || count == 0) return ORX_OK;
+    auto* entries = static_cast<ORXDB_TSInfo*>(ORXDB_MemAlloc(0, count * (u32)sizeof(ORXDB_TSInfo)));
+    if (entries == nullptr) return ORXDB_RESULT_NO_BUFFER;
+    for (u16 n = 0; n < count; ++n) {
+        ORXDB_TransponderInfo tp = {};
+        ORXDB_GetTransponderInfo(instance, n, &tp);
+        entries[n] = ORXDB_TSInfo{n, tp.ui2TsId, 0};
+    }
+    table = TsInfoTable{entries, count};
+    return ORX_OK;
+}
+
+const ORXDB_TSInfo* ORXDB_GetTSInfoBase(u32 instance, u32* count) {
+    const TsInfoTable* table = instance < ORXDBMGR_INSTANCES ? &gastTsInfo[instance] : nullptr;
+    if (count) *count = table ? table->ui4Count : 0;
+    return table ? table->pstEntries : nullptr;
 }
 
 }  // extern "C"

@@ -43,6 +43,22 @@ u16 ORXDB_GetServiceIndexShadow(u32 instance, u16 progNo, u32 sdtOther);
 // Frees both shadows (collection stop).
 void ORXDBMGR_FreeShadows(u32 instance);
 
+// One entry of an instance's transport-stream table for SDT-other monitoring.
+struct ORXDB_TSInfo {
+    u16 ui2TpIndex;
+    u16 ui2TsId;
+    u32 ui4Done;   // 1 once the carrier's SDT other was taken
+};
+static_assert(sizeof(ORXDB_TSInfo) == 8, "ORXDB_TSInfo size");
+
+// Rebuilds the instance's table from the stored transponders (start-up thread and UI task,
+// after the lists are loaded and after a scan): one entry per transponder, none done. 0 (also
+// without transponders: no table); 2 for an unknown instance; 4 when memory runs out (no
+// table then).
+u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance);
+// The table and its entry count; null and 0 when the instance has none.
+const ORXDB_TSInfo* ORXDB_GetTSInfoBase(u32 instance, u32* count);
+
 #ifdef __cplusplus
 }
 #endif

@@ -29,14 +29,8 @@ Store gStore;
 
 const int kPartitionFailed = 10;
 
-class StoreLock {
-public:
-    StoreLock() { ORXDB_LockStore(); }
-    ~StoreLock() { ORXDB_UnlockStore(); }
-};
-
 void TraceBadParam(const char* function) {
-    TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, function);
+    ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", function);
 }
 
 u16 ServiceCount() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredServices : 0; }
@@ -130,6 +124,8 @@ extern "C" u16 ORXDB_GetTranspondIndex(void) { return gStore.ui2TpCount; }
 extern "C" void ORXDB_SetTranspondIndex(u16 count) { gStore.ui2TpCount = count; }
 extern "C" u16 ORXDB_GetCurrentTpIndex(void) { return gStore.ui2CurrentTp; }
 
+extern "C" ORXOS_Mutex* ORXDB_GetStoreLock(void) { return gStore.pstLock; }
+
 extern "C" void ORXDB_LockStore(void) {
     if (gStore.pstLock) ORXOS_MutexLock(gStore.pstLock);
 }
@@ -140,7 +136,7 @@ extern "C" void ORXDB_UnlockStore(void) {
 
 extern "C" int ORXDB_GetServiceInfo(u32 instance, u16 n, ORXDB_ServiceInfo* out) {
     if (!StoreAndBufferReady(out, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     return CopyRecord(out, ServiceAt(n), n, ServiceCount());
 }
 
@@ -149,26 +145,26 @@ extern "C" int ORXDB_UpdateServiceDataInTSDB(u32 instance, u16 n, const ORXDB_Se
         TraceBadParam(__func__);
         return ORXDB_RESULT_NO_BUFFER;
     }
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     return CopyRecord(ServiceAt(n), in, n, ServiceCount());
 }
 
 extern "C" int ORXDB_GetTransponderInfo(u32 instance, u16 n, ORXDB_TransponderInfo* out) {
     if (!gStore.pstPartition || !out) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     return CopyRecord(out, TransponderAt(n), n, TransponderCount());
 }
 
 extern "C" int ORXDB_UpdateTransponderInfo(u32 instance, u16 n, const ORXDB_TransponderInfo* in) {
     if (!gStore.pstPartition || !in) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     return CopyRecord(TransponderAt(n), in, n, TransponderCount());
 }
 
 extern "C" int ORXDB_GetServiceAudioInfo(u32 instance, u16 n, ORXDB_AudioSelection* out) {
     if (!gStore.pstAudio || !out) return ORXDB_RESULT_NO_BUFFER;
     if (n >= gStore.ui4Capacity) return ORX_BAD_PARAM;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     *out = gStore.pstAudio[n];
     return ORX_OK;
 }
@@ -176,42 +172,43 @@ extern "C" int ORXDB_GetServiceAudioInfo(u32 instance, u16 n, ORXDB_AudioSelecti
 extern "C" int ORXDB_SetServiceAudioInfo(u32 instance, u16 n, const ORXDB_AudioSelection* in) {
     if (!gStore.pstAudio || !in) return ORXDB_RESULT_NO_BUFFER;
     if (n >= gStore.ui4Capacity) return ORX_BAD_PARAM;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     gStore.pstAudio[n] = *in;
     return ORX_OK;
 }
 
 extern "C" u16 ORXDBMGR_GetTpServStrtIndex(u32 instance, u16 tpIndex) {
     if (!gStore.pstPartition) return 0;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     return BlockStart(tpIndex);
 }
 
 extern "C" int ORXDB_GetServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, ORXDB_ServiceInfo* out) {
     if (!StoreAndBufferReady(out, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 n = 0;
-    if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_EMPTY_LIST;
+    if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_NOT_FOUND;
     memcpy(out, ServiceAt(n), sizeof(*out));
     return ORX_OK;
 }
 
 extern "C" int ORXDB_UpdateServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, const ORXDB_ServiceInfo* in) {
     if (!StoreAndBufferReady(in, __func__, __LINE__)) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 n = 0;
     if (!FindServiceOfTransponder(progNo, tpIndex, &n)) return ORX_OK;
     ORXDB_ServiceInfo* stored = ServiceAt(n);
     ORXDB_ServiceInfo copy = *in;
     copy.ui4FavBits = stored->ui4FavBits;
     copy.ui1Flags62 = (u8)((copy.ui1Flags62 & ~ORXDB_SVC_FLAG_LOCKED) | (stored->ui1Flags62 & ORXDB_SVC_FLAG_LOCKED));
+    copy.ui1Flags63 = (u8)((copy.ui1Flags63 & ~ORXDB_SVC_FLAG63_FAVOURITE) | (stored->ui1Flags63 & ORXDB_SVC_FLAG63_FAVOURITE));
     *stored = copy;
     return ORX_OK;
 }
 
 extern "C" u16 ORXDB_GetServiceIndex(u32 instance, u16 progNo, u16 tsId) {
     if (!gStore.pstPartition) return ORX_NO_INDEX16;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 n = 0; n < ServiceCount(); ++n) {
         const ORXDB_ServiceInfo* svc = ServiceAt(n);
         if (svc->ui2ProgNo != progNo || svc->ui2TpIndex >= TransponderCount()) continue;
@@ -222,7 +219,7 @@ extern "C" u16 ORXDB_GetServiceIndex(u32 instance, u16 progNo, u16 tsId) {
 
 extern "C" u16 ORXDB_GetTransponderIdx(u32 instance, u16 tsId, u16 onId) {
     if (!gStore.pstPartition) return ORX_NO_INDEX16;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u16 t = 0; t < TransponderCount(); ++t) {
         if (TransponderAt(t)->ui2TsId == tsId && TransponderAt(t)->ui2OrigNetworkId == onId) return t;
     }
@@ -231,7 +228,7 @@ extern "C" u16 ORXDB_GetTransponderIdx(u32 instance, u16 tsId, u16 onId) {
 
 extern "C" u16 ORXDB_GetTransponderIdxByTSID(u32 instance, u16 tsId) {
     if (!gStore.pstPartition) return ORX_NO_INDEX16;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u16 t = 0; t < TransponderCount(); ++t) {
         if (TransponderAt(t)->ui2TsId == tsId) return t;
     }
@@ -239,15 +236,15 @@ extern "C" u16 ORXDB_GetTransponderIdxByTSID(u32 instance, u16 tsId) {
 }
 
 extern "C" int ORXDB_GetAudioInfoIndex(u16 tpIndex, u16 progNo, u16* out) {
-    if (!gStore.pstAudio || !out) return ORX_EMPTY_LIST;
-    StoreLock lock;
+    if (!gStore.pstAudio || !out) return ORX_NOT_FOUND;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 n = 0; n < ServiceCount(); ++n) {
         if (gStore.pstAudio[n].ui2TpIndex == tpIndex && gStore.pstAudio[n].ui2ProgNo == progNo) {
             *out = (u16)n;
             return ORX_OK;
         }
     }
-    return ORX_EMPTY_LIST;
+    return ORX_NOT_FOUND;
 }
 
 extern "C" u32 ORXDB_AddServInfo(const ORXDB_ServiceInfo* services, u32 count, u16 tpIndex,
@@ -258,7 +255,7 @@ extern "C" u32 ORXDB_AddServInfo(const ORXDB_ServiceInfo* services, u32 count, u
         if (result) *result = ORXDB_RESULT_NO_BUFFER;
         return 0;
     }
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 tpCount = TransponderCount() > tpIndex ? TransponderCount() : tpIndex + 1u;
     if (!Fits(ServiceCount() + count, tpCount)) {
         ORX_TRACE_ERR("TSDB full: %u services and %u transponders\n", (unsigned)(ServiceCount() + count),
@@ -285,7 +282,7 @@ extern "C" u32 ORXDB_AddServInfo(const ORXDB_ServiceInfo* services, u32 count, u
 extern "C" int ORXDB_AppendTransponder(const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services,
                                        u32 count) {
     if (!gStore.pstPartition || !tp) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u16 index = TransponderCount();
     if (!Fits(ServiceCount() + count, index + 1u)) return ORX_NO_SLOT;
     ORXDB_TransponderInfo record = *tp;
@@ -347,7 +344,7 @@ int ReplaceTransponder(u16 t, const ORXDB_TransponderInfo* tp, const ORXDB_Servi
 extern "C" int ORXDB_StoreTransponder(const ORXDB_TransponderInfo* tp, const ORXDB_ServiceInfo* services, u32 count,
                                       u32 keepVolumes, u16* index) {
     if (!gStore.pstPartition || !tp || (!services && count > 0)) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u16 t = 0;
     while (t < TransponderCount() &&
            !(TransponderAt(t)->ui2TsId == tp->ui2TsId && TransponderAt(t)->ui2OrigNetworkId == tp->ui2OrigNetworkId)) {
@@ -361,7 +358,7 @@ extern "C" int ORXDB_StoreTransponder(const ORXDB_TransponderInfo* tp, const ORX
 
 extern "C" int ORXDB_DeleteServiceDataInTSDB(u32 instance, u16 n) {
     if (!gStore.pstPartition) return ORXDB_RESULT_NO_BUFFER;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 count = ServiceCount();
     if (n >= count) return ORX_BAD_PARAM;
     u16 tpIndex = ServiceAt(n)->ui2TpIndex;
@@ -379,7 +376,7 @@ extern "C" int ORXDB_DeleteServiceDataInTSDB(u32 instance, u16 n) {
 
 extern "C" int ORXDB_FillFavInfoToEditInfoStruct(void) {
     if (!gStore.pstPartition || !gStore.pstFavEdit) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 n = 0; n < ServiceCount() && n < gStore.ui4Capacity; ++n) {
         const ORXDB_ServiceInfo* svc = ServiceAt(n);
         gStore.pstFavEdit[n].ui2TpIndex = svc->ui2TpIndex;
@@ -391,6 +388,6 @@ extern "C" int ORXDB_FillFavInfoToEditInfoStruct(void) {
 
 extern "C" void clear_tsdb(void) {
     if (!gStore.pstPartition) return;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     memset(gStore.pu1Base, 0, ORXDB_RECORD_SIZE * gStore.ui4Capacity);
 }

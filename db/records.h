@@ -8,6 +8,7 @@
 
 #include "platform/os/memory.h"
 #include "platform/os/os_types.h"
+#include "platform/os/sync.h"
 
 #define ORXDB_RECORD_SIZE 108u
 #define ORXDB_SERVICE_CAPACITY 1200u
@@ -34,7 +35,7 @@ struct ORXDB_ServiceInfo {
     u8 ui1Reserved59;
     u16 ui2Lcn;            // bits 0-13 number, bit 15 valid
     u8 ui1Flags62;         // bit 4 several audio tracks, 5 locked, 6 scrambled, 7 skipped
-    u8 ui1Flags63;         // bit 1 not presentable, bit 3 comparison mark
+    u8 ui1Flags63;         // bit 0 favourite, bit 1 not presentable, bit 3 comparison mark
     u8 ui1AudioIndex;
     u8 ui1PmtVersion;
     u8 ui1AudioMode;
@@ -52,6 +53,9 @@ static_assert(offsetof(ORXDB_ServiceInfo, ui4FavBits) == 68, "ORXDB_ServiceInfo 
 static_assert(offsetof(ORXDB_ServiceInfo, aui2AudioPids) == 80, "ORXDB_ServiceInfo layout");
 
 #define ORXDB_SVC_FLAG_LOCKED 0x20u
+#define ORXDB_SVC_FLAG_MULTI_AUDIO 0x10u
+// Bit 0 of flags byte 63: the service is in a favourite list (the functional layer's mark).
+#define ORXDB_SVC_FLAG63_FAVOURITE 0x01u
 
 struct ORXDB_TransponderInfo {
     char acProviderName[ORXDB_NAME_LEN];
@@ -164,6 +168,8 @@ u16 ORXDB_GetCurrentTpIndex(void);
 // copy the partition, so that no reader sees a record half rewritten. Recursive.
 void ORXDB_LockStore(void);
 void ORXDB_UnlockStore(void);
+// The same lock for a scope guard (null until the store is created).
+ORXOS_Mutex* ORXDB_GetStoreLock(void);
 
 // Whole-record copies; any task. 4 without partition or buffer; 2 for an index outside the
 // stored records (services below the service count, transponders below the transponder
@@ -179,7 +185,7 @@ int ORXDB_SetServiceAudioInfo(u32 instance, u16 n, const ORXDB_AudioSelection* i
 u16 ORXDBMGR_GetTpServStrtIndex(u32 instance, u16 tpIndex);
 // 0 and the record; 6 when none of the transponder's services has the number; 4 bad params.
 int ORXDB_GetServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, ORXDB_ServiceInfo* out);
-// Overwrites the match, keeping the stored favourite bits and lock bit; 0 also when none.
+// Overwrites the match, keeping the stored favourite bits and mark and the lock bit; 0 also when none.
 int ORXDB_UpdateServiceByProgCarId(u32 instance, u16 progNo, u16 tpIndex, const ORXDB_ServiceInfo* in);
 
 // Look-ups: 65535 when none, no services, or no partition.

@@ -27,12 +27,6 @@ u32 gui4OslLength = 0;
 u32 gui4SslLength = 0;
 u32 gui4AslLength = 0;
 
-class StoreLock {
-public:
-    StoreLock() { ORXDB_LockStore(); }
-    ~StoreLock() { ORXDB_UnlockStore(); }
-};
-
 ORXDB_UserDBInfo& Info() { return *gpstUserDBInfoStruct; }
 u32 StoredServices() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredServices : 0; }
 bool StoreReady() { return ORXDB_GetTSDBPartition() != nullptr && gpui1TSDPartionArray != nullptr; }
@@ -214,13 +208,13 @@ int CompareNames(const ORXDB_ServiceInfo* a, const ORXDB_ServiceInfo* b) {
 // True when `later` must come before `earlier` in the given mode.
 bool ComesBefore(u32 mode, const ORXDB_ServiceInfo* later, const ORXDB_ServiceInfo* earlier) {
     switch (mode) {
-    case 2: return Lcn(later) > Lcn(earlier);
-    case 3: return CompareNames(later, earlier) < 0;
-    case 4: return CompareNames(later, earlier) > 0;
-    case 9: return FrequencyOf(later) < FrequencyOf(earlier);
-    case 10: return FrequencyOf(later) > FrequencyOf(earlier);
-    case 11: return later->ui2VideoType != earlier->ui2VideoType;
-    default: return Lcn(later) < Lcn(earlier);   // 1 and the first stage of 5 to 8
+    case ORXDB_SORT_LCN_DOWN: return Lcn(later) > Lcn(earlier);
+    case ORXDB_SORT_NAME_UP: return CompareNames(later, earlier) < 0;
+    case ORXDB_SORT_NAME_DOWN: return CompareNames(later, earlier) > 0;
+    case ORXDB_SORT_FREQUENCY_UP: return FrequencyOf(later) < FrequencyOf(earlier);
+    case ORXDB_SORT_FREQUENCY_DOWN: return FrequencyOf(later) > FrequencyOf(earlier);
+    case ORXDB_SORT_VIDEO_TYPE: return later->ui2VideoType != earlier->ui2VideoType;
+    default: return Lcn(later) < Lcn(earlier);   // LCN up, and the first stage of 5 to 8
     }
 }
 
@@ -240,7 +234,7 @@ void WriteOrdinal(u32 position) {
 
 // `mode` orders the range; `sortMode` is the mode asked for (5 to 8 sort by number first).
 void ExchangeSort(u32 mode, u32 sortMode, u32 first, u32 end) {
-    bool ordinals = CreatefakeLCN && (sortMode == 1 || sortMode == 2);
+    bool ordinals = CreatefakeLCN && (sortMode == ORXDB_SORT_LCN_UP || sortMode == ORXDB_SORT_LCN_DOWN);
     for (u32 i = first; i < end; ++i) {
         for (u32 j = i + 1; j < end; ++j) {
             bool validI = false, validJ = false;
@@ -248,7 +242,7 @@ void ExchangeSort(u32 mode, u32 sortMode, u32 first, u32 end) {
             const ORXDB_ServiceInfo* atJ = SortedRecord(j, &validJ);
             if (!validI || !validJ) {
                 // A corrupt entry ends this walk instead of being used.
-                if (sortMode == 1 || sortMode == 2) {
+                if (sortMode == ORXDB_SORT_LCN_UP || sortMode == ORXDB_SORT_LCN_DOWN) {
                     TRACE_Print("DBUSER%d>((((((( INVALIDSSL INDEX SSL Value(OSL )[%d] DigTotSer [%d]))))) ", __LINE__,
                                 (int)pui4SSLList[validI ? j : i], (int)StoredServices());
                 }
@@ -303,7 +297,7 @@ int BuildBrowseList(u32** list, u32* length, u16* count, Take take) {
     }
     FreeList(list, length);
     *count = 0;
-    if (found == 0) return ORX_TIMER_STATE;
+    if (found == 0) return ORX_DB_EMPTY;
     *list = NewList(found);
     if (*list == nullptr) return ORX_NO_SLOT;
     for (u32 p = 0; p < gui4SslLength && *length < found; ++p) {
@@ -334,12 +328,12 @@ extern "C" {
 
 int ORXDB_BuildAllList(u32 sortMode) {
     if (!gpstUserDBInfoStruct || !StoreReady()) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     Info().ui4CurrentFavMode = ORXDB_ALL_FAVOURITES;
     Info().ui4CurrentGenreMode = ORXDB_ALL_GENRES;
     Info().ui1BuildMode = ORXDB_BUILD_NORMAL;
     Info().ui1SortMode = (u8)sortMode;
-    if (StoredServices() == 0) return ORX_TIMER_STATE;
+    if (StoredServices() == 0) return ORX_DB_EMPTY;
     FreeList(&pui4OSLList, &gui4OslLength);
     pui4OSLList = NewList(StoredServices());
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
@@ -363,10 +357,10 @@ int ORXDB_SetBuildMode(u32 buildMode, u32 sortMode, u32 favMode, u32 genreMode) 
 }
 
 int ORXDB_BuildNormalList(u32 sortMode, u32 buildMode, u32 genreMode) {
-    if (StoredServices() == 0) return ORX_TIMER_STATE;
+    if (StoredServices() == 0) return ORX_DB_EMPTY;
     if (sortMode > ORXDB_MAX_SORT_MODE) return ORX_BAD_PARAM;
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     int rc = ORXDB_BuildSSL(sortMode, buildMode, genreMode);
     if (rc == ORX_BAD_PARAM) return rc;   // a bouquet index that names no bouquet
     if (rc != ORX_OK) return ORX_FAIL;
@@ -376,9 +370,9 @@ int ORXDB_BuildNormalList(u32 sortMode, u32 buildMode, u32 genreMode) {
 int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
     if (!gpstUserDBInfoStruct || !StoreReady()) return ORX_FAIL;
     if (sortMode > ORXDB_MAX_SORT_MODE) return ORX_BAD_PARAM;
-    if (StoredServices() == 0) return ORX_TIMER_STATE;
+    if (StoredServices() == 0) return ORX_DB_EMPTY;
     if (pui4OSLList == nullptr) return ORX_NO_SLOT;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     // The active list is built from this one; it becomes valid again with the next active build.
     FreeList(&pui4ASLList, &gui4AslLength);
     FreeList(&pui4SSLList, &gui4SslLength);
@@ -414,7 +408,7 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
         Info().ui2FilteredTv = (u16)parts.ui4Tv;
         Info().ui2FilteredRadio = (u16)parts.ui4Radio;
     }
-    if (sortMode >= 1 && sortMode <= 11) {
+    if (sortMode >= ORXDB_SORT_LCN_UP && sortMode <= ORXDB_SORT_VIDEO_TYPE) {
         ORXDB_SortService(sortMode, buildMode, 0);
         ORXDB_SortService(sortMode, buildMode, 1);
     }
@@ -423,17 +417,18 @@ int ORXDB_BuildSSL(u32 sortMode, u32 buildMode, u32 genreMode) {
 
 void ORXDB_SortService(u32 sortMode, u32 buildMode, u32 part) {
     if (!gpstUserDBInfoStruct || !pui4SSLList) return;
-    StoreLock lock;
-    bool favourite = buildMode == ORXDB_BUILD_FAVOURITE || (sortMode == 11 && buildMode == ORXDB_BUILD_BOUQUET);
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
+    bool favourite = buildMode == ORXDB_BUILD_FAVOURITE ||
+                     (sortMode == ORXDB_SORT_VIDEO_TYPE && buildMode == ORXDB_BUILD_BOUQUET);
     u32 tv = favourite ? Info().ui2SelectedFavTv : Info().ui2FilteredTv;
     u32 radio = favourite ? Info().ui2SelectedFavRadio : Info().ui2FilteredRadio;
     u32 first = part == 0 ? 0 : tv;
     u32 end = part == 0 ? tv : tv + radio;
     if (end > gui4SslLength) end = gui4SslLength;
-    if (sortMode >= 5 && sortMode <= 8) {
-        ExchangeSort(1, sortMode, first, end);
-        u8 flag = sortMode <= 6 ? ORXDB_SVC_FLAG_LOCKED : ORXDB_SVC_FLAG_SCRAMBLED;
-        GroupByFlag(first, end, flag, sortMode == 5 || sortMode == 7);
+    if (sortMode >= ORXDB_SORT_LOCKED_FIRST && sortMode <= ORXDB_SORT_SCRAMBLED_LAST) {
+        ExchangeSort(ORXDB_SORT_LCN_UP, sortMode, first, end);
+        u8 flag = sortMode <= ORXDB_SORT_LOCKED_LAST ? ORXDB_SVC_FLAG_LOCKED : ORXDB_SVC_FLAG_SCRAMBLED;
+        GroupByFlag(first, end, flag, sortMode == ORXDB_SORT_LOCKED_FIRST || sortMode == ORXDB_SORT_SCRAMBLED_FIRST);
         return;
     }
     ExchangeSort(sortMode, sortMode, first, end);
@@ -441,9 +436,9 @@ void ORXDB_SortService(u32 sortMode, u32 buildMode, u32 part) {
 
 int ORXDB_BuildASL(u32 buildMode) {
     if (!StoreReady()) return ORX_FAIL;
-    if (!gpstUserDBInfoStruct || StoredServices() == 0) return ORX_TIMER_STATE;
+    if (!gpstUserDBInfoStruct || StoredServices() == 0) return ORX_DB_EMPTY;
     if (!pui4OSLList || !pui4SSLList) return ORX_NO_SLOT;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     FreeList(&pui4ASLList, &gui4AslLength);
     pui4ASLList = NewList(StoredServices());
     if (pui4ASLList == nullptr) return ORX_NO_SLOT;
@@ -490,7 +485,7 @@ int ORXDB_GetSpecificServiceInfoByOSL(ORXDB_ServiceInfo* buffer, u16 storedIndex
 
 int ORXDB_GetRecordIndexByASL(u16 index, u32 mode, u16* recordIndex) {
     if (!recordIndex) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 n = 0;
     if (!RecordOfActive(index, mode, &n)) return ORX_FAIL;
     *recordIndex = (u16)n;
@@ -518,7 +513,7 @@ int ORXDB_GetTSDServicePosition(u16* recordIndex, u16 index) {
 
 int ORXDB_GetTSDServicePositionWithOutMode(u16* recordIndex, u16 storedIndex) {
     if (!recordIndex || !pui4OSLList) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     if (storedIndex >= gui4OslLength || pui4OSLList[storedIndex] >= StoredServices()) return ORX_FAIL;
     *recordIndex = (u16)pui4OSLList[storedIndex];
     return ORX_OK;
@@ -527,10 +522,10 @@ int ORXDB_GetTSDServicePositionWithOutMode(u16* recordIndex, u16 storedIndex) {
 int ORXDB_GetASLIndexFromOSL(u32 instance, u16* index, u16 storedIndex, u32 mode) {
     if (!index) return ORX_BAD_PARAM;
     *index = ORX_NO_INDEX16;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u16 wanted = 0;
     if (!gpstUserDBInfoStruct || ORXDB_GetTSDServicePositionWithOutMode(&wanted, storedIndex) != ORX_OK) {
-        return ORX_TIMER_STATE;
+        return ORX_DB_EMPTY;
     }
     const ORXDB_ServiceInfo* target = Record(wanted);
     u32 count = mode == ORXDB_MODE_TV ? Info().ui2ActiveTv : Info().ui2ActiveRadio;
@@ -542,18 +537,18 @@ int ORXDB_GetASLIndexFromOSL(u32 instance, u16* index, u16 storedIndex, u32 mode
             return ORX_OK;
         }
     }
-    return ORX_TIMER_STATE;
+    return ORX_DB_EMPTY;
 }
 
 int ORXDB_BuildNormalModeList(ORXDB_ServiceInfo* buffer, u32 count, u32 mode) {
     if (!buffer) return ORX_BAD_PARAM;
     u32 part = mode == ORXDB_MODE_TV ? ORXDB_MODE_TV : ORXDB_MODE_RADIO;
     if (!gpstUserDBInfoStruct || !pui4ASLList || !pui4SSLList || !pui4OSLList) {
-        TRACE_Print("[FLW] Service List build failed.c %d> %s TotalRecord[%d]Mode[%d]\n", __LINE__, __func__,
+        ORX_TRACE_FIXED("[FLW] Service List build failed.c", "> %s TotalRecord[%d]Mode[%d]\n", __func__,
                     (int)count, (int)mode);
         return ORX_FAIL;
     }
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 total = part == ORXDB_MODE_TV ? Info().ui2ActiveTv : Info().ui2ActiveRadio;
     for (u32 i = 0, copied = 0; i < total && copied < count; ++i) {
         u32 n = 0;
@@ -564,14 +559,14 @@ int ORXDB_BuildNormalModeList(ORXDB_ServiceInfo* buffer, u32 count, u32 mode) {
 
 int ORXDB_BuildCarrierModeList(ORXDB_ServiceInfo* buffer, u32 count, u16 first) {
     if (!buffer) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, __func__);
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", __func__);
         return ORX_BAD_PARAM;
     }
     if (!StoreReady() || !gpstUserDBInfoStruct) {
-        TRACE_Print("[FLW] Service List build failed.c %d> %s TotalRecord[%d]\n", __LINE__, __func__, (int)count);
+        ORX_TRACE_FIXED("[FLW] Service List build failed.c", "> %s TotalRecord[%d]\n", __func__, (int)count);
         return ORX_FAIL;
     }
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     u32 copied = 0;
     for (u32 n = first; copied < count && n < StoredServices(); ++n) buffer[copied++] = *Record(n);
     for (u32 i = 0; i < copied; ++i) {
@@ -591,7 +586,7 @@ ORXDB_ServiceInfo* ORXDB_SpecificCarrierServiceInfo(u16 tpIndex, u16* count, u32
     if (!count || mode > ORXDB_MODE_RADIO || ORXDB_GetTransponderInfo(0, tpIndex, &tp) != ORX_OK) return nullptr;
     u32 wanted = mode == ORXDB_MODE_TV ? tp.ui2TvServices : tp.ui2RadioServices;
     if (wanted == 0) return nullptr;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     auto* array = static_cast<ORXDB_ServiceInfo*>(ORXCOM_MemAlloc(ORXCOM_MODULE_DB, ORXDB_RECORD_SIZE * wanted));
     if (!array) return nullptr;
     u32 first = ORXDBMGR_GetTpServStrtIndex(0, tpIndex);
@@ -611,7 +606,7 @@ int ORXDB_TerminateBrowser(ORXDB_ServiceInfo* array) {
 
 int ORXDB_GetTransponderInfoFromFrequency(u32 instance, u32 frequency, u16* index, ORXDB_TransponderInfo* out) {
     if (!index || !out) {
-        TRACE_Print("ORXPARSER %d> Failed:[%s], R:[Bad Param]\n", __LINE__, __func__);
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", __func__);
         return ORX_BAD_PARAM;
     }
     u16 transponders = gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredTransponders : 0;
@@ -628,7 +623,7 @@ int ORXDB_GetTransponderInfoFromFrequency(u32 instance, u32 frequency, u16* inde
 int ORXDB_IsFavModeModifiedInServiceList(u32* modified) {
     const ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!modified || !table || !StoreReady()) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     *modified = 0;
     for (u32 n = 0; n < StoredServices(); ++n) {
         if (table[n].ui4FavBits != Record(n)->ui4FavBits) {
@@ -642,7 +637,7 @@ int ORXDB_IsFavModeModifiedInServiceList(u32* modified) {
 int ORXDB_UpdateFavEditInformation(void) {
     const ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!table || !StoreReady()) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 n = 0; n < StoredServices(); ++n) {
         ORXDB_ServiceInfo* svc = Record(n);
         if (table[n].ui2TpIndex == svc->ui2TpIndex && table[n].ui2ProgNo == svc->ui2ProgNo) {
@@ -655,7 +650,7 @@ int ORXDB_UpdateFavEditInformation(void) {
 int ORXDB_RevokeFavEditInformation(void) {
     ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!table) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     memset(table, 0, sizeof(ORXDB_FavEditEntry) * StoredServices());
     return ORXDB_FillFavInfoToEditInfoStruct();
 }
@@ -663,7 +658,7 @@ int ORXDB_RevokeFavEditInformation(void) {
 int ORXDB_SetFavouriteMode(u16 recordIndex, u32 bits, u32 set) {
     ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!table) return ORX_FAIL;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     if (recordIndex >= StoredServices()) return ORX_BAD_PARAM;
     if (set) table[recordIndex].ui4FavBits |= bits;
     else table[recordIndex].ui4FavBits &= ~bits;
@@ -673,7 +668,7 @@ int ORXDB_SetFavouriteMode(u16 recordIndex, u32 bits, u32 set) {
 int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode) {
     const ORXDB_FavEditEntry* table = ORXDB_GetFavEditTable();
     if (!count || !table || !StoreReady()) return ORX_BAD_PARAM;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     int rc = BuildBrowseList(&pui4FSLList, &gui4FslLength, count, [&](u32 n) {
         const ORXDB_ServiceInfo* svc = Record(n);
         return svc->ui1ServiceClass == mode && !IsSkipped(svc) && (table[n].ui4FavBits & favBits) != 0;
@@ -682,9 +677,11 @@ int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode) {
     return rc;
 }
 
+u32 ORXDB_GetRadioGenreType(void) { return ORXDB_RADIO_GENRE; }
+
 int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mode) {
     if (!count || !StoreReady()) return ORX_BAD_PARAM;
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     int rc = BuildBrowseList(&pui4GenreList, &gui4GenreLength, count, [genreMask](u32 n) {
         const ORXDB_ServiceInfo* svc = Record(n);
         if (genreMask == ORXDB_ALL_GENRES) return IsTv(svc) && svc->ui4GenreBits != 0;
@@ -695,12 +692,12 @@ int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mod
 }
 
 void QX_PrintOSL(void) {
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 i = 0; pui4OSLList && i < gui4OslLength; ++i) PrintService("OSL", i, pui4OSLList[i]);
 }
 
 void QX_PrintSSL(void) {
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 p = 0; pui4SSLList && p < gui4SslLength; ++p) {
         u32 n = 0;
         PrintService("SSL", p, RecordOfSslPosition(p, &n) ? n : ORX_NO_INDEX16);
@@ -708,7 +705,7 @@ void QX_PrintSSL(void) {
 }
 
 void QX_PrintASL(void) {
-    StoreLock lock;
+    ORXOS_MutexGuard lock(ORXDB_GetStoreLock());
     for (u32 k = 0; pui4ASLList && k < gui4AslLength; ++k) {
         u32 n = 0;
         PrintService("ASL", k, RecordOfSslPosition(pui4ASLList[k], &n) ? n : ORX_NO_INDEX16);

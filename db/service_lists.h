@@ -11,6 +11,18 @@
 #include "db/records.h"
 #include "platform/os/os_types.h"
 
+// Sort modes of the sorted list; 0 and 12..34 are accepted and keep the order of filling.
+#define ORXDB_SORT_LCN_UP 1u             // channel number ascending
+#define ORXDB_SORT_LCN_DOWN 2u           // channel number descending
+#define ORXDB_SORT_NAME_UP 3u
+#define ORXDB_SORT_NAME_DOWN 4u
+#define ORXDB_SORT_LOCKED_FIRST 5u       // 5 to 8: channel number, then grouped by a flag
+#define ORXDB_SORT_LOCKED_LAST 6u
+#define ORXDB_SORT_SCRAMBLED_FIRST 7u
+#define ORXDB_SORT_SCRAMBLED_LAST 8u
+#define ORXDB_SORT_FREQUENCY_UP 9u
+#define ORXDB_SORT_FREQUENCY_DOWN 10u
+#define ORXDB_SORT_VIDEO_TYPE 11u        // swaps on differing video stream types; no screen offers it
 #define ORXDB_MAX_SORT_MODE 34u
 #define ORXDB_MAX_ACTIVE_INDEX 1000u
 #define ORXDB_ALL_GENRES 0xFFFFFFFFu
@@ -96,6 +108,9 @@ int ORXDB_BrowseSelectedFavMode(u32** list, u16* count, u32 favBits, u32 mode);
 // Services whose genre bits share a bit with the mask (every TV service with a genre for
 // the mask 0xFFFFFFFF); the mode is not used. Results as above; the list is null for 12.
 int ORXDB_BrowseSelectedGenreMode(u32** list, u16* count, u32 genreMask, u32 mode);
+// The genre value that stands for the radio list (0x4000) in the genre screens' choices.
+#define ORXDB_RADIO_GENRE 0x4000u
+u32 ORXDB_GetRadioGenreType(void);
 
 // Trace dumps of the three lists.
 void QX_PrintOSL(void);

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include "si/bcd_mjd.h"
+
 extern "C" {
 ORXDB_NitTsEntry astNitTsList[ORXDB_NIT_TS_MAX];
 char gui1NWName[ORXDB_NAME_LEN + 1];
@@ -47,7 +49,6 @@ u16 gui2NitTsCount = 0;
 
 
 u16 Get16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
-u32 Bcd2(u8 b) { return (u32)(b >> 4) * 10 + (b & 0x0F); }
 
 Instance* InstanceAt(u32 instance) { return instance < ORXDB_PARSER_INSTANCES ? &gInstances[instance] : nullptr; }
 
@@ -67,7 +68,7 @@ int CreateSet(WorkingSet& set, u32 count) {
     set.pstTp = static_cast<ORXDB_TransponderInfo*>(ORXDB_ParserMemAlloc(sizeof(ORXDB_TransponderInfo)));
     if (!set.pstServices || !set.pstTp) {
         FreeSet(set);
-        return ORX_EXISTS;
+        return ORX_NO_MEMORY;
     }
     memset(set.pstServices, 0, slots * sizeof(ORXDB_RamServiceStruct));
     for (u32 i = 0; i < slots; ++i) set.pstServices[i].ui4PmtRequestId = 0xFFFF;
@@ -628,7 +629,7 @@ int ORXDB_ParsePATData(u32 instance, const ORXDVBPSI_SectionList* sections) {
         CreateSet(inst->stActual, CountProgrammes(pat)) != ORX_OK) {
         ORXPARSER_FAILED("ORXDB_ParsePATData", "Mem Not Avail");
         ORXDVBPSI_DeletePAT(pat);
-        return ORX_EXISTS;
+        return ORX_NO_MEMORY;
     }
     UpdatePATData(instance, pat);
     return ORX_OK;
@@ -754,14 +755,9 @@ u32 ORXDB_MapPolarisation(u32 dvbPolarisation) {
     return dvbPolarisation < sizeof(kPolarisation) ? kPolarisation[dvbPolarisation] : 0;
 }
 
-u32 si_time(u32 bcd) { return Bcd2((u8)(bcd >> 16)) * 3600 + Bcd2((u8)(bcd >> 8)) * 60 + Bcd2((u8)bcd); }
+u32 si_time(u32 bcd) { return ORXSI_BcdSeconds(bcd); }
 
-u32 si_date(u64 startTime) {
-    const u32 kMjd1970 = 40587;
-    u32 mjd = (u32)((startTime >> 24) & 0xFFFF);
-    if (mjd < kMjd1970) return 0;
-    return 86400u * (mjd - kMjd1970) + si_time((u32)(startTime & 0xFFFFFF));
-}
+u32 si_date(u64 startTime) { return ORXSI_UtcTimeSeconds(startTime); }
 
 u32 ORXDB_TextSelectorLength(const u8* text, u32 length) {
     if (!text || length == 0 || text[0] >= 0x20) return 0;

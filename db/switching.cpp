@@ -157,8 +157,8 @@ int ORXDBIF_SwitchToService(const ORXDB_SwitchRequest* request) {
     ORXDBAPP_StopFlashWriteTimer();
     if (!request) return ORX_BAD_PARAM;
     if (StoredServices() == 0) {
-        TRACE_Print("orxchnzap %d> DataBase empty\n", __LINE__);
-        return ORX_TIMER_STATE;
+        ORX_TRACE_FIXED("orxchnzap", "> DataBase empty\n");
+        return ORX_DB_EMPTY;
     }
     const u32 modeBefore = ORXDB_GetCurrentServiceMode();
     u32 mode = request->ui4ServiceMode;
@@ -253,8 +253,8 @@ u16 ORXDB_GetPreviousAslIndexByGivenIndex(u16 index, u32 mode, u32 avHandle) {
 u32 ORXDBIF_GetNextServiceIndex(const ORXDB_SwitchRequest* request) {
     if (!request) return ORX_BAD_PARAM;
     if (StoredServices() == 0) {
-        TRACE_Print("[ERR] orxchnzap %d> DataBase empty\n", __LINE__);
-        return ORX_TIMER_STATE;
+        ORX_TRACE_FIXED("[ERR] orxchnzap", "> DataBase empty\n");
+        return ORX_DB_EMPTY;
     }
     return ORXDB_GetNextServiceIndex(request->ui4ServiceMode, request->ui4AvHandle);
 }
@@ -262,8 +262,8 @@ u32 ORXDBIF_GetNextServiceIndex(const ORXDB_SwitchRequest* request) {
 u32 ORXDBIF_GetPreviousServiceIndex(const ORXDB_SwitchRequest* request) {
     if (!request) return ORX_BAD_PARAM;
     if (StoredServices() == 0) {
-        TRACE_Print("[ERR] orxchnzap %d> DataBase empty\n", __LINE__);
-        return ORX_TIMER_STATE;
+        ORX_TRACE_FIXED("[ERR] orxchnzap", "> DataBase empty\n");
+        return ORX_DB_EMPTY;
     }
     return ORXDB_GetPreviousServiceIndex(request->ui4ServiceMode, request->ui4AvHandle);
 }
@@ -327,7 +327,7 @@ extern "C" {
 
 int ORXDB_GetASLIndexByProgramNumber(u16* index, u16 progNo, u32 mode) {
     if (!index || !ListsReady() || progNo == 0) {
-        TRACE_Print("[ERR] orxchnzap %d> Invalid arguments, Prm Number[%d]\n", __LINE__, (int)progNo);
+        ORX_TRACE_FIXED("[ERR] orxchnzap", "> Invalid arguments, Prm Number[%d]\n", (int)progNo);
         return ORX_FAIL;
     }
     *index = LastMatch(mode, [progNo](const ORXDB_ServiceInfo& svc) { return svc.ui2ProgNo == progNo; });
@@ -336,7 +336,7 @@ int ORXDB_GetASLIndexByProgramNumber(u16* index, u16 progNo, u32 mode) {
 
 int ORXDB_GetASLIndexByLCN(u16* index, u16 lcn, u32 mode) {
     if (!index || !ListsReady() || lcn == 0) {
-        TRACE_Print("[ERR] orxchnzap %d> Invalid arguments, LCN[%d]\n", __LINE__, (int)lcn);
+        ORX_TRACE_FIXED("[ERR] orxchnzap", "> Invalid arguments, LCN[%d]\n", (int)lcn);
         return ORX_FAIL;
     }
     *index = LastMatch(mode, [lcn](const ORXDB_ServiceInfo& svc) { return (svc.ui2Lcn & ORXDB_LCN_MASK) == lcn; });
@@ -345,7 +345,7 @@ int ORXDB_GetASLIndexByLCN(u16* index, u16 lcn, u32 mode) {
 
 int ORXDB_GetASLIndexByLCNWithoutMode(u16* position, u16 lcn) {
     if (!position || !ListsReady() || lcn == 0) {
-        TRACE_Print("[ERR] orxchnzap %d> Invalid arguments, LCN[%d]\n", __LINE__, (int)lcn);
+        ORX_TRACE_FIXED("[ERR] orxchnzap", "> Invalid arguments, LCN[%d]\n", (int)lcn);
         return ORX_FAIL;
     }
     const u32 modes[] = {ORXDB_MODE_TV, ORXDB_MODE_RADIO};

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "db/app_services.h"
 #include "db/flash_lists.h"
 
 // Built-in PINs are build settings, so that a product build can set its own.
@@ -82,9 +83,13 @@ extern "C" int ORXAPP_InitDefaultUBI(void) {
 }
 
 extern "C" int ORXAPP_VerifyAndSetDefaultUserBox(void) {
-    if (gstUserBoxInfo.ui4Version == ORXAPP_UBI_VERSION) return ORX_OK;
-    ORX_TRACE_INFO("settings version %u, writing defaults\n", (unsigned)gstUserBoxInfo.ui4Version);
-    return ORXAPP_InitDefaultUBI();
+    int rc = ORX_OK;
+    if (gstUserBoxInfo.ui4Version != ORXAPP_UBI_VERSION) {
+        ORX_TRACE_INFO("settings version %u, writing defaults\n", (unsigned)gstUserBoxInfo.ui4Version);
+        rc = ORXAPP_InitDefaultUBI();
+    }
+    ORXDBAPP_ApplyUserSettings();
+    return rc;
 }
 
 extern "C" u32 ORXAPP_UBGetUBIVersion(void) { return gstUserBoxInfo.ui4Version; }
@@ -134,6 +139,27 @@ extern "C" void ORXAPP_UBSetModulation(u32 value) { SetBits(gstUserBoxInfo.ui1By
 // Video output format index 0..7.
 extern "C" u32 ORXAPP_UBGetVIDMode(void) { return gstUserBoxInfo.ui1VidMode; }
 extern "C" void ORXAPP_UBSetVIDMode(u32 value) { gstUserBoxInfo.ui1VidMode = (u8)value; }
+
+namespace {
+
+// Applies, stores and saves a video output format of 0 to 7.
+int TakeVideoFormat(u32 format) {
+    ORXDBAPP_SetVideoFormat(format);
+    gstUserBoxInfo.ui1VidMode = (u8)format;
+    return ORXDBIF_SaveDBUserInfoInNvm();
+}
+
+}  // namespace
+
+extern "C" int ChangeVideoFormat(void) {
+    const u32 format = gstUserBoxInfo.ui1VidMode;
+    return TakeVideoFormat(format + 1 < ORXAPP_VIDEO_FORMATS ? format + 1 : 0);
+}
+
+extern "C" int ChangeVideoLKFormat(void) {
+    const u32 format = gstUserBoxInfo.ui1VidMode;
+    return TakeVideoFormat(format == 0 || format >= ORXAPP_VIDEO_FORMATS ? ORXAPP_VIDEO_FORMATS - 1 : format - 1);
+}
 
 extern "C" u32 ORXAPP_GetBootDate(void) { return gstUserBoxInfo.aui4BootDate[0]; }
 extern "C" u32 ORXAPP_GetBootMonth(void) { return gstUserBoxInfo.aui4BootDate[1]; }

@@ -56,7 +56,9 @@ u32 ORXAPP_GetUserboxInfoSize(void);   // 612
 // All 612 bytes zero, then the defaults (the PIN from the build's default-PIN setting);
 // saves list 2 and returns the save's result.
 int ORXAPP_InitDefaultUBI(void);
-// At start-up, after the lists were read: defaults (and a save) unless the version is 101.
+// At start-up, after the lists were read: defaults (and a save) unless the version is 101;
+// then the settings are applied to the outputs (the application's entry). The defaults'
+// save result, else 0.
 int ORXAPP_VerifyAndSetDefaultUserBox(void);
 
 // The build's settings for the two PINs (defaults "5860" and "4913").
@@ -121,6 +123,11 @@ u32 ORXAPP_UBGetLCNModeStatus(void);
 void ORXAPP_UBSetLCNModeStatus(u32 value);
 u32 ORXAPP_UBGetVIDMode(void);
 void ORXAPP_UBSetVIDMode(u32 value);
+// The video output format one up (7 wraps to 0) or down (0 wraps to 7), applied to the
+// display (the application's entry), stored and saved: the save's result.
+#define ORXAPP_VIDEO_FORMATS 8u
+int ChangeVideoFormat(void);
+int ChangeVideoLKFormat(void);
 u32 ORXAPP_UBGetToTCountrySel(void);
 void ORXAPP_UBSetToTCountrySel(u32 value);
 u32 ORXAPP_UBGetDebugModeStatus(void);

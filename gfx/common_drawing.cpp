@@ -5,16 +5,15 @@
 #include <string.h>
 
 #include "gfx/app_services.h"
+#include "gfx/dialog_ids.h"
 #include "gfx/edit_controls.h"
 #include "gfx/gfx_layer.h"
+#include "gfx/string_ids.h"
 #include "gfx/strings_fonts_popups.h"
 
 namespace {
 
-constexpr u16 kPleaseWait = 199, kFactoryReset = 203, kDatabaseEmpty = 207, kDeleteAll = 209,
-              kNoService = 210, kStandBy = 349;
 constexpr u32 kCentred = 20, kLeftMiddle = 17, kLabelFlags = 21;
-constexpr u16 kChannelBannerId = 88;
 constexpr u32 kStrengthWord = 16, kQualityWord = 11;
 constexpr i32 kSeparatorMinHeight = 300;
 constexpr u32 kTextBuffer = 64;
@@ -56,19 +55,19 @@ int UpdateSignalBar(ORXGFX_Dlg* dlg, u16 id, u32 word) {
 
 extern "C" {
 
-int ORXGENUI_DrawPleaseWaitDialog(void) { return ShowPopup(kPleaseWait); }
+int ORXGENUI_DrawPleaseWaitDialog(void) { return ShowPopup(ORXSTR_PLEASE_WAIT); }
 int ORXGENUI_ErasePleaseWaitDialog(u32 wait) { return ORXAPP_GDI_EraseGDIMessage(wait); }
 int ORXAPP_GDI_ErasePleaseWaitGDI(void) { return ORX_OK; }
-int ORXGENUI_DrawDeleteAllDialogsMessage(void) { return ShowPopup(kDeleteAll); }
-int ORXGENUI_DrawFactoryResetInprogressMessage(void) { return ShowPopup(kFactoryReset); }
-int ORXGENUI_ShowDataBaseEmptyMessage(void) { return ShowPopupForASecond(kDatabaseEmpty); }
+int ORXGENUI_DrawDeleteAllDialogsMessage(void) { return ShowPopup(ORXSTR_DELETE_ALL_IN_PROGRESS); }
+int ORXGENUI_DrawFactoryResetInprogressMessage(void) { return ShowPopup(ORXSTR_FACTORY_RESET_IN_PROGRESS); }
+int ORXGENUI_ShowDataBaseEmptyMessage(void) { return ShowPopupForASecond(ORXSTR_DATABASE_EMPTY); }
 
 int ORXGENUI_ShowNoServiceErrorMessage(void) {
     if (const u32 menu = ORXGFXAPP_ServiceMenuActive()) return static_cast<int>(menu);
-    return ShowPopupForASecond(kNoService);
+    return ShowPopupForASecond(ORXSTR_SERVICE_NOT_AVAILABLE);
 }
 
-int ORXGENUI_ShowStandByMessage(void) { return ShowPopupForASecond(kStandBy); }
+int ORXGENUI_ShowStandByMessage(void) { return ShowPopupForASecond(ORXSTR_BOX_TO_STANDBY); }
 int ORXGENUI_DrawPVRStatusMessages(u32 stringId) { return ShowPopupForASecond(stringId); }
 int ORXGENUI_DrawMPStatusMessages(u32 stringId) { return ShowPopupForASecond(stringId); }
 
@@ -158,7 +157,7 @@ int ORXGENUI_DrawText(ORXGFX_Font font, u32 stringId, const ORXGFX_Rect* rect, u
     u8 buf[kTextBuffer];
     memset(buf, 0, sizeof buf);
     // With its terminator: a text that does not fit is cut to 62 characters.
-    ORXGFXAPP_CopyText(buf, sizeof buf, s, static_cast<u32>(strlen(s)) + 1);
+    ORXGEN_MemCopySrcToDest(buf, sizeof buf, s, static_cast<u32>(strlen(s)) + 1);
     buf[sizeof buf - 1] = 0;
     return ORXGFX_TextDraw(hVpHandle, font, buf, rect, colour, background, flags, Length(buf));
 }
@@ -197,7 +196,7 @@ int ORXGENUI_UpdateSignalStrengthUIParams(ORXGFX_Dlg* dlg, u16 id) { return Upda
 int ORXGENUI_UpdateSignalQualityUIParams(ORXGFX_Dlg* dlg, u16 id) { return UpdateSignalBar(dlg, id, kQualityWord); }
 
 void ORXGENUI_DrawChannelInfoForLockedService(void) {
-    if (!ORXGFX_IsDialogActive(hVpHandle) || ORXGFX_GetActiveDlgCtrlId(0) != kChannelBannerId) return;
+    if (!ORXGFX_IsDialogActive(hVpHandle) || ORXGFX_GetActiveDlgCtrlId(0) != ORXDLG_CHANNEL_BANNER) return;
     ORXGFXAPP_ChanBanUpdateInfoOnDisplay(gpstActiveDlg);
 }
 

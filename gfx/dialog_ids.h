@@ -41,6 +41,7 @@ enum ORXGFX_DialogId : u32 {
     ORXDLG_RECORD_SETTINGS = 155,
     ORXDLG_PLAYBACK_BANNER = 161,
     ORXDLG_RECORD_INFO = 165,
+    ORXDLG_SIZED_POPUP = 207,   // its popups take the size of their position record
     ORXDLG_OTA_CONFIG = 217,
     ORXDLG_EPG_SCHEDULE = 240,
     ORXDLG_TRANSPONDER_INFO = 243,

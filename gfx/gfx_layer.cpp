@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -184,6 +185,8 @@ void SetUpDisplayLayer(ORXGFX_Vp* rec) {
     layer->EnableCursor(layer, 0);
 }
 
+std::atomic<u8> gui1LayerOpacity{255};
+
 IDirectFBDisplayLayer* LayerOfIndex(u32 index) {
     // Only the SD layer exists; the two HD slots stay empty.
     if (index != ORXGFX_MAX_LAYER_INDEX || !ghSDDispHandle) return nullptr;
@@ -236,7 +239,7 @@ int ORXHAL_InitGfx(u32 layer) {
 int ORXHAL_CreateDispVP(u32 layer, u32 separateBuffer) {
     if (ghSDDispHandle) return ORX_OK;
     ORXGFX_Vp* rec = static_cast<ORXGFX_Vp*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Vp)));
-    if (!rec) return ORX_EXISTS;
+    if (!rec) return ORX_NO_MEMORY;
     memset(rec, 0, sizeof *rec);
     rec->ui4LayerFlag = 1;
     rec->stRect.width = ORXGFX_SCREEN_WIDTH;
@@ -413,7 +416,13 @@ int ORXHAL_SetOsdTransLevel(ORXGFX_Vp* area, u32 layerIndex, u32 level) {
     IDirectFBDisplayLayer* layer = LayerOfIndex(layerIndex);
     if (!layer) return ORX_BAD_PARAM;
     layer->SetOpacity(layer, static_cast<u8>(level));
+    gui1LayerOpacity.store(static_cast<u8>(level));
     return ORX_OK;
+}
+
+// DirectFB has no read-back of a layer's opacity; the one layer's last level is kept here.
+u32 ORXGFX_GetOsdTransLevel(u32 layerIndex) {
+    return LayerOfIndex(layerIndex) ? gui1LayerOpacity.load() : 0u;
 }
 
 int ORXGFX_ApplyTransparency(ORXGFX_Vp* area, i32 percent) {

@@ -93,6 +93,8 @@ u32 ORXHAL_GetGfxColorType(u32 type, u32* bitsPerPixel);
 // Layer opacity: index 0 and 1 the HD layers (absent here), 2 the SD layer. 0 or 2.
 int ORXGFX_SetOsdTransparency(ORXGFX_Vp* area, u32 layerIndex, u32 level);
 int ORXHAL_SetOsdTransLevel(ORXGFX_Vp* area, u32 layerIndex, u32 level);
+// The opacity last set on a layer (255, opaque, before any), 0 for an absent layer.
+u32 ORXGFX_GetOsdTransLevel(u32 layerIndex);
 int ORXGFX_ApplyTransparency(ORXGFX_Vp* area, i32 percent);
 int ORXGFX_DisableOSD(ORXGFX_Vp* area);
 int ORXHAL_DisableGrafixRegion(ORXGFX_Vp* area);

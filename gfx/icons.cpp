@@ -6,6 +6,7 @@
 #include "platform/os/appl_msg.h"
 #include "gfx/app_services.h"
 #include "gfx/dialog.h"
+#include "gfx/dialog_ids.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/images.h"
 #include "gfx/strings_fonts_popups.h"
@@ -24,7 +25,8 @@ constexpr ORXGFX_Rect kCustomerLogo = {597, 425, 102, 68};
 constexpr ORXGFX_Rect kCustomerLogoHide = {597, 425, 90, 34};
 constexpr ORXGFX_Rect kLogoArea = {0, 0, 100, 100};
 constexpr u32 kIconFlags = 20, kLogoFlags = 17;
-constexpr u16 kMuteAllowedDialogs[] = {100, 88, 168, 204};
+// Dialogs 168 and 204 have no screen of their own in this box; the list keeps them all the same.
+constexpr u16 kMuteAllowedDialogs[] = {ORXDLG_VOLUME_BANNER, ORXDLG_CHANNEL_BANNER, 168, 204};
 constexpr u32 kPlaybackIconKey = 285, kIconSource = 11, kDynamicUpdateClass = 8;
 
 bool ValidRect(const ORXGFX_Rect& r) { return r.x && r.y && r.width && r.height; }

@@ -5,6 +5,8 @@
 
 #include "gfx/app_services.h"
 #include "gfx/dialog.h"
+#include "gfx/dialog_ids.h"
+#include "gfx/string_ids.h"
 #include "platform/os/task.h"
 
 // The face is built into the library, as the box carries it in its data.
@@ -849,7 +851,6 @@ constexpr u32 kPopupBlack = 0xFF000000u;
 constexpr i32 kNarrowText = 180;
 constexpr ORXGFX_Rect kNarrowBox = {255, 248, 220, 80};
 constexpr i32 kBandX = 50, kBandWidth = 630, kTextMargin = 40;
-constexpr u32 kMainMenuDialog = 1, kSizedPopupDialog = 207;
 constexpr i32 kMainMenuPopupY = 120;
 constexpr ORXGFX_Rect kUsbNoticeAt = {456, 450, 0, 0};
 constexpr u32 kPopupFlags = ORXGFX_TXT_HCENTER | ORXGFX_TXT_VCENTER;
@@ -857,7 +858,10 @@ constexpr u32 kFontPixels[4] = {12, 17, 25, 31};
 ORXGFX_Font* const kFontSlots[4] = {&gui4FontHdlEngSizeSmall, &gui4FontHdlEngSize16, &gui4FontHdlEngSize24,
                                     &gui4FontHdlEngSize30};
 
-bool IsUsbNotice(u32 id) { return id == 428 || id == 429 || id == 430 || id == 474; }
+bool IsUsbNotice(u32 id) {
+    return id == ORXSTR_USB_INITIALIZING || id == ORXSTR_USB_READY || id == ORXSTR_USB_REMOVED ||
+           id == ORXSTR_DEVICE_INIT_FAILED;
+}
 
 ORXGFX_Rect DefaultPopupRect(const char* text) {
     u16 w = 0, h = 0;
@@ -877,12 +881,12 @@ void ApplyPosition(ORXGFX_Rect* r, const ORXAPP_GdiPosition* pos) {
 // Where the open screen wants a popup of a string id.
 void PlaceByScreen(ORXGFX_Rect* r, const ORXAPP_GdiPosition* pos, u32 id) {
     const u32 active = ORXGFX_GetActiveDlgCtrlId(0);
-    if (active == kMainMenuDialog) {
+    if (active == ORXDLG_MAIN_MENU) {
         r->y = kMainMenuPopupY;
     } else if (IsUsbNotice(id)) {
         r->x = kUsbNoticeAt.x;
         r->y = kUsbNoticeAt.y;
-    } else if (active == kSizedPopupDialog && pos) {
+    } else if (active == ORXDLG_SIZED_POPUP && pos) {
         r->width = static_cast<i32>(pos->width);
         r->height = static_cast<i32>(pos->height);
     }

@@ -21,11 +21,6 @@ constexpr u32 kMaxX = 720, kMaxY = 576;
 constexpr u16 kTamilVirama = 0x0BCD;
 constexpr u32 kNoLigature = 255;
 
-struct TextLock {
-    TextLock() { if (gpstTextLock) ORXOS_MutexLock(gpstTextLock); }
-    ~TextLock() { if (gpstTextLock) ORXOS_MutexUnLock(gpstTextLock); }
-};
-
 struct Text {
     const u8* bytes;
     bool wide;   // FF FE marker, then 16-bit little-endian units
@@ -237,6 +232,17 @@ void DropDrawnLine(u8* buf, bool wide, u32 count) {
 
 }  // namespace
 
+extern "C" void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) {
+    if (!dest || !size || !src || !length) return;
+    memset(dest, 0, size);
+    if (length <= size) {
+        memcpy(dest, src, length);
+    } else if (size >= 2) {
+        // A cut text keeps room for its terminator (and the second byte of a 16-bit one).
+        memcpy(dest, src, size - 2);
+    }
+}
+
 extern "C" {
 
 int ORXGFX_InitializationFontLib(void) {
@@ -246,7 +252,7 @@ int ORXGFX_InitializationFontLib(void) {
 
 ORXGFX_Font ORXGFX_InitFont(u32 pixelSize, const u8* data, u32 length) {
     if (!glibrary || !data) return nullptr;
-    TextLock hold;
+    ORXOS_MutexGuard hold(gpstTextLock);
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(glibrary, data, static_cast<FT_Long>(length), 0, &face) != 0) return nullptr;
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pixelSize) * 64, 72, 72);
@@ -262,7 +268,7 @@ ORXGFX_Font ORXGFX_InitFont(u32 pixelSize, const u8* data, u32 length) {
 }
 
 int ORXGFX_DestroyFont(ORXGFX_Font face) {
-    TextLock hold;
+    ORXOS_MutexGuard hold(gpstTextLock);
     if (face) FT_Done_Face(face);
     return ORX_OK;
 }
@@ -282,7 +288,7 @@ u32 ORXGFX_GetTextLengthInBytes(const u8* text) {
 
 int ORXGFX_GetTextWidthHeight(ORXGFX_Font face, const u8* text, u16* width, u16* height, u32 length) {
     if (!face || !text || !width || !height) return -1;
-    TextLock hold;
+    ORXOS_MutexGuard hold(gpstTextLock);
     Measure(face, MakeText(text, length), width, height);
     return ORX_OK;
 }
@@ -290,7 +296,7 @@ int ORXGFX_GetTextWidthHeight(ORXGFX_Font face, const u8* text, u16* width, u16*
 u32 ORXGFX_GetNoOfCharFitInRect(ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect, u16* width,
                                 u16* height, u32 length) {
     if (!face) return 0;
-    TextLock hold;
+    ORXOS_MutexGuard hold(gpstTextLock);
     return FitWorker(face, text, rect, width, height, length, true);
 }
 
@@ -305,7 +311,7 @@ int ORXGFX_TextDraw(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORX
     if (!text) return -1;
     if (RefusePosition(text, rect)) return ORX_FAIL;
     if (!ORXGFX_IsValidVp(area) || !face) return ORX_BAD_PARAM;
-    TextLock hold;
+    ORXOS_MutexGuard hold(gpstTextLock);
     const Text t = MakeText(text, length);
     u16 tw = 0, th = 0;
     i32 dots = 0;
@@ -331,7 +337,7 @@ int ORXGFX_TextDraw(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORX
 int ORXGFX_DrawMultiLineText(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
                              u32 colour, u32 background, u32 flags, u32 length) {
     if (!text || !rect || !face || !ORXGFX_IsValidVp(area)) return ORX_BAD_PARAM;
-    TextLock hold;
+    ORXOS_MutexGuard hold(gpstTextLock);
     const bool wide = IsWideText(text);
     const u32 bytes = ORXGFX_GetTextLengthInBytes(text);
     u8* buf = static_cast<u8*>(ORXGFX_IF_OSDAlloc(bytes + 2));

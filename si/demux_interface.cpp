@@ -41,7 +41,7 @@ u32 ORXDMXIF_TableRequestCreate(u32 clientId, const ORXTABLE_RequestParams* para
 
 u32 ORXDMXIF_TableRequestStart(u32 clientId, u32 requestId) {
     u32 rc = ORXTABLE_RequestStart(clientId, requestId);
-    if (rc != 0) TRACE_Print("%s %d-E>Filter start fail E[%#X]\n", "demux_interface", __LINE__, (unsigned)rc);
+    if (rc != 0) ORX_TRACE_FIXED("demux_interface", "-E>Filter start fail E[%#X]\n", (unsigned)rc);
     return AsResult((i32)rc);
 }
 

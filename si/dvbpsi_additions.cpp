@@ -4,7 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/common/crc32.h"
 #include "platform/os/memory.h"
+#include "si/bcd_mjd.h"
 
 extern "C" {
 void* ORXDB_ParserMemAlloc(u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_DB, size); }
@@ -22,7 +24,6 @@ const u32 kCrcSize = 4;
 
 u32 Get12(const u8* p) { return ((u32)(p[0] & 0x0F) << 8) | p[1]; }
 u16 Get16(const u8* p) { return (u16)((p[0] << 8) | p[1]); }
-u32 Bcd(u8 b, bool high) { return high ? (u32)(b >> 4) : (u32)(b & 0x0F); }
 
 bool IsEitTable(u8 tableId) { return tableId >= 0x4E && tableId <= 0x6F; }
 
@@ -93,14 +94,7 @@ bool NeedsSyntax(u8 tableId) {
            tableId == 0x46 || tableId == 0x4A || IsEitTable(tableId);
 }
 
-bool CrcMatches(const u8* data, u32 size) {
-    u32 crc = 0xFFFFFFFFu;
-    for (u32 i = 0; i < size; ++i) {
-        crc ^= (u32)data[i] << 24;
-        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc == 0;
-}
+bool CrcMatches(const u8* data, u32 size) { return ORXOS_Crc32(data, size) == 0; }
 
 int Drop(const char* why, u32 tableId) {
     ORX_TRACE_ERR("section of table 0x%02x dropped: %s\n", (unsigned)tableId, why);
@@ -432,10 +426,10 @@ ORXDVBPSI_CableDelivDr* ORXDVBPSI_DecodeCableDelivSysDr(dvbpsi_descriptor_t* d) 
     const u8* p = d->p_data;
     // Eight BCD digits of MHz with four decimals: the first seven are kHz.
     u32 khz = 0;
-    for (u32 digit = 0; digit < 7; ++digit) khz = khz * 10 + Bcd(p[digit / 2], digit % 2 == 0);
+    for (u32 digit = 0; digit < 7; ++digit) khz = khz * 10 + ORXSI_BcdDigit(p[digit / 2], digit % 2 == 0);
     // Seven BCD digits of Msymbol/s with four decimals from byte 7: digits 2 to 6 are kS/s.
     u32 ks = 0;
-    for (u32 digit = 1; digit < 6; ++digit) ks = ks * 10 + Bcd(p[7 + digit / 2], digit % 2 == 0);
+    for (u32 digit = 1; digit < 6; ++digit) ks = ks * 10 + ORXSI_BcdDigit(p[7 + digit / 2], digit % 2 == 0);
     dr->ui4FrequencyKHz = khz;
     dr->ui4SymbolRateKS = ks;
     dr->ui4Modulation = p[6];

@@ -145,7 +145,7 @@ u32 ManageNewSection(ORXTABLE_Request* r, u32* complete, u8 version, u8 number, 
     if (p.ui4VersionFilter == 1 && p.ui4VersionMustDiffer != 1 && version != (p.ui4Version & 0x1F)) return 2;
     if (r->i1VersionSeen != -1) {
         bool otherVersion = (u8)r->i1VersionSeen != version;
-        bool otherLength = p.i4Kind != 5 && r->ui1LastSectionNumber != last;
+        bool otherLength = p.i4Kind != ORXTABLE_EIT && r->ui1LastSectionNumber != last;
         if (otherVersion || otherLength) ORXTABLE_ClearDataStoredForRequest(r, 1);
     }
     return AddDataToRequest(r, complete, version, number, last, section);

@@ -25,6 +25,10 @@ u8 ui1TableMaxReqIdValueRch = 0;
 
 namespace {
 
+// Kinds whose PID comes with the request: PMT, and 22, 23 and 26, which have no table row in
+// this system (refused later) but are checked for a PID like PMT.
+bool NeedsRequestPid(i32 kind) { return kind == ORXTABLE_PMT || kind == 22 || kind == 23 || kind == 26; }
+
 const u32 kMaxId = 0x7FFFFFFFu;
 bool gbTableInit = false;
 u8* gpu1TableDemuxList = nullptr;
@@ -146,7 +150,7 @@ u32 ValidateParams(const ORXTABLE_RequestParams* p) {
         return 2;
     }
     i32 kind = p->i4Kind;
-    if ((kind == 9 || kind == 22 || kind == 23 || kind == 26) && p->i2Pid < 0) return 2;
+    if (NeedsRequestPid(kind) && p->i2Pid < 0) return 2;
     if (kind == ORXTABLE_EIT && (p->ui2TableIdCode == 0x150 || p->ui2TableIdCode == 0x160) &&
         p->ui4Mode != ORXTABLE_MODE_WINDOW && p->ui4Mode != ORXTABLE_MODE_DISTINCT) {
         return 2;
@@ -418,7 +422,7 @@ u32 StartRequestLocked(ORXTABLE_Request* r) {
     ORXOS_MutexUnLock(ctx->pstMutex);
     if (rc == 0 && r->pstTimer) rc = ORXTABLE_StartRequestTimer(r->pstTimer);
     if (rc != 0) {
-        TRACE_Print("%s %d-E>Timer start fail T[%u]E[%#X]\n", "table_requests", __LINE__,
+        ORX_TRACE_FIXED("table_requests", "-E>Timer start fail T[%u]E[%#X]\n",
                     (unsigned)(uintptr_t)r->pstTimer, (unsigned)rc);
         return rc;
     }

@@ -6,26 +6,8 @@
 #ifndef ORX_SI_TABLE_REQUESTS_H
 #define ORX_SI_TABLE_REQUESTS_H
 
+#include "platform/hal/table_kinds.h"
 #include "platform/os/os_types.h"
-
-enum ORXTABLE_TableType {
-    ORXTABLE_NIT_ACTUAL = 0,
-    ORXTABLE_NIT_OTHER = 1,
-    ORXTABLE_SDT_ACTUAL = 2,
-    ORXTABLE_SDT_OTHER = 3,
-    ORXTABLE_BAT = 4,
-    ORXTABLE_EIT = 5,
-    ORXTABLE_TDT = 6,
-    ORXTABLE_TOT = 7,
-    ORXTABLE_PAT = 8,
-    ORXTABLE_PMT = 9,
-    ORXTABLE_CAT = 10,
-    ORXTABLE_DSMCC_DOWNLOAD = 13,
-    ORXTABLE_DSMCC = 14,
-    ORXTABLE_REFUSED = 15,
-    ORXTABLE_DDB = 16,
-    ORXTABLE_MAX_KIND = 26
-};
 
 enum ORXTABLE_CollectMode {
     ORXTABLE_MODE_WHOLE_ONCE = 0,     // sections 0..last_section_number, delivered, then stopped

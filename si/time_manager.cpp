@@ -1,14 +1,14 @@
 // Time manager: TDT/TOT handling, the one-second clock and the calendar conversions.
 #include "si/time_manager.h"
 
-#include <dvbpsi/dvbpsi.h>
-#include <dvbpsi/psi.h>
 #include <string.h>
 #include <time.h>
 
 #include <atomic>
 
+#include "platform/common/crc32.h"
 #include "platform/os/timer.h"
+#include "si/bcd_mjd.h"
 #include "si/demux_interface.h"
 
 u32 giSysTime = 0;
@@ -21,20 +21,11 @@ std::atomic<ORXTOTMGR_CountrySelQuery> gpfCountrySel{nullptr};
 u32 gbIstimerStarted = 0;
 
 const u32 kTdtPid = 0x0014;
-const u32 kMjdUnixEpoch = 40587;
 
 u32 SysTime() { return __atomic_load_n(&giSysTime, __ATOMIC_RELAXED); }
 void SetSysTime(u32 t) { __atomic_store_n(&giSysTime, t, __ATOMIC_RELAXED); }
 i32 ActiveOffset() { return __atomic_load_n(&gstTotCntlParam.i4ActiveOffset, __ATOMIC_RELAXED); }
 void SetActiveOffset(i32 v) { __atomic_store_n(&gstTotCntlParam.i4ActiveOffset, v, __ATOMIC_RELAXED); }
-
-int Bcd(u8 v) { return (v >> 4) * 10 + (v & 0x0F); }
-
-// hhmm in BCD as seconds.
-i32 BcdOffsetSeconds(u32 hhmm) {
-    return (i32)(36000 * ((hhmm >> 12) & 0xF) + 3600 * ((hhmm >> 8) & 0xF) + 600 * ((hhmm >> 4) & 0xF) +
-                 60 * (hhmm & 0xF));
-}
 
 ORXTOTMGR_Instance* InstanceOf(i32 handle) {
     if (handle < 0 || handle >= (i32)ORXTOTMGR_INSTANCES) return nullptr;
@@ -44,14 +35,7 @@ ORXTOTMGR_Instance* InstanceOf(i32 handle) {
 u32 SectionLength(const u8* section) { return 3u + (((u32)(section[1] & 0x0F) << 8) | section[2]); }
 
 // The TOT comes on a channel without the demux's CRC check.
-bool TotCrcGood(const u8* section, u32 length) {
-    dvbpsi_psi_section_t s;
-    memset(&s, 0, sizeof(s));
-    s.i_table_id = section[0];
-    s.p_data = const_cast<u8*>(section);
-    s.p_payload_end = const_cast<u8*>(section) + length - 4;
-    return dvbpsi_ValidPSISection(&s);
-}
+bool TotCrcGood(const u8* section, u32 length) { return ORXOS_Crc32(section, length) == 0; }
 
 u32 FieldSeconds(const u8* field) {
     ORXTOTMGR_Calendar c;
@@ -70,10 +54,10 @@ void ReadOffsetEntry(ORXTOTMGR_Instance* inst, const u8* entry, u32 utc) {
     e.ui1Region = (u8)ORXPARE_TPBufferBitsGet(&b, 6);
     APTUTIL_TPBufferBitsSkip(&b, 1);
     u32 negative = ORXPARE_TPBufferBitsGet(&b, 1);
-    i32 local = BcdOffsetSeconds(ORXPARE_TPBufferBitsGet(&b, 16));
+    i32 local = (i32)ORXSI_BcdHhmmSeconds(ORXPARE_TPBufferBitsGet(&b, 16));
     u32 change = FieldSeconds(entry + 6);
     APTUTIL_TPBufferBitsSkip(&b, 40);
-    i32 next = BcdOffsetSeconds(ORXPARE_TPBufferBitsGet(&b, 16));
+    i32 next = (i32)ORXSI_BcdHhmmSeconds(ORXPARE_TPBufferBitsGet(&b, 16));
     i32 offset = utc > change ? next : local;
     e.i4Offset = negative ? -offset : offset;
     ++inst->ui4OffsetEntries;
@@ -177,22 +161,17 @@ u32 ORXTOTMGR_Calendar2TimeInterval(const ORXTOTMGR_Calendar* calendar, u32* sec
     return 0;
 }
 
-// ETSI EN 300 468 Annex C, in double precision with truncation toward zero.
 u32 ORXDB_ParseDateTime(const u8* field, ORXTOTMGR_Calendar* calendar) {
     if (!field || !calendar) return 3;
-    i32 mjd = (field[0] << 8) | field[1];
-    i32 y = (i32)((mjd - 15078.2) / 365.25);
-    i32 m = (i32)((mjd - 14956.1 - (i32)(y * 365.25)) / 30.6001);
-    i32 day = mjd - 14956 - (i32)(y * 365.25) - (i32)(m * 30.6001);
-    i32 k = (m == 14 || m == 15) ? 1 : 0;
+    ORXSI_MjdDate date = ORXSI_DecodeMjd((field[0] << 8) | field[1]);
     memset(calendar, 0, sizeof(*calendar));
-    calendar->i4Year = y + k;
-    calendar->i4Month = m - 2 - 12 * k;
-    calendar->i4Day = day;
-    calendar->i4Hour = Bcd(field[2]);
-    calendar->i4Minute = Bcd(field[3]);
-    calendar->i4Second = Bcd(field[4]);
-    calendar->i4Weekday = ((mjd + 2) % 7 + 1) % 7;
+    calendar->i4Year = date.i4Year;
+    calendar->i4Month = date.i4Month - 1;
+    calendar->i4Day = date.i4Day;
+    calendar->i4Hour = (i32)ORXSI_BcdByte(field[2]);
+    calendar->i4Minute = (i32)ORXSI_BcdByte(field[3]);
+    calendar->i4Second = (i32)ORXSI_BcdByte(field[4]);
+    calendar->i4Weekday = date.i4Weekday;
     return 0;
 }
 

@@ -54,18 +54,18 @@ const uint16_t kBoxSoftware = 0x0001;   // the version the stream announces norm
 
 // ---- encoding helpers ----
 
-uint8_t Bcd(int v) { return (uint8_t)(((v / 10) << 4) | (v % 10)); }
-
 // MJD and BCD time of UTC seconds, as the 40-bit field of EIT, TDT and TOT.
 uint64_t DvbTime(time_t t) {
     struct tm tm;
     gmtime_r(&t, &tm);
-    uint64_t mjd = (uint64_t)(t / 86400) + 40587;
-    return (mjd << 24) | ((uint64_t)Bcd(tm.tm_hour) << 16) | ((uint64_t)Bcd(tm.tm_min) << 8) | Bcd(tm.tm_sec);
+    uint64_t mjd = orxts::MjdOf((uint64_t)t);
+    return (mjd << 24) | ((uint64_t)orxts::BcdByte(tm.tm_hour) << 16) | ((uint64_t)orxts::BcdByte(tm.tm_min) << 8) |
+           orxts::BcdByte(tm.tm_sec);
 }
 
 uint32_t DvbDuration(int seconds) {
-    return ((uint32_t)Bcd(seconds / 3600) << 16) | ((uint32_t)Bcd(seconds / 60 % 60) << 8) | Bcd(seconds % 60);
+    return ((uint32_t)orxts::BcdByte(seconds / 3600) << 16) | ((uint32_t)orxts::BcdByte(seconds / 60 % 60) << 8) |
+           orxts::BcdByte(seconds % 60);
 }
 
 void Put16(Bytes* b, uint32_t v) {
@@ -100,15 +100,15 @@ Bytes CableDelivery(const Carrier& c) {
     // four decimals, then FEC inner in the low nibble.
     uint32_t f = c.freqKhz * 10;   // units of 100 Hz
     Bytes d;
-    for (int div = 1000000; div >= 1; div /= 100) d.push_back(Bcd((int)(f / div % 100)));
+    for (int div = 1000000; div >= 1; div /= 100) d.push_back(orxts::BcdByte((int)(f / div % 100)));
     uint8_t mod = c.qam == 16 ? 1 : c.qam == 32 ? 2 : c.qam == 64 ? 3 : c.qam == 128 ? 4 : 5;
     d.push_back(0xFF);
     d.push_back(0xF2);   // reserved, FEC outer 2 (RS)
     d.push_back(mod);
     uint32_t s = c.symbolRateKs * 10;   // 7 digits: 006.8750 -> 0068750
-    d.push_back(Bcd((int)(s / 100000 % 100)));
-    d.push_back(Bcd((int)(s / 1000 % 100)));
-    d.push_back(Bcd((int)(s / 10 % 100)));
+    d.push_back(orxts::BcdByte((int)(s / 100000 % 100)));
+    d.push_back(orxts::BcdByte((int)(s / 1000 % 100)));
+    d.push_back(orxts::BcdByte((int)(s / 10 % 100)));
     d.push_back((uint8_t)(((s % 10) << 4) | 0x05));   // FEC inner 7/8
     return d;
 }
@@ -411,14 +411,7 @@ struct Pending {
 
 void PatchPcr(uint8_t* p, double t) {
     if (!(p[3] & 0x20) || p[4] < 7 || !(p[5] & 0x10)) return;
-    uint64_t pcr = (uint64_t)(t * 27000000.0);
-    uint64_t base = pcr / 300, ext = pcr % 300;
-    p[6] = (uint8_t)(base >> 25);
-    p[7] = (uint8_t)(base >> 17);
-    p[8] = (uint8_t)(base >> 9);
-    p[9] = (uint8_t)(base >> 1);
-    p[10] = (uint8_t)(((base & 1) << 7) | 0x7E | (ext >> 8));
-    p[11] = (uint8_t)ext;
+    orxts::WritePcr(p + 6, (uint64_t)(t * 27000000.0));
 }
 
 bool WriteCarrier(const std::string& path, const Carrier& c, uint16_t software, double seconds, time_t start,

@@ -25,6 +25,7 @@
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
 #include "si/table_requests.h"
+#include "tools/tune_wait.h"
 
 namespace orxscan {
 
@@ -73,33 +74,9 @@ inline bool StartBox(double speed, u32* handle) {
     u32 divisor = (u32)(speed / 4);
     ORXTABLE_SetTimeoutDivisor(divisor ? divisor : 1);
     if (ORXDEMOD_Install(0) != 0 || ORXDMXIF_InitDemuxDriver() != 0 || ORXDMXIF_InitModule() != 0) return false;
-    ORXDB_InitParams params = {};
-    params.pfDbCallback = CarrierEvent;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, CarrierEvent, nullptr);
+    params.ui4BatGenre = 0;   // the tool lists carriers and services; no bouquet tables
     return ORXDBIF_DBInit(&params) == 0 && ORXDBIF_DBOpen(0, handle) == 0;
-}
-
-inline bool Tune(u32 freqKhz, u32 symbolRate, u32 modulation) {
-    ORXDEMOD_TuneParams params = {};
-    params.ui4Frequency = freqKhz;
-    params.ui4SymbolRate = symbolRate;
-    params.ui4Modulation = modulation;
-    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
-    for (int waited = 0; waited < kLockWaitMs; waited += 10) {
-        ORXDEMOD_TuneParams status = {};
-        if (ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
-            ORXSIM_TunerLockedCarrier() >= 0) {
-            return true;
-        }
-        ORXOS_TaskDelayInMS(10);
-    }
-    return false;
 }
 
 // Collects the tuned carrier; the carrier event that ends it (0 when none came).
@@ -132,7 +109,7 @@ inline u16 StoredServices() {
 inline bool TuneAndCollect(u32 handle, u32 freq, u32 symbolRate, u32 modulation, u32 nitOnScan,
                            std::vector<CarrierTiming>* timings) {
     fprintf(stderr, "orxscan: %u kHz %u kS/s: tuning\n", (unsigned)freq, (unsigned)symbolRate);
-    if (!Tune(freq, symbolRate, modulation)) {
+    if (!orxtools::TuneAndWait(freq, symbolRate, modulation, kLockWaitMs)) {
         fprintf(stderr, "orxscan: %u kHz: not locked\n", (unsigned)freq);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/chipsim/dmx_sim.h"
+#include "si/bcd_mjd.h"
 
 namespace orxts {
 
@@ -30,6 +31,24 @@ inline void FinishSection(Bytes* section, bool withCrc = true) {
     (*section)[end - 3] = (uint8_t)(crc >> 16);
     (*section)[end - 2] = (uint8_t)(crc >> 8);
     (*section)[end - 1] = (uint8_t)crc;
+}
+
+// Two decimal digits as one BCD byte (59 is 0x59), as SI times and durations carry them.
+inline uint8_t BcdByte(uint32_t v) { return (uint8_t)(((v / 10) << 4) | (v % 10)); }
+
+// The MJD of the day that holds UTC seconds t.
+inline uint32_t MjdOf(uint64_t t) { return (uint32_t)(t / 86400) + ORXSI_MJD_UNIX_EPOCH; }
+
+// The six PCR bytes of an adaptation field from a 27 MHz count: 33-bit base of 90 kHz,
+// six reserved bits set, 9-bit extension.
+inline void WritePcr(uint8_t* field, uint64_t pcr) {
+    uint64_t base = pcr / 300, ext = pcr % 300;
+    field[0] = (uint8_t)(base >> 25);
+    field[1] = (uint8_t)(base >> 17);
+    field[2] = (uint8_t)(base >> 9);
+    field[3] = (uint8_t)(base >> 1);
+    field[4] = (uint8_t)(((base & 1) << 7) | 0x7E | (ext >> 8));
+    field[5] = (uint8_t)ext;
 }
 
 // A long-syntax section: header, body and room for the CRC, finished.
@@ -139,13 +158,7 @@ private:
                 if (adaptation > 1) {
                     p[5] = withPcr ? 0x10 : 0x00;
                     if (withPcr) {
-                        uint64_t base = (uint64_t)pcr / 300, ext = (uint64_t)pcr % 300;
-                        p[6] = (uint8_t)(base >> 25);
-                        p[7] = (uint8_t)(base >> 17);
-                        p[8] = (uint8_t)(base >> 9);
-                        p[9] = (uint8_t)(base >> 1);
-                        p[10] = (uint8_t)(((base & 1) << 7) | 0x7E | (ext >> 8));
-                        p[11] = (uint8_t)ext;
+                        WritePcr(p + 6, (uint64_t)pcr);
                     }
                 }
                 off += adaptation;

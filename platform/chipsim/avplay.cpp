@@ -56,8 +56,7 @@ bool ValidChannel(uint32_t chn) {
 }
 
 // Common guard of the player calls: injected fault, module state, handle.
-uint32_t CheckPlayer(AvplayModule& m, const char* call, uint32_t handle, Player** out) {
-    uint32_t fault = ORXSIM_TakeFault(call);
+uint32_t CheckPlayer(AvplayModule& m, uint32_t fault, uint32_t handle, Player** out) {
     if (fault != 0) return fault;
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     *out = FindPlayer(m, handle);
@@ -74,9 +73,8 @@ uint32_t ORXSIM_Fnv1a(const uint8_t* data, uint32_t size) {
 
 extern "C" uint32_t HI_UNF_AVPLAY_Init(void) {
     AvplayModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_AVPLAY_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_AVPLAY_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_AVPLAY_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -93,9 +91,8 @@ extern "C" uint32_t HI_UNF_AVPLAY_DeInit(void) {
 extern "C" uint32_t HI_UNF_AVPLAY_RegADecLib(const char* libName) {
     if (!libName) return ORXSIM_ERR_BAD_PARAM;
     AvplayModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_AVPLAY_RegADecLib", "%s", libName);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_AVPLAY_RegADecLib")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_AVPLAY_RegADecLib", "%s", libName);
+    if (call.Fault()) return call.Fault();
     m.libs.push_back(libName);
     return 0;
 }
@@ -132,7 +129,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_Destroy(uint32_t handle) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_AVPLAY_Destroy", "0x%x", handle);
     Player* p = nullptr;
-    if (uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_Destroy", handle, &p)) return err;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_Destroy"), handle, &p)) return err;
     ResetPlayer(*p);
     return 0;
 }
@@ -142,7 +139,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_ChnOpen(uint32_t handle, uint32_t chn, const v
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_AVPLAY_ChnOpen", "0x%x %u", handle, chn);
     Player* p = nullptr;
-    if (uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_ChnOpen", handle, &p)) return err;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_ChnOpen"), handle, &p)) return err;
     if (!ValidChannel(chn)) return ORXSIM_ERR_BAD_PARAM;
     p->state.ui4OpenChannels |= chn;
     return 0;
@@ -153,7 +150,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_ChnClose(uint32_t handle, uint32_t chn) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_AVPLAY_ChnClose", "0x%x %u", handle, chn);
     Player* p = nullptr;
-    if (uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_ChnClose", handle, &p)) return err;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_ChnClose"), handle, &p)) return err;
     if (!ValidChannel(chn)) return ORXSIM_ERR_BAD_PARAM;
     p->state.ui4OpenChannels &= ~chn;
     p->state.ui4RunningChannels &= ~chn;
@@ -164,7 +161,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_SetAttr(uint32_t handle, uint32_t attrId, cons
     AvplayModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);
     Player* p = nullptr;
-    uint32_t err = attr ? CheckPlayer(m, "HI_UNF_AVPLAY_SetAttr", handle, &p) : ORXSIM_ERR_BAD_PARAM;
+    uint32_t err = attr ? CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_SetAttr"), handle, &p) : ORXSIM_ERR_BAD_PARAM;
     if (err != 0) {
         ORXSIM_Record("HI_UNF_AVPLAY_SetAttr", "0x%x %u failed", handle, attrId);
         return err;
@@ -213,7 +210,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_GetAttr(uint32_t handle, uint32_t attrId, void
     std::lock_guard<std::mutex> guard(m.lock);
     Player* p = nullptr;
     if (!attr) return ORXSIM_ERR_BAD_PARAM;
-    if (uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_GetAttr", handle, &p)) return err;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_GetAttr"), handle, &p)) return err;
     const ORXSIM_AvplayState& s = p->state;
     switch (attrId) {
     case HI_UNF_AVPLAY_ATTR_ADEC: *static_cast<HI_UNF_AVPLAY_AdecAttr*>(attr) = s.stAdec; return 0;
@@ -230,7 +227,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_Start(uint32_t handle, uint32_t chn, const voi
     AvplayModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);
     Player* p = nullptr;
-    uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_Start", handle, &p);
+    uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_Start"), handle, &p);
     if (err == 0 && (!ValidChannel(chn) || (p->state.ui4OpenChannels & chn) != chn)) err = ORXSIM_ERR_BAD_STATE;
     if (err != 0) {
         ORXSIM_Record("HI_UNF_AVPLAY_Start", "0x%x %u failed", handle, chn);
@@ -253,7 +250,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_Stop(uint32_t handle, uint32_t chn, const HI_U
     ORXSIM_Record("HI_UNF_AVPLAY_Stop", "0x%x %u mode=%u timeout=%u", handle, chn, opt ? opt->ui4Mode : 0u,
                   opt ? opt->ui4Timeout : 0u);
     Player* p = nullptr;
-    if (uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_Stop", handle, &p)) return err;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_Stop"), handle, &p)) return err;
     if (!ValidChannel(chn)) return ORXSIM_ERR_BAD_PARAM;
     // Stopping a channel that does not run is accepted, as the system stops before every start.
     p->state.ui4RunningChannels &= ~chn;
@@ -264,7 +261,7 @@ extern "C" uint32_t HI_UNF_AVPLAY_DecodeIFrame(uint32_t handle, const HI_UNF_AVP
     AvplayModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);
     Player* p = nullptr;
-    uint32_t err = CheckPlayer(m, "HI_UNF_AVPLAY_DecodeIFrame", handle, &p);
+    uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_DecodeIFrame"), handle, &p);
     if (err == 0 && (!frame || !frame->pu1Data || frame->ui4Size == 0 || capture)) err = ORXSIM_ERR_BAD_PARAM;
     if (err != 0) {
         ORXSIM_Record("HI_UNF_AVPLAY_DecodeIFrame", "0x%x failed", handle);

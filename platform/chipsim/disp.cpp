@@ -41,8 +41,8 @@ void ResetModule() {
 const bool kResetRegistered = ORXSIM_RegisterReset(ResetModule);
 
 // Guard of the per-display calls; records the request first so that refused ones show too.
-uint32_t CheckDisplay(DispModule& m, const char* call, uint32_t disp, ORXSIM_DispState** out) {
-    if (uint32_t fault = ORXSIM_TakeFault(call)) return fault;
+uint32_t CheckDisplay(DispModule& m, uint32_t fault, uint32_t disp, ORXSIM_DispState** out) {
+    if (fault) return fault;
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     if (disp >= kDisplays) return ORXSIM_ERR_BAD_PARAM;
     *out = &m.displays[disp];
@@ -52,10 +52,9 @@ uint32_t CheckDisplay(DispModule& m, const char* call, uint32_t disp, ORXSIM_Dis
 // The four picture controls share one shape.
 uint32_t SetPictureControl(const char* call, uint32_t disp, uint32_t value, uint32_t ORXSIM_DispState::*field) {
     DispModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record(call, "%u %u", disp, value);
+    ORXSIM_Call recorded(m.lock, call, "%u %u", disp, value);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, call, disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, recorded.Fault(), disp, &d)) return err;
     d->*field = value;
     return 0;
 }
@@ -64,9 +63,8 @@ uint32_t SetPictureControl(const char* call, uint32_t disp, uint32_t value, uint
 
 extern "C" uint32_t HI_UNF_DISP_Init(void) {
     DispModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_DISP_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_DISP_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_DISP_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -86,7 +84,7 @@ extern "C" uint32_t HI_UNF_DISP_SetBgColor(uint32_t disp, const HI_UNF_DISP_BgCo
     if (!color) return ORXSIM_ERR_BAD_PARAM;
     ORXSIM_Record("HI_UNF_DISP_SetBgColor", "%u %u,%u,%u", disp, color->ui1Red, color->ui1Green, color->ui1Blue);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_SetBgColor", disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_SetBgColor"), disp, &d)) return err;
     d->stBgColor = *color;
     d->bBgColorSet = true;
     return 0;
@@ -97,7 +95,7 @@ extern "C" uint32_t HI_UNF_DISP_SetIntfType(uint32_t disp, uint32_t type) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_DISP_SetIntfType", "%u %u", disp, type);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_SetIntfType", disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_SetIntfType"), disp, &d)) return err;
     d->ui4IntfType = type;
     return 0;
 }
@@ -107,7 +105,7 @@ extern "C" uint32_t HI_UNF_DISP_SetFormat(uint32_t disp, uint32_t format) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_DISP_SetFormat", "%u %u", disp, format);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_SetFormat", disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_SetFormat"), disp, &d)) return err;
     d->ui4Format = format;
     return 0;
 }
@@ -129,7 +127,7 @@ extern "C" uint32_t HI_UNF_DISP_Attach(uint32_t slave, uint32_t master) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_DISP_Attach", "%u %u", slave, master);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_Attach", slave, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_Attach"), slave, &d)) return err;
     if (master >= kDisplays || master == slave) return ORXSIM_ERR_BAD_PARAM;
     d->i4AttachedTo = (int32_t)master;
     return 0;
@@ -140,7 +138,7 @@ extern "C" uint32_t HI_UNF_DISP_Open(uint32_t disp) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_DISP_Open", "%u", disp);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_Open", disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_Open"), disp, &d)) return err;
     if (!d->bOpen) d->ui4OpenCount++;
     d->bOpen = true;
     return 0;
@@ -151,7 +149,7 @@ extern "C" uint32_t HI_UNF_DISP_Close(uint32_t disp) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_DISP_Close", "%u", disp);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_Close", disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_Close"), disp, &d)) return err;
     d->bOpen = false;
     return 0;
 }
@@ -161,7 +159,7 @@ extern "C" uint32_t HI_UNF_DISP_SetLayerZorder(uint32_t disp, uint32_t layer, ui
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_DISP_SetLayerZorder", "%u %u %u", disp, layer, zorder);
     ORXSIM_DispState* d = nullptr;
-    if (uint32_t err = CheckDisplay(m, "HI_UNF_DISP_SetLayerZorder", disp, &d)) return err;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_SetLayerZorder"), disp, &d)) return err;
     if (layer >= 2) return ORXSIM_ERR_BAD_PARAM;
     d->ui4LayerZorder[layer] = zorder;
     return 0;

@@ -11,6 +11,7 @@
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/hi_unf_dmx.h"
 #include "platform/chipsim/sim_record.h"
+#include "platform/common/crc32.h"
 
 namespace {
 
@@ -72,17 +73,6 @@ struct DmxState {
 DmxState& State() {
     static DmxState* state = new DmxState();
     return *state;
-}
-
-uint32_t gCrcTable[256];
-std::once_flag gCrcOnce;
-
-void BuildCrcTable() {
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        gCrcTable[i] = crc;
-    }
 }
 
 HI_HANDLE ChannelHandle(uint32_t dmx, uint32_t index) { return kChannelTag | (dmx << 8) | index; }
@@ -315,12 +305,7 @@ void FeedWhenRoom(std::unique_lock<std::mutex>& lock, Demux& d, const uint8_t* p
 
 }  // namespace
 
-uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length) {
-    std::call_once(gCrcOnce, BuildCrcTable);
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) crc = (crc << 8) ^ gCrcTable[((crc >> 24) ^ data[i]) & 0xFF];
-    return crc;
-}
+uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length) { return ORXOS_Crc32(data, length); }
 
 void ORXSIM_DmxFeedPort(uint32_t port, const uint8_t* packets, size_t count, int waitForRoom) {
     std::unique_lock<std::mutex> lock(State().mutex);

@@ -44,8 +44,8 @@ void ResetModule() {
 
 const bool kResetRegistered = ORXSIM_RegisterReset(ResetModule);
 
-uint32_t CheckPin(GpioModule& m, const char* call, uint32_t pin) {
-    if (uint32_t fault = ORXSIM_TakeFault(call)) return fault;
+uint32_t CheckPin(GpioModule& m, uint32_t fault, uint32_t pin) {
+    if (fault) return fault;
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     return pin < ORXSIM_GPIO_PINS ? 0 : ORXSIM_ERR_BAD_PARAM;
 }
@@ -54,9 +54,8 @@ uint32_t CheckPin(GpioModule& m, const char* call, uint32_t pin) {
 
 extern "C" uint32_t HI_UNF_GPIO_Init(void) {
     GpioModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_GPIO_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_GPIO_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_GPIO_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -72,18 +71,16 @@ extern "C" uint32_t HI_UNF_GPIO_DeInit(void) {
 
 extern "C" uint32_t HI_UNF_GPIO_SetDirBit(uint32_t pin, uint32_t input) {
     GpioModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_GPIO_SetDirBit", "%u %u", pin, input);
-    if (uint32_t err = CheckPin(m, "HI_UNF_GPIO_SetDirBit", pin)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_GPIO_SetDirBit", "%u %u", pin, input);
+    if (uint32_t err = CheckPin(m, call.Fault(), pin)) return err;
     m.pins[pin].bOutput = input == 0;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_GPIO_WriteBit(uint32_t pin, uint32_t value) {
     GpioModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_GPIO_WriteBit", "%u %u", pin, value);
-    if (uint32_t err = CheckPin(m, "HI_UNF_GPIO_WriteBit", pin)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_GPIO_WriteBit", "%u %u", pin, value);
+    if (uint32_t err = CheckPin(m, call.Fault(), pin)) return err;
     if (!m.pins[pin].bOutput) return ORXSIM_ERR_BAD_STATE;
     m.pins[pin].ui4Level = value ? 1 : 0;
     m.pins[pin].ui4WriteCount++;
@@ -94,25 +91,23 @@ extern "C" uint32_t HI_UNF_GPIO_ReadBit(uint32_t pin, uint32_t* value) {
     GpioModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);
     if (!value) return ORXSIM_ERR_BAD_PARAM;
-    if (uint32_t err = CheckPin(m, "HI_UNF_GPIO_ReadBit", pin)) return err;
+    if (uint32_t err = CheckPin(m, ORXSIM_TakeFault("HI_UNF_GPIO_ReadBit"), pin)) return err;
     *value = m.pins[pin].ui4Level;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_GPIO_SetIntType(uint32_t pin, uint32_t type) {
     GpioModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_GPIO_SetIntType", "%u %u", pin, type);
-    if (uint32_t err = CheckPin(m, "HI_UNF_GPIO_SetIntType", pin)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_GPIO_SetIntType", "%u %u", pin, type);
+    if (uint32_t err = CheckPin(m, call.Fault(), pin)) return err;
     m.pins[pin].ui4IntType = type;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_GPIO_SetIntEnable(uint32_t pin, uint32_t enable) {
     GpioModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_GPIO_SetIntEnable", "%u %u", pin, enable);
-    if (uint32_t err = CheckPin(m, "HI_UNF_GPIO_SetIntEnable", pin)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_GPIO_SetIntEnable", "%u %u", pin, enable);
+    if (uint32_t err = CheckPin(m, call.Fault(), pin)) return err;
     if (m.pins[pin].bOutput) return ORXSIM_ERR_BAD_STATE;
     m.pins[pin].bIntEnabled = enable != 0;
     return 0;

@@ -35,8 +35,8 @@ void ResetModule() {
 const bool kResetRegistered = ORXSIM_RegisterReset(ResetModule);
 
 // Port 0 is the only HDMI port of the box.
-uint32_t CheckPort(HdmiModule& m, const char* call, uint32_t port, bool needOpen) {
-    if (uint32_t fault = ORXSIM_TakeFault(call)) return fault;
+uint32_t CheckPort(HdmiModule& m, uint32_t fault, uint32_t port, bool needOpen) {
+    if (fault) return fault;
     if (!m.state.bInit) return ORXSIM_ERR_NOT_INIT;
     if (port != 0) return ORXSIM_ERR_BAD_PARAM;
     if (needOpen && !m.state.bOpen) return ORXSIM_ERR_BAD_STATE;
@@ -47,9 +47,8 @@ uint32_t CheckPort(HdmiModule& m, const char* call, uint32_t port, bool needOpen
 
 extern "C" uint32_t HI_UNF_HDMI_Init(HI_UNF_HDMI_EventCallback callback, void* arg, uint32_t forceMode) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_Init", "force=%u", forceMode);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_HDMI_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_Init", "force=%u", forceMode);
+    if (call.Fault()) return call.Fault();
     m.state.bInit = true;
     m.state.ui4ForceMode = forceMode;
     m.pfCallback = callback;
@@ -59,9 +58,8 @@ extern "C" uint32_t HI_UNF_HDMI_Init(HI_UNF_HDMI_EventCallback callback, void* a
 
 extern "C" uint32_t HI_UNF_HDMI_DeInit(void) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_DeInit", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_HDMI_DeInit")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_DeInit", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.state.bInit = m.state.bOpen = m.state.bStarted = false;
     m.pfCallback = nullptr;
     m.pvArg = nullptr;
@@ -70,27 +68,24 @@ extern "C" uint32_t HI_UNF_HDMI_DeInit(void) {
 
 extern "C" uint32_t HI_UNF_HDMI_Open(uint32_t port) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_Open", "%u", port);
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_Open", port, false)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_Open", "%u", port);
+    if (uint32_t err = CheckPort(m, call.Fault(), port, false)) return err;
     m.state.bOpen = true;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_HDMI_Close(uint32_t port) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_Close", "%u", port);
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_Close", port, false)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_Close", "%u", port);
+    if (uint32_t err = CheckPort(m, call.Fault(), port, false)) return err;
     m.state.bOpen = m.state.bStarted = false;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_HDMI_Start(uint32_t port) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_Start", "%u", port);
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_Start", port, true)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_Start", "%u", port);
+    if (uint32_t err = CheckPort(m, call.Fault(), port, true)) return err;
     m.state.bStarted = true;
     m.state.ui4StartCount++;
     return 0;
@@ -98,9 +93,8 @@ extern "C" uint32_t HI_UNF_HDMI_Start(uint32_t port) {
 
 extern "C" uint32_t HI_UNF_HDMI_Stop(uint32_t port) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_HDMI_Stop", "%u", port);
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_Stop", port, true)) return err;
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_Stop", "%u", port);
+    if (uint32_t err = CheckPort(m, call.Fault(), port, true)) return err;
     m.state.bStarted = false;
     return 0;
 }
@@ -109,19 +103,18 @@ extern "C" uint32_t HI_UNF_HDMI_GetAttr(uint32_t port, HI_UNF_HDMI_Attr* attr) {
     HdmiModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);
     if (!attr) return ORXSIM_ERR_BAD_PARAM;
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_GetAttr", port, true)) return err;
+    if (uint32_t err = CheckPort(m, ORXSIM_TakeFault("HI_UNF_HDMI_GetAttr"), port, true)) return err;
     *attr = m.state.stAttr;
     return 0;
 }
 
 extern "C" uint32_t HI_UNF_HDMI_SetAttr(uint32_t port, const HI_UNF_HDMI_Attr* attr) {
     HdmiModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
     if (!attr) return ORXSIM_ERR_BAD_PARAM;
-    ORXSIM_Record("HI_UNF_HDMI_SetAttr", "%u hdmi=%u video=%u color=%u audio=%u avi=%u aud=%u", port,
+    ORXSIM_Call call(m.lock, "HI_UNF_HDMI_SetAttr", "%u hdmi=%u video=%u color=%u audio=%u avi=%u aud=%u", port,
                   attr->bEnableHdmi, attr->bEnableVideo, attr->ui4OutColorMode, attr->bEnableAudio,
                   attr->bEnableAviInfoFrame, attr->bEnableAudInfoFrame);
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_SetAttr", port, true)) return err;
+    if (uint32_t err = CheckPort(m, call.Fault(), port, true)) return err;
     m.state.stAttr = *attr;
     return 0;
 }
@@ -130,7 +123,7 @@ extern "C" uint32_t HI_UNF_HDMI_GetSinkCapability(uint32_t port, HI_UNF_HDMI_Sin
     HdmiModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);
     if (!cap) return ORXSIM_ERR_BAD_PARAM;
-    if (uint32_t err = CheckPort(m, "HI_UNF_HDMI_GetSinkCapability", port, true)) return err;
+    if (uint32_t err = CheckPort(m, ORXSIM_TakeFault("HI_UNF_HDMI_GetSinkCapability"), port, true)) return err;
     if (!m.sink.bCapsReadable) return ORXSIM_ERR_NO_DEVICE;
     *cap = HI_UNF_HDMI_SinkCap{};
     cap->bConnected = m.sink.bConnected;

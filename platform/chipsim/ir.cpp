@@ -49,9 +49,8 @@ const bool kResetRegistered = ORXSIM_RegisterReset(ResetModule);
 // The switch calls share one shape: recorded, need the module, store the value.
 uint32_t SetSwitch(const char* call, uint32_t value, bool IrModule::*field) {
     IrModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record(call, "%u", value);
-    if (uint32_t fault = ORXSIM_TakeFault(call)) return fault;
+    ORXSIM_Call recorded(m.lock, call, "%u", value);
+    if (recorded.Fault()) return recorded.Fault();
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     m.*field = value != 0;
     return 0;
@@ -69,9 +68,8 @@ bool Reported(const IrModule& m, const IrEvent& e) {
 
 extern "C" uint32_t HI_UNF_IR_Init(void) {
     IrModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_IR_Init", "%s", "");
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_IR_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_IR_Init", "%s", "");
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -99,9 +97,8 @@ extern "C" uint32_t HI_UNF_IR_Enable(uint32_t enable) {
 
 extern "C" uint32_t HI_UNF_IR_SetRepKeyTimeoutAttr(uint32_t timeoutMs) {
     IrModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_IR_SetRepKeyTimeoutAttr", "%u", timeoutMs);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_IR_SetRepKeyTimeoutAttr")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_IR_SetRepKeyTimeoutAttr", "%u", timeoutMs);
+    if (call.Fault()) return call.Fault();
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     m.ui4RepeatTimeoutMs = timeoutMs;
     return 0;
@@ -109,9 +106,8 @@ extern "C" uint32_t HI_UNF_IR_SetRepKeyTimeoutAttr(uint32_t timeoutMs) {
 
 extern "C" uint32_t HI_UNF_IR_SetFetchMode(uint32_t mode) {
     IrModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_IR_SetFetchMode", "%u", mode);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_IR_SetFetchMode")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_IR_SetFetchMode", "%u", mode);
+    if (call.Fault()) return call.Fault();
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     m.ui4FetchMode = mode;
     return 0;

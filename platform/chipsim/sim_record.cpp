@@ -42,11 +42,23 @@ std::mutex& ResetListLock() {
 }  // namespace
 
 void ORXSIM_Record(const char* call, const char* fmt, ...) {
-    char args[256];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(args, sizeof(args), fmt, ap);
+    ORXSIM_RecordV(call, fmt, ap);
     va_end(ap);
+}
+
+ORXSIM_Call::ORXSIM_Call(std::mutex& lock, const char* call, const char* fmt, ...) : guard_(lock) {
+    va_list ap;
+    va_start(ap, fmt);
+    ORXSIM_RecordV(call, fmt, ap);
+    va_end(ap);
+    fault_ = ORXSIM_TakeFault(call);
+}
+
+void ORXSIM_RecordV(const char* call, const char* fmt, va_list ap) {
+    char args[256];
+    vsnprintf(args, sizeof(args), fmt, ap);
     std::string line(call);
     if (args[0] != '\0') {
         line += ' ';

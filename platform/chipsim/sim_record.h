@@ -4,8 +4,10 @@
 #ifndef ORX_PLATFORM_CHIPSIM_SIM_RECORD_H
 #define ORX_PLATFORM_CHIPSIM_SIM_RECORD_H
 
+#include <stdarg.h>
 #include <stdint.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 // Appends "call args" to the record, e.g. ORXSIM_Record("HI_UNF_SND_SetAbsoluteVolume", "0 -20").
 void ORXSIM_Record(const char* call, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+void ORXSIM_RecordV(const char* call, const char* fmt, va_list ap);
+
 // A copy of the record, oldest first (the record keeps the latest 8192 requests).
 std::vector<std::string> ORXSIM_RecordLines();
 // Requests whose text starts with prefix ("HI_UNF_AVPLAY_Start" or "HI_UNF_AVPLAY_Start 2").
@@ -31,6 +35,21 @@ void ORXSIM_InjectFault(const char* call, uint32_t code, unsigned times);
 void ORXSIM_ClearFaults();
 // Used by the simulated calls: the injected code for this call, or 0 when it is to succeed.
 uint32_t ORXSIM_TakeFault(const char* call);
+
+// The steps every simulated call that changes state takes first, in one place: the module's
+// lock is held until the call returns, the request goes to the record, and the fault injected
+// for the call is taken (Fault() 0: the call goes on).
+class ORXSIM_Call {
+public:
+    ORXSIM_Call(std::mutex& lock, const char* call, const char* fmt, ...) __attribute__((format(printf, 4, 5)));
+    ORXSIM_Call(const ORXSIM_Call&) = delete;
+    ORXSIM_Call& operator=(const ORXSIM_Call&) = delete;
+    uint32_t Fault() const { return fault_; }
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    uint32_t fault_;
+};
 
 // Each simulated module registers how it returns to power-on state; ORXSIM_ResetAll runs them
 // all and clears the record and the faults (tests call it between cases).

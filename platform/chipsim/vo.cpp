@@ -39,8 +39,8 @@ ORXSIM_VoWindowState* FindWindow(VoModule& m, uint32_t window) {
     return &m.windows[index];
 }
 
-uint32_t CheckWindow(VoModule& m, const char* call, uint32_t window, ORXSIM_VoWindowState** out) {
-    if (uint32_t fault = ORXSIM_TakeFault(call)) return fault;
+uint32_t CheckWindow(VoModule& m, uint32_t fault, uint32_t window, ORXSIM_VoWindowState** out) {
+    if (fault) return fault;
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     *out = FindWindow(m, window);
     return *out ? 0 : ORXSIM_ERR_BAD_PARAM;
@@ -50,9 +50,8 @@ uint32_t CheckWindow(VoModule& m, const char* call, uint32_t window, ORXSIM_VoWi
 
 extern "C" uint32_t HI_UNF_VO_Init(uint32_t mode) {
     VoModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_VO_Init", "%u", mode);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_VO_Init")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_VO_Init", "%u", mode);
+    if (call.Fault()) return call.Fault();
     m.bInit = true;
     return 0;
 }
@@ -69,9 +68,8 @@ extern "C" uint32_t HI_UNF_VO_DeInit(void) {
 
 extern "C" uint32_t HI_UNF_VO_Open(uint32_t layer) {
     VoModule& m = Module();
-    std::lock_guard<std::mutex> guard(m.lock);
-    ORXSIM_Record("HI_UNF_VO_Open", "%u", layer);
-    if (uint32_t fault = ORXSIM_TakeFault("HI_UNF_VO_Open")) return fault;
+    ORXSIM_Call call(m.lock, "HI_UNF_VO_Open", "%u", layer);
+    if (call.Fault()) return call.Fault();
     if (!m.bInit) return ORXSIM_ERR_NOT_INIT;
     if (layer >= kLayers) return ORXSIM_ERR_BAD_PARAM;
     m.abLayerOpen[layer] = true;
@@ -111,7 +109,7 @@ extern "C" uint32_t HI_UNF_VO_DestroyWindow(uint32_t window) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_VO_DestroyWindow", "0x%x", window);
     ORXSIM_VoWindowState* w = nullptr;
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_DestroyWindow", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_DestroyWindow"), window, &w)) return err;
     *w = ORXSIM_VoWindowState{};
     return 0;
 }
@@ -121,7 +119,7 @@ extern "C" uint32_t HI_UNF_VO_GetWindowAttr(uint32_t window, HI_UNF_VO_WindowAtt
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_VoWindowState* w = nullptr;
     if (!attr) return ORXSIM_ERR_BAD_PARAM;
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_GetWindowAttr", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_GetWindowAttr"), window, &w)) return err;
     *attr = w->stAttr;
     return 0;
 }
@@ -134,7 +132,7 @@ extern "C" uint32_t HI_UNF_VO_SetWindowAttr(uint32_t window, const HI_UNF_VO_Win
     ORXSIM_Record("HI_UNF_VO_SetWindowAttr", "0x%x aspect=%u cvrs=%u out=%d,%d,%dx%d", window,
                   attr->ui4AspectRatio, attr->ui4AspectConversion, attr->stOutputRect.i4X, attr->stOutputRect.i4Y,
                   attr->stOutputRect.i4Width, attr->stOutputRect.i4Height);
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_SetWindowAttr", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_SetWindowAttr"), window, &w)) return err;
     w->stAttr = *attr;
     return 0;
 }
@@ -144,7 +142,7 @@ extern "C" uint32_t HI_UNF_VO_AttachWindow(uint32_t window, uint32_t source) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_VO_AttachWindow", "0x%x 0x%x", window, source);
     ORXSIM_VoWindowState* w = nullptr;
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_AttachWindow", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_AttachWindow"), window, &w)) return err;
     w->ui4Source = source;
     return 0;
 }
@@ -154,7 +152,7 @@ extern "C" uint32_t HI_UNF_VO_DetachWindow(uint32_t window, uint32_t source) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_VO_DetachWindow", "0x%x 0x%x", window, source);
     ORXSIM_VoWindowState* w = nullptr;
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_DetachWindow", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_DetachWindow"), window, &w)) return err;
     if (w->ui4Source != source) return ORXSIM_ERR_BAD_STATE;
     w->ui4Source = 0;
     return 0;
@@ -165,7 +163,7 @@ extern "C" uint32_t HI_UNF_VO_SetWindowEnable(uint32_t window, uint32_t enable) 
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_VO_SetWindowEnable", "0x%x %u", window, enable);
     ORXSIM_VoWindowState* w = nullptr;
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_SetWindowEnable", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_SetWindowEnable"), window, &w)) return err;
     w->bEnabled = enable != 0;
     return 0;
 }
@@ -175,7 +173,7 @@ extern "C" uint32_t HI_UNF_VO_ResetWindow(uint32_t window, uint32_t mode) {
     std::lock_guard<std::mutex> guard(m.lock);
     ORXSIM_Record("HI_UNF_VO_ResetWindow", "0x%x %u", window, mode);
     ORXSIM_VoWindowState* w = nullptr;
-    if (uint32_t err = CheckWindow(m, "HI_UNF_VO_ResetWindow", window, &w)) return err;
+    if (uint32_t err = CheckWindow(m, ORXSIM_TakeFault("HI_UNF_VO_ResetWindow"), window, &w)) return err;
     w->ui4ResetCount++;
     w->ui4LastResetMode = mode;
     return 0;

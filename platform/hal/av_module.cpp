@@ -62,7 +62,7 @@ extern "C" u32 ORXAVIF_Init(u32 w1, u32 w2, u32 w3, u32 w4) { return ORXAV_Init(
 extern "C" u32 ORXAV_Open(u32 unit, u32* handle) {
     if (!handle) return ORX_BAD_PARAM;
     ORXAV_CntrlStruct& r = gstAvCntrlStruct;
-    if (r.ui4Opened) return ORX_NOT_INIT;
+    if (r.ui4Opened) return ORX_ALREADY_OPEN;
     r.ui4Opened = 1;
     for (u32 i = 0; i < 3; ++i) r.aui4VideoHandle[i] = AvHalVidGetHandle(i);
     r.ui4AudioHandle = AvHalAudGetHandle(0);

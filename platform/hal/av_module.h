@@ -87,6 +87,10 @@ u32 ORXAVIF_DisableVideoOutput(void);
 u32 ORXAVIF_SetSpeaker(void);
 u32 ORXAVIF_BeepAudio(u32 instance);
 u32 ORXAVIF_AudioStop(u32 instance);
+// Starts the audio of the live player alone: PCR PID, audio PID and the decoder of the MPEG
+// stream type (ORXAV_GetPrmAudioStreamType). 0, or 1 when the PCR PID or the audio start
+// fails (an unknown stream type included). Instance and second word are not read.
+u32 ORXAVIF_StartAudioDecode(u32 instance, u32 unused, u32 audioPid, u32 pcrPid, u32 streamType);
 
 // Nine slots for AV events 6 to 14; other events are ignored. 0.
 u32 ORXAVIF_EventRegister(u32 event, ORXAV_EventCallback callback, u32 param);

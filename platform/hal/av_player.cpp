@@ -13,11 +13,12 @@
 #include "platform/chipsim/sandbox.h"
 #include "platform/chipsim/snd.h"
 #include "platform/chipsim/vo.h"
+#include "platform/hal/av_module.h"
 #include "platform/hal/display.h"
 
 // A failed SDK call of this layer, in the layer's own trace form.
 #define HALVIDEO_FAIL(call, code) \
-    TRACE_Print("<FAIL> halvideo.c %d> %s failed Err[0x%x]\n", __LINE__, call, (unsigned)(code))
+    ORX_TRACE_FIXED("<FAIL> halvideo.c", "> %s failed Err[0x%x]\n", call, (unsigned)(code))
 
 extern "C" {
 u32 hAvplay = 0;
@@ -325,6 +326,14 @@ extern "C" u32 Orvex_HIADP_AVPlay_ChangeAudPid(u32 player, u32 audioPid, u32 aud
     return StartChannel(player, HI_UNF_AVPLAY_CHN_AUD);
 }
 
+extern "C" u32 ORXAVIF_StartAudioDecode(u32, u32, u32 audioPid, u32 pcrPid, u32 streamType) {
+    u32 codec = ORXAV_GetPrmAudioStreamType(streamType);
+    if (codec == ORXAV_CODEC_NONE) return ORX_FAIL;
+    u32 rc = SetPidAttr(hAvplay, HI_UNF_AVPLAY_ATTR_PCR_PID, pcrPid);
+    rc |= StartAudio(hAvplay, audioPid, codec);
+    return rc ? ORX_FAIL : ORX_OK;
+}
+
 extern "C" u32 AvHalvidStop(u32 unused) {
     return StopChannels(HI_UNF_AVPLAY_CHN_BOTH, kStopAll) ? ORX_FAIL : ORX_OK;
 }
@@ -352,7 +361,7 @@ extern "C" u32 HIADP_AVPlay_SetVdecAttr(u32 player, u32 codec, u32 mode) {
 extern "C" int HIADP_AVPlay_SetAdecAttr(u32 player, u32 codec, u32 unused1, u32 unused2) {
     HI_UNF_AVPLAY_AdecAttr attr;
     if (HI_UNF_AVPLAY_GetAttr(player, HI_UNF_AVPLAY_ATTR_ADEC, &attr) != 0) {
-        TRACE_Print("<FAIL> halvideo.c %d> HI_UNF_AVPLAY_GetAttr failed\n", __LINE__);
+        ORX_TRACE_FIXED("<FAIL> halvideo.c", "> HI_UNF_AVPLAY_GetAttr failed\n");
         return -1;
     }
     const AdecSetting& s = AdecSettingOf(codec);
@@ -493,6 +502,6 @@ extern "C" u32 AvHal_VideoResume(void) { return 0; }
 extern "C" u32 AvHal_IsVideoDisplaying(void) { return 1; }
 
 extern "C" u32 AvHalReSetOpWindow(void) {
-    TRACE_Print("videoif.c %d> Error********************************************\n", __LINE__);
+    ORX_TRACE_FIXED("videoif.c", "> Error********************************************\n");
     return ORX_FAIL;
 }

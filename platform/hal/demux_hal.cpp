@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "platform/hal/table_kinds.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
 // Upward by design: the section-receive task asks the demux manager for a channel's index.
@@ -48,7 +49,7 @@ bool HandOverSection(u32 channelHandle, const HI_UNF_DMX_DATA_S& section) {
     // The demux manager's own lookup, by name: the only upward call of this layer.
     u8 index = ORXDEMUX_IsChannelHandleAvailable(channelHandle);
     if (index >= ORXDEMUX_MAX_CHANNELS) {
-        TRACE_Print("%s %d-E> Inv Chn Hdl[%#X]\n", "ptihal", __LINE__, (unsigned)index);
+        ORX_TRACE_FIXED("ptihal", "-E> Inv Chn Hdl[%#X]\n", (unsigned)index);
         return true;
     }
     if (gapfSectionCallback[0]) gapfSectionCallback[0](channelHandle, index, section.pu8Data, section.u32Size);
@@ -97,7 +98,7 @@ u32 ORX_CDI_DEMUX_DeInit(void) { return (u32)HI_UNF_DMX_DeInit(); }
 u32 DmxHalInit(void) {
     if (ORX_CDI_DEMUX_Init(0) != 0) return 1;
     gpstSectionMutex = ORXOS_CreateMutex(0);
-    if (!gpstSectionMutex) TRACE_Print("### [Errr] <PTIHAL %d>creat mutx fai\nl", __LINE__);
+    if (!gpstSectionMutex) ORX_TRACE_FIXED("### [Errr] <PTIHAL", ">creat mutx fai\nl");
     gpstSectionLock = ORXOS_CreateSemaphore(1, 0);
     ORXOS_TaskParams params = {DmxHalSectionReceiveTask, nullptr, 16384, 0, "CmnSecRecvThrd", 1, 0, 0, 0, 0};
     ghSectionReceiveTask = ORXOS_TaskCreate(&params);
@@ -116,7 +117,7 @@ u32 ORXDEMUX_DemuxModuleCallBackInit(const DmxHal_ModuleCallback* callback) {
 u32 DmxHalSlotAllocate(u32 demux, u32* channelHandle, const DmxHal_SlotRequest*, u32 bufferSize, u32 tableKind) {
     if (!channelHandle) return 1;
     // TDT and TOT requests check the TOT's CRC themselves; the TDT has none.
-    bool noCrc = tableKind == 6 || tableKind == 7;
+    bool noCrc = tableKind == ORXTABLE_TDT || tableKind == ORXTABLE_TOT;
     HI_UNF_DMX_CHAN_ATTR_S attr = {bufferSize, HI_UNF_DMX_CHAN_TYPE_SEC,
                                    noCrc ? (HI_U32)HI_UNF_DMX_CHAN_CRC_MODE_FORBID
                                          : (HI_U32)HI_UNF_DMX_CHAN_CRC_MODE_FORCE_AND_DISCARD,
@@ -197,7 +198,7 @@ u32 DmxHalFilterDisassociate(u32 filterHandle, u32 channelHandle) {
 u32 DmxHalFilterSet(u32 filterHandle, const DmxHal_FilterSetting* setting) {
     if (!setting || !setting->pu1Match || !setting->pu1Mask) return 1;
     HI_UNF_DMX_FILTER_ATTR_S attr = {};
-    attr.u32FilterDepth = setting->ui4TableKind == 6 ? 8 : 16;
+    attr.u32FilterDepth = setting->ui4TableKind == ORXTABLE_TDT ? 8 : 16;
     memcpy(attr.au8Match, setting->pu1Match, attr.u32FilterDepth);
     memcpy(attr.au8Mask, setting->pu1Mask, attr.u32FilterDepth);
     return DriverResult(HI_UNF_DMX_SetFilterAttr(filterHandle, &attr));

@@ -235,13 +235,17 @@ extern "C" u32 AvHalSetContrastBrightness(u32 brightness, u32 contrast, u32 satu
     rc |= HI_UNF_DISP_SetSaturation(HI_UNF_DISP_SD, saturation);
     rc |= HI_UNF_DISP_SetHue(HI_UNF_DISP_SD, hue);
     if (rc == 0) return ORX_OK;
-    TRACE_Print("videoif.c %d> Error********************************************\n", __LINE__);
+    ORX_TRACE_FIXED("videoif.c", "> Error********************************************\n");
     return ORX_FAIL;
 }
 
 extern "C" u32 AVHalSetTvSystemMode(u32 unit, u32 format) {
-    TRACE_Print("halvideo.c %d> TV System Mode %d \n ", __LINE__, format);
+    ORX_TRACE_FIXED("halvideo.c", "> TV System Mode %d \n ", format);
     if (format < 11 || format > 16) return ORX_BAD_PARAM;
+    return AvHalSetVideoFormat(format);
+}
+
+extern "C" u32 AvHalSetVideoFormat(u32 format) {
     HI_UNF_DISP_SetIntfType(HI_UNF_DISP_HD, 0);
     return HI_UNF_DISP_SetFormat(HI_UNF_DISP_HD, format);
 }

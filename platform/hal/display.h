@@ -66,6 +66,9 @@ u32 AvHalSetContrastBrightness(u32 brightness, u32 contrast, u32 saturation, u32
 // HD output format 11 to 16 (PAL and NTSC families): the SDK code; ORX_BAD_PARAM for others,
 // with the display untouched.
 u32 AVHalSetTvSystemMode(u32 unit, u32 format);
+// The HD display to interface type 0 and an SDK output format code (the application's video
+// format choices): the SDK code.
+u32 AvHalSetVideoFormat(u32 format);
 
 // Audio layer; the handle words are not read.
 u32 AvHalAudSetVolume(u32 handle, u32 attenuationDb);      // 0 or 1

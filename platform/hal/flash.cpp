@@ -27,13 +27,13 @@ const DeviceArea kDeviceAreas[] = {{2, 8, 3}, {3, 34, 10}};
 i32 DrvHalFlashPartitionOpen(const char* name) {
     i32 handle = ORX_CDI_FlashPartitionOpen(name);
     if (handle == ORXDRVIF_NO_PARTITION) {
-        TRACE_Print("flashif %d>falsh open Err[%u]", __LINE__, (unsigned)handle);
+        ORX_TRACE_FIXED("flashif", ">falsh open Err[%u]", (unsigned)handle);
         return handle;
     }
     HI_Flash_PartInfo info;
     memset(&info, 0, sizeof(info));
     ORX_CDI_Flash_GetInfo(handle, &info);
-    TRACE_Print("\n flashif %d>PTN[%d]Totsz[%llu]Blksz[%x]ptsz[%llu]opad[%llx]opLgn[%llx]Typ[%d]\n", __LINE__,
+    ORX_TRACE_FIXED("\n flashif", ">PTN[%d]Totsz[%llu]Blksz[%x]ptsz[%llu]opad[%llx]opLgn[%llx]Typ[%d]\n",
                 (int)handle, (unsigned long long)info.ui8TotalSize, (unsigned)info.ui4BlockSize,
                 (unsigned long long)info.ui8PartSize, (unsigned long long)info.ui8OpenAddr,
                 (unsigned long long)info.ui8OpenLength, (int)info.ui4FlashType);
@@ -44,18 +44,18 @@ i32 DrvHalFlashPartitionOpen(const char* name) {
 int DrvHalFlashSectorRead(i32 handle, u32 offset, u32 size, u8* buffer) {
     i32 got = ORX_CDI_FlashSectorRead(handle, offset, size, buffer);
     if (got < 0 || (u32)got != size) {
-        TRACE_Print("flashif %d>falsh Read Err[%x]", __LINE__, 1u);
+        ORX_TRACE_FIXED("flashif", ">falsh Read Err[%x]", 1u);
         return ORX_FAIL;
     }
     return ORX_OK;
 }
 
 int DrvHalFlashSectorWrite(i32 handle, u32 offset, u32 size, const u8* buffer) {
-    TRACE_Print("\n flashif %d>falsh WriteAdd[%x %x] Size[%x]", __LINE__, (unsigned)handle, (unsigned)offset,
+    ORX_TRACE_FIXED("\n flashif", ">falsh WriteAdd[%x %x] Size[%x]", (unsigned)handle, (unsigned)offset,
                 (unsigned)size);
     i32 written = ORX_CDI_FlashSectorWrite(handle, offset, size, buffer);
     if (written < 0 || (u32)written != size) {
-        TRACE_Print("flashif %d>falsh Write Err[%x]", __LINE__, 1u);
+        ORX_TRACE_FIXED("flashif", ">falsh Write Err[%x]", 1u);
         return ORX_FAIL;
     }
     return ORX_OK;
@@ -64,7 +64,7 @@ int DrvHalFlashSectorWrite(i32 handle, u32 offset, u32 size, const u8* buffer) {
 int DrvHalFlashSectorErase(i32 handle, u32 offset, u32 size) {
     int64_t erased = ORX_CDI_FlashSectorErase(handle, offset, size);
     if (erased < 0 || (uint64_t)erased != size) {
-        TRACE_Print("flashif %d>falsh Erase Err[%x]", __LINE__, 1u);
+        ORX_TRACE_FIXED("flashif", ">falsh Erase Err[%x]", 1u);
         return ORX_FAIL;
     }
     return ORX_OK;

@@ -173,13 +173,13 @@ extern "C" void ORXIRRX_VirtualKeyMapping(u32 code, u32 released) {
     u32 key = ORX_VK_KEY_NONE;
     if (ORXIRRX_LookUpKey(code, &key) != ORX_OK) return;
     if (key == ORX_VK_KEY_RED) {
-        TRACE_Print("%s %d-I>z5_startTsRecording in\n", "mbxirrx.c", __LINE__);
+        ORX_TRACE_FIXED("mbxirrx.c", "-I>z5_startTsRecording in\n");
         z5_startTsRecording();
-        TRACE_Print("%s %d-I>z5_startTsRecording out\n", "mbxirrx.c", __LINE__);
+        ORX_TRACE_FIXED("mbxirrx.c", "-I>z5_startTsRecording out\n");
     } else if (key == ORX_VK_KEY_GREEN) {
-        TRACE_Print("%s %d-I>z5_stopTsRecording in\n", "mbxirrx.c", __LINE__);
+        ORX_TRACE_FIXED("mbxirrx.c", "-I>z5_stopTsRecording in\n");
         z5_stopTsRecording();
-        TRACE_Print("%s %d-I>z5_stopTsRecording out\n", "mbxirrx.c", __LINE__);
+        ORX_TRACE_FIXED("mbxirrx.c", "-I>z5_stopTsRecording out\n");
     }
     if (key == ORX_VK_KEY_NONE || gbRemoteEnabled.load() != 1) return;
     PostToControlTask(key, released);

@@ -3,6 +3,8 @@
 
 #include <errno.h>
 #include <sched.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/time.h>
 #include <time.h>
@@ -324,5 +326,15 @@ int COM_System(const char* const argv[]) {
 }
 
 void COM_Delayms(u32 ms) { usleep((useconds_t)ms * 1000u); }
+
+void* COM_MemCpy(void* dest, const void* src, size_t count) { return memcpy(dest, src, count); }
+
+int COM_SnPrintf(char* buffer, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int length = vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return length;
+}
 
 }  // extern "C"

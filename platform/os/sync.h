@@ -77,9 +77,31 @@ enum { ORXOS_GUARD_TASK = 0, ORXOS_GUARD_MUTEX, ORXOS_GUARD_SEM, ORXOS_GUARD_QUE
 // 0 when it exited with status 0, else -1 (traced).
 int COM_System(const char* const argv[]);
 void COM_Delayms(u32 ms);
+// memcpy and snprintf: the text is cut to size - 1 characters and always terminated (for a
+// non-zero size); the result is the length the whole text would have had.
+void* COM_MemCpy(void* dest, const void* src, size_t count);
+int COM_SnPrintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 #ifdef __cplusplus
 }
+
+// Holds a kernel mutex for one scope. A null mutex (one whose module has not created it yet)
+// is no lock, as every hand-written lock of this code treats it; Held() tells which.
+class ORXOS_MutexGuard {
+public:
+    explicit ORXOS_MutexGuard(ORXOS_Mutex* mutex) : mutex_(mutex) {
+        if (mutex_) ORXOS_MutexLock(mutex_);
+    }
+    ~ORXOS_MutexGuard() {
+        if (mutex_) ORXOS_MutexUnLock(mutex_);
+    }
+    ORXOS_MutexGuard(const ORXOS_MutexGuard&) = delete;
+    ORXOS_MutexGuard& operator=(const ORXOS_MutexGuard&) = delete;
+    bool Held() const { return mutex_ != nullptr; }
+
+private:
+    ORXOS_Mutex* mutex_;
+};
 #endif
 
 #endif

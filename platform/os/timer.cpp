@@ -91,7 +91,7 @@ int DeleteSemaphores(ORXTMR_Timer* timer) {
     int result = ORX_OK;
     ORXOS_Semaphore* sems[] = {timer->pstWake, timer->pstStart, timer->pstAccess, timer->pstReady};
     for (ORXOS_Semaphore* sem : sems) {
-        if (sem != nullptr && ORXOS_SemaphoreDelete(sem) != 0) result = ORX_EMPTY_LIST;
+        if (sem != nullptr && ORXOS_SemaphoreDelete(sem) != 0) result = ORX_NOT_DELETED;
     }
     timer->pstWake = timer->pstStart = timer->pstAccess = timer->pstReady = nullptr;
     return result;
@@ -220,7 +220,7 @@ extern "C" int ORXTMR_TimerDelete(ORXTMR_Timer* timer) {
     timer->hTask = nullptr;
     if (DeleteSemaphores(timer) != ORX_OK) {
         ORX_TRACE_ERR("TimerDelete [%s] semaphore not deleted\n", timer->pcName);
-        return ORX_EMPTY_LIST;
+        return ORX_NOT_DELETED;
     }
     FreeTimerRecord(timer);
     return ORX_OK;

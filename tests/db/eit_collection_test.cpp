@@ -17,12 +17,14 @@
 
 #include "db/db_interface.h"
 #include "db/db_manager.h"
+#include "db/eit_collection.h"
 #include "db/event_query.h"
 #include "db/records.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
 #include "platform/os/task.h"
+#include "si/demux_interface.h"
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
@@ -57,12 +59,11 @@ void StoreCarrier(u16 tsId, u16 onId, const std::vector<u16>& serviceIds) {
 
 // The database for 7 EPG days, opened on demux 0; the TOT manager started.
 void OpenEpgDatabase(u32* handle) {
-    ORXDB_InitParams params = {};
-    params.ui1EpgDays = 7;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, nullptr, nullptr);
+    // The event path alone: no monitoring passes, channel numbers as the broadcast gives them.
+    params.ui1Switches = 0;
+    params.ui4SdtMonitoring = 0;
+    params.ui4NitMonitoring = 0;
     ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
     ASSERT_EQ(ORXDBIF_DBOpen(0, handle), 0u);
 }
@@ -223,7 +224,7 @@ EventsByService Expected(const std::vector<TsharkEitSection>& sections) {
 EventsByService Ours(const EventsByService& services, bool* sorted) {
     EventsByService out;
     *sorted = true;
-    ORXEIT_EpgLock lock(0);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(0));
     for (auto& [sid, unused] : services) {
         const ORXEIT_ServiceEpg* r = ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(0, (u16)sid, kCaptureTsId));
         if (!r) continue;
@@ -390,4 +391,31 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
     EXPECT_TRUE(ORXTEST_WaitUntil([&] { return EpgPoolUsed() == poolBefore; }, 30s, kPoll))
         << "the store gives back every block";
+}
+
+// The application stops the extended-description request of the shared block once its text
+// came: stopped and deleted, its id forgotten, and a second stop has nothing to do.
+TEST(EitPathTest, ExtendedDescriptionRequestIsStoppedAndDeletedOnce) {
+    ORXTEST_StartAcquisition(kSpeed);
+    u32 handle = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ORXDBMGR_Shared& shared = gstCntlStruct.stShared;
+    ASSERT_NE(shared.ui4ExtDescClient, ORXDBMGR_NO_CLIENT);
+    EXPECT_EQ(ORXDBMGR_EITDescRequestStop(0), 0u) << "no request yet";
+
+    ORXTABLE_RequestParams params = {};
+    params.i4Kind = ORXTABLE_EIT;
+    params.ui2TableIdCode = ORXEIT_CODE_PF_ACTUAL;
+    params.ui4TimeoutMs = ORXEIT_REQUEST_TIMEOUT_MS;
+    params.i2FirstSection = -1;
+    params.ui4Mode = ORXTABLE_MODE_EVERY;
+    u32 id = ORXTABLE_NO_ID;
+    ASSERT_EQ(ORXDMXIF_TableRequestCreate(shared.ui4ExtDescClient, &params, 0, &id), 0u);
+    ASSERT_EQ(ORXDMXIF_TableRequestStart(shared.ui4ExtDescClient, id), 0u);
+    shared.ui4ExtDescRequest = id;
+
+    EXPECT_EQ(ORXDBMGR_EITDescRequestStop(0), 0u);
+    EXPECT_EQ(shared.ui4ExtDescRequest, ORXTABLE_NO_ID);
+    EXPECT_NE(ORXDMXIF_TableRequestDelete(shared.ui4ExtDescClient, id), 0u) << "the request is gone";
+    EXPECT_EQ(ORXDBMGR_EITDescRequestStop(0), 0u);
 }

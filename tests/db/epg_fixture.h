@@ -15,6 +15,7 @@
 #include "db/event_store.h"
 #include "db/user_db.h"
 #include "support/si_sections.h"
+#include "tools/ts_mux.h"
 #include "db_fixture.h"
 
 // Local time = UTC + this offset in the tests.
@@ -32,7 +33,6 @@ inline u32 EpgUtc(int year, int month, int day, int hour, int minute, int second
     return (u32)timegm(&tm);
 }
 
-inline u8 EpgBcd(int v) { return (u8)(((v / 10) << 4) | (v % 10)); }
 
 // One event of a crafted EIT section; `extended` holds the texts of 0x4E descriptors in
 // the order they are written, each with its descriptor_number.
@@ -60,11 +60,11 @@ inline Bytes EpgEventBytes(const EpgEvent& e) {
         d.insert(d.end(), part.second.begin(), part.second.end());
         descriptors = descriptors + SiDescriptor(0x4E, d);
     }
-    u32 mjd = e.startUtc / 86400 + 40587, secs = e.startUtc % 86400;
+    u32 mjd = orxts::MjdOf(e.startUtc), secs = e.startUtc % 86400;
     Bytes b = SiU16(e.id) + SiU16((u16)mjd) +
-              Bytes{EpgBcd((int)(secs / 3600)), EpgBcd((int)(secs / 60 % 60)), EpgBcd((int)(secs % 60)),
-                    EpgBcd((int)(e.duration / 3600)), EpgBcd((int)(e.duration / 60 % 60)),
-                    EpgBcd((int)(e.duration % 60))};
+              Bytes{orxts::BcdByte(secs / 3600), orxts::BcdByte(secs / 60 % 60), orxts::BcdByte(secs % 60),
+                    orxts::BcdByte(e.duration / 3600), orxts::BcdByte(e.duration / 60 % 60),
+                    orxts::BcdByte(e.duration % 60)};
     b.push_back((u8)(0x80 | (descriptors.size() >> 8)));
     b.push_back((u8)descriptors.size());
     return b + descriptors;

@@ -17,6 +17,9 @@
 #include "db/db_manager.h"
 #include "db/manager_ops.h"
 #include "db/monitoring.h"
+#include "db/service_lists.h"
+#include "db/switching.h"
+#include "db/user_db.h"
 #include "db_fixture.h"
 #include "tests/db/scan_fixture.h"
 
@@ -348,6 +351,68 @@ TEST_F(MonitoringTest, AudioTracksOfAMonitoredServiceAreListedAndSwitched) {
     ASSERT_TRUE(Stored(100, 1, &svc, &volume));
     EXPECT_EQ(svc.ui1AudioIndex, 0) << "refused switches change nothing";
     EXPECT_EQ(svc.ui1AudioMode, 1);
+}
+
+// The language of a track of the service at a list index: only what the monitored track
+// record holds, and an empty text for everything else.
+TEST_F(MonitoringTest, LanguageCodeOfATrackOfTheServiceAtAListIndex) {
+    Collect(kUnchanged);
+    ASSERT_EQ(Pass(), 0u);
+    ASSERT_EQ(ORXDB_BuildAllList(1), 0);
+    ASSERT_EQ(ORXDB_SetCurrentServiceMode(ORXDB_MODE_TV), 0);
+    u16 two = ORX_NO_INDEX16;
+    ASSERT_EQ(ORXDB_GetASLIndexByProgramNumber(&two, 2, ORXDB_MODE_TV), 0);
+    ORXDB_RamServiceStruct* shadow = ORXDB_GetServiceShadowByProgCarId(0, 0, 2);
+    ASSERT_NE(shadow, nullptr);
+    shadow->astAudio[0].ui1LanguageCount = 1;
+    memcpy(shadow->astAudio[0].astLanguages[0].acCode, "deu", 3);
+    struct Case {
+        const char* what;
+        u32 track;
+        u16 index;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"the track's first language", 0, two, "deu"},
+        {"a track beyond the service's count", 1, two, ""},
+        {"an index without a service", 0, (u16)(two + 5), ""},
+    };
+    for (const Case& c : cases) {
+        char code[4] = {'x', 'x', 'x', 'x'};
+        ORXDB_GetCurrentLanguageCode(0, c.track, c.index, code);
+        EXPECT_EQ(std::string(code, strnlen(code, 4)), c.code) << c.what;
+        EXPECT_EQ(code[3], 0) << c.what;
+    }
+    shadow->astAudio[0].ui1LanguageCount = 0;
+    char code[4] = {'x', 'x', 'x', 'x'};
+    ORXDB_GetCurrentLanguageCode(0, 0, two, code);
+    EXPECT_EQ(code[0], 0) << "a track without a language entry";
+}
+
+// The SDT-other table lists every stored transponder, none done, and follows a rescan.
+TEST_F(MonitoringTest, TransportStreamTableForSdtOtherMonitoring) {
+    u32 count = 9;
+    ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(0), 0u);
+    const ORXDB_TSInfo* table = ORXDB_GetTSInfoBase(0, &count);
+    ASSERT_EQ(count, 1u);
+    EXPECT_EQ(table[0].ui2TpIndex, 0u);
+    EXPECT_EQ(table[0].ui2TsId, DbTestCarrier(0).ui2TsId);
+    EXPECT_EQ(table[0].ui4Done, 0u);
+
+    ORXDB_TransponderInfo tp = DbTestCarrier(1);
+    ORXDB_ServiceInfo svc = ServiceRecord({7, "Seven", 0x207, {0x307}});
+    ASSERT_EQ(ORXDB_AppendTransponder(&tp, &svc, 1), 0);
+    ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(0), 0u);
+    table = ORXDB_GetTSInfoBase(0, &count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_EQ(table[1].ui2TpIndex, 1u);
+    EXPECT_EQ(table[1].ui2TsId, DbTestCarrier(1).ui2TsId);
+
+    ForgetMemory();
+    ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(0), 0u);
+    EXPECT_EQ(ORXDB_GetTSInfoBase(0, &count), nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(ORXDBMGR_INSTANCES), (u32)ORX_BAD_PARAM);
 }
 
 }  // namespace

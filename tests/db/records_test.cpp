@@ -78,8 +78,8 @@ TEST_F(RecordsTest, LookUps) {
         {"transponder with other onid", ORXDB_GetTransponderIdx(0, 101, 2), ORX_NO_INDEX16},
         {"transponder by tsid", ORXDB_GetTransponderIdxByTSID(0, 100), 0},
         {"service on its transponder", ORXDB_GetServiceByProgCarId(0, 2002, 1, &svc), 0},
-        {"service on another transponder", ORXDB_GetServiceByProgCarId(0, 2002, 0, &svc), ORX_EMPTY_LIST},
-        {"service of a missing transponder", ORXDB_GetServiceByProgCarId(0, 1000, 9, &svc), ORX_EMPTY_LIST},
+        {"service on another transponder", ORXDB_GetServiceByProgCarId(0, 2002, 0, &svc), ORX_NOT_FOUND},
+        {"service of a missing transponder", ORXDB_GetServiceByProgCarId(0, 1000, 9, &svc), ORX_NOT_FOUND},
         {"audio selection", ORXDB_GetAudioInfoIndex(1, 2000, &index), 0},
         {"no buffer", ORXDB_GetServiceByProgCarId(0, 2002, 1, nullptr), 4},
     };
@@ -89,7 +89,7 @@ TEST_F(RecordsTest, LookUps) {
 
 TEST_F(RecordsTest, EmptyDatabase) {
     u16 index = 77;
-    EXPECT_EQ(ORXDB_GetAudioInfoIndex(0, 1, &index), ORX_EMPTY_LIST);
+    EXPECT_EQ(ORXDB_GetAudioInfoIndex(0, 1, &index), ORX_NOT_FOUND);
     EXPECT_EQ(index, 77);
     EXPECT_EQ(ORXDB_GetServiceIndex(0, 1, 1), ORX_NO_INDEX16);
     ORXDB_ServiceInfo svc;

@@ -113,16 +113,7 @@ inline void StartDatabase() {
     ORXTEST_StartAcquisition(kSpeed);
     if (started) return;
     started = true;
-    ORXDB_InitParams params = {};
-    params.pfDbCallback = RecordEvent;
-    params.ui1EpgDays = 7;
-    params.ui1Switches = 0x01;
-    params.ui4ServiceCapacity = ORXDB_SERVICE_CAPACITY;
-    params.ui4SdtMonitoring = 1;
-    params.ui4NitMonitoring = 1;
-    params.ui1NetworkFilter = ORXDB_NETWORK_ANY;
-    params.ui1BouquetCapacity = 35;
-    params.ui4BatGenre = 1;
+    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, RecordEvent, nullptr);
     ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
     ASSERT_EQ(ORXDBIF_DBOpen(0, &gHandle), 0u);
 }

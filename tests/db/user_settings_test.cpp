@@ -1,11 +1,30 @@
 // The settings record: layout, defaults, field masks and the PIN.
 #include <gtest/gtest.h>
 
+#include "db/app_services.h"
 #include "db_fixture.h"
 
 namespace {
 
 class UserSettingsTest : public DbTest {};
+
+// What the settings asked of the application.
+std::vector<u32> gAppliedFormats;
+u32 gSettingsApplied = 0;
+u32 RecordFormat(u32 format) {
+    gAppliedFormats.push_back(format);
+    return 0;
+}
+void RecordApply() { ++gSettingsApplied; }
+
+void RegisterRecorders() {
+    gAppliedFormats.clear();
+    gSettingsApplied = 0;
+    ORXDB_AppServices services = {};
+    services.pfSetVideoFormat = RecordFormat;
+    services.pfApplyUserSettings = RecordApply;
+    ORXDB_RegisterAppServices(&services);
+}
 
 TEST_F(UserSettingsTest, DefaultsInTheRecordBytes) {
     ASSERT_EQ(ORXAPP_InitDefaultUBI(), 0);
@@ -87,6 +106,43 @@ TEST_F(UserSettingsTest, PinIsSavedCutAndNeverTraced) {
     EXPECT_EQ(log.find("2468"), std::string::npos);
     EXPECT_EQ(log.find("5860"), std::string::npos);
     EXPECT_EQ(log.find("123456789"), std::string::npos);
+}
+
+TEST_F(UserSettingsTest, StartUpCheckAppliesTheSettingsWithOrWithoutDefaults) {
+    RegisterRecorders();
+    ORXAPP_GetUserboxInfo()->ui4Version = 0;
+    ASSERT_EQ(ORXAPP_VerifyAndSetDefaultUserBox(), 0);
+    EXPECT_EQ(gSettingsApplied, 1u);
+    ASSERT_EQ(ORXAPP_VerifyAndSetDefaultUserBox(), 0);
+    EXPECT_EQ(gSettingsApplied, 2u);
+}
+
+TEST_F(UserSettingsTest, VideoFormatStepsWrapAreAppliedAndSaved) {
+    ASSERT_EQ(ORXAPP_InitDefaultUBI(), 0);
+    RegisterRecorders();
+    struct Case {
+        const char* what;
+        u32 from;
+        int (*change)(void);
+        u32 to;
+    };
+    const Case cases[] = {
+        {"up", 6, ChangeVideoFormat, 7},         {"up past the last", 7, ChangeVideoFormat, 0},
+        {"down past the first", 0, ChangeVideoLKFormat, 7}, {"down", 3, ChangeVideoLKFormat, 2},
+        {"up from a value out of range", 12, ChangeVideoFormat, 0},
+        {"down from a value out of range", 12, ChangeVideoLKFormat, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXAPP_UBSetVIDMode(c.from);
+        gAppliedFormats.clear();
+        EXPECT_EQ(c.change(), 0);
+        EXPECT_EQ(ORXAPP_UBGetVIDMode(), c.to);
+        EXPECT_EQ(gAppliedFormats, std::vector<u32>{c.to});
+    }
+    ForgetMemory();
+    ASSERT_EQ(ORXDBFLASHIF_ReadListsFromFlash(ORXDB_LIST_USER), 0);
+    EXPECT_EQ(ORXAPP_UBGetVIDMode(), 7u) << "the last step was saved";
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ src="$2"
 dir="$(dirname "$app")"
 bad=0
 
-# The chip stand-in is a library of its own below liborxmw, so it ranks lowest.
-layers="platform/chipsim platform/os platform/hal si db gfx app screens pvr update main"
+# Header-only helpers that both libraries share rank lowest; the chip stand-in is a library of
+# its own below liborxmw, so it comes next.
+layers="platform/common platform/chipsim platform/os platform/hal si db gfx app screens pvr update main"
 allowed="platform/hal/demux_hal.cpp:si/demux_manager.h platform/hal/irrx.cpp:pvr/ts_recording.h"
 
 cd "$src" || exit 1

@@ -14,6 +14,15 @@
 #include "platform/chipsim/dmx_sim.h"
 #include "si/demux_interface.h"
 #include "support/acquisition_env.h"
+#include "tools/ts_mux.h"
+
+// A NIT section of `network`; its number goes into the body too, so each section is distinct.
+inline orxts::Bytes Nit(uint8_t version, uint8_t number, uint8_t last, uint16_t network = 0x1001,
+                        bool currentNext = true) {
+    orxts::Bytes body = {0xF0, 0x00, 0xF0, 0x00};
+    body.push_back(number);
+    return orxts::LongSection(0x40, network, version, number, last, body, currentNext);
+}
 
 struct TableDelivery {
     uint32_t request;

@@ -13,12 +13,6 @@ namespace {
 
 using orxts::Bytes;
 
-Bytes Nit(uint8_t version, uint8_t number, uint8_t last, uint16_t network = 0x1001, bool currentNext = true) {
-    Bytes body = {0xF0, 0x00, 0xF0, 0x00};
-    body.push_back(number);   // makes each section distinct
-    return orxts::LongSection(0x40, network, version, number, last, body, currentNext);
-}
-
 TEST_F(CraftedTableTest, ExtensionFilterComparesBothBytesAndCurrentNextIsRequired) {
     ORXTABLE_RequestParams p = Params(ORXTABLE_NIT_ACTUAL, 0, ORXTABLE_MODE_WHOLE_ONCE, 5000);
     p.ui4ExtensionFilter = 1;

@@ -14,6 +14,7 @@
 #include "si/demux_interface.h"
 #include "support/orx_test_env.h"
 #include "support/wait_until.h"
+#include "tools/tune_wait.h"
 
 std::string ORXTEST_SampleNetworkDir() { return std::string(ORX_TEST_BINARY_DIR) + "/network"; }
 
@@ -31,18 +32,7 @@ void ORXTEST_StartAcquisition(double speed) {
 }
 
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode) {
-    ORXDEMOD_TuneParams params = {};
-    params.ui4Frequency = freqKhz;
-    params.ui4SymbolRate = symbolRateKs;
-    params.ui4Modulation = modulationCode;
-    if (ORXDEMOD_ManualScan(0, &params) != 0) return false;
-    return ORXTEST_WaitUntil(
-        [] {
-            ORXDEMOD_TuneParams status = {};
-            return ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED &&
-                   ORXSIM_TunerLockedCarrier() >= 0;
-        },
-        std::chrono::seconds(10));
+    return orxtools::TuneAndWait(freqKhz, symbolRateKs, modulationCode, 10000);
 }
 
 bool ORXTEST_StopReplay() {

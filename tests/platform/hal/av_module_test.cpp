@@ -48,7 +48,7 @@ TEST_F(AvOutputTest, StartUpBringsTheOutputsUpAndASecondDisplayBringUpIsHarmless
     ASSERT_TRUE(ORXSIM_DispGet(HI_UNF_DISP_SD, &sd));
     EXPECT_TRUE(sd.bOpen);
     u32 handle;
-    EXPECT_EQ(ORXAV_Open(0, &handle), (u32)ORX_NOT_INIT);
+    EXPECT_EQ(ORXAV_Open(0, &handle), (u32)ORX_ALREADY_OPEN);
     EXPECT_EQ(ORXAV_Open(0, nullptr), (u32)ORX_BAD_PARAM);
 }
 

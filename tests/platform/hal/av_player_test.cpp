@@ -1,5 +1,6 @@
 // The AV player: the bring-up of the player, programmes with their valid streams only, the
-// codecs' decoder settings, audio PID changes, multi-audio and the still picture.
+// codecs' decoder settings, audio PID changes, multi-audio, the audio started alone and the
+// still picture.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -133,6 +134,28 @@ TEST_F(AvOutputTest, StillPictureIsDecodedFromItsFileOnly) {
     EXPECT_EQ(p.ui4IFrameHash, ORXSIM_Fnv1a((const uint8_t*)bytes.data(), (uint32_t)bytes.size()));
     EXPECT_EQ(Orvex_Clear_Radio_Iframe(), 0u);
     EXPECT_EQ(Window().ui4LastResetMode, 1u);
+}
+
+TEST_F(AvOutputTest, AudioDecodeStartsTheAudioAloneOnItsPcr) {
+    EXPECT_EQ(ORXAVIF_StartAudioDecode(0, 0, 0x301, 0x201, 3), 0u);
+    ORXSIM_AvplayState s = Player();
+    EXPECT_EQ(s.ui4AudioPid, 0x301u);
+    EXPECT_EQ(s.ui4PcrPid, 0x201u);
+    EXPECT_EQ(s.stAdec.ui4Codec, ORXAV_ACODEC_MPEG);
+    EXPECT_EQ(s.ui4RunningChannels, (u32)HI_UNF_AVPLAY_CHN_AUD);
+
+    struct Failing {
+        const char* what;
+        u32 streamType;
+        const char* fault;
+    };
+    for (const Failing& f : {Failing{"a stream type without decoder", 0x99, nullptr},
+                             Failing{"the audio start refused", 3, "HI_UNF_AVPLAY_Start"},
+                             Failing{"the PCR PID refused", 3, "HI_UNF_AVPLAY_SetAttr"}}) {
+        if (f.fault) ORXSIM_InjectFault(f.fault, ORXSIM_ERR_BAD_STATE, 1);
+        EXPECT_EQ(ORXAVIF_StartAudioDecode(0, 0, 0x302, 0x202, f.streamType), 1u) << f.what;
+        ORXSIM_ClearFaults();
+    }
 }
 
 }  // namespace

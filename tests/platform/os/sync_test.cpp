@@ -1,6 +1,7 @@
 // Semaphores with deadlines, recursive mutexes with their owner lists, mutex deletion that is
-// refused while held, and the clock conversions.
+// refused while held, the clock conversions and the C library wrappers.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <atomic>
 #include <chrono>
@@ -136,6 +137,15 @@ TEST_F(SyncTest, ComSystemReportsFailures) {
     EXPECT_NE(out.find("Call [COM_System] return [0x0000007f]"), std::string::npos) << out;
     const char* syncCmd[] = {"sync", nullptr};
     EXPECT_EQ(COM_System(syncCmd), 0);
+}
+
+TEST_F(SyncTest, ComSnPrintfCutsAndTerminates) {
+    char buffer[6];
+    memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(COM_SnPrintf(buffer, sizeof(buffer), "%s-%d", "abc", 1234), 8);
+    EXPECT_STREQ(buffer, "abc-1");
+    EXPECT_EQ(COM_SnPrintf(buffer, 0, "%d", 7), 1);
+    EXPECT_STREQ(buffer, "abc-1");
 }
 
 }  // namespace
