@@ -66,7 +66,9 @@ TEST(DemuxPassThroughTest, RefusesNoHandleOrNoPointerElsePassesTheAdaptationsAns
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.refused) EXPECT_EQ(c.refused(), (u32)ORX_BAD_PARAM);
+        if (c.refused) {
+            EXPECT_EQ(c.refused(), (u32)ORX_BAD_PARAM);
+        }
         EXPECT_EQ(c.passed(), c.adaptation());
     }
     ORXDEMUX_GetDemuxPartition();
