@@ -31,6 +31,10 @@ uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length);
 void ORXSIM_DmxSetSpeed(double factor);
 // 0 stops the replay altogether (tests that inject everything themselves); 1 resumes.
 void ORXSIM_DmxSetStreamEnabled(int enabled);
+// Where the replay starts at each lock: 0 (default) at the file's beginning; any other value
+// seeds a random start packet per lock, so that each tuning meets the carousels at another
+// phase. The same seed gives the same sequence of phases.
+void ORXSIM_DmxSetRandomPhase(uint32_t seed);
 
 // Feeds TS packets (a multiple of 188 bytes) or one whole section on a PID to a demux, in
 // the caller's thread, as if they came from the stream; packets wait up to 10 s for room in
@@ -41,6 +45,9 @@ int ORXSIM_DmxInjectSection(uint32_t dmx, uint32_t pid, const uint8_t* section, 
 void ORXSIM_DmxGetStats(uint32_t dmx, ORXSIM_DmxStats* stats);
 // 1 when an open section channel of the demux carries the PID.
 int ORXSIM_DmxIsPidOpen(uint32_t dmx, uint32_t pid);
+// The PIDs that open section channels of the demux carry, ascending, at most `max` of them
+// into pids; returns how many there are.
+uint32_t ORXSIM_DmxOpenPids(uint32_t dmx, uint32_t* pids, uint32_t max);
 // Section channels that exist / filters that exist on the demux.
 uint32_t ORXSIM_DmxChannelCount(uint32_t dmx);
 uint32_t ORXSIM_DmxFilterCount(uint32_t dmx);

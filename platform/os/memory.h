@@ -113,6 +113,13 @@ int ORX_MemHalDeleteHandlerRaise(uintptr_t a, uintptr_t b, uintptr_t c);
 // Moves *address up to the next multiple of 4 and shrinks *size to match, rounded down to a
 // multiple of 4. No caller.
 void ORX_MemHalTask_Align(uintptr_t* address, uintptr_t* size);
+// Blocks a module pool has handed out (allocations and reallocations of no block) and not
+// had back (frees of its own blocks; foreign or freed blocks do not count). Any task.
+i32 ORXCOM_GetLiveBlocks(u32 id);
+// "pool0=N pool1=N ..." for every module pool that exists, in id order, into text (at most
+// size bytes with its zero); 0, or 1 when it does not fit. The control socket's pools request
+// reads it through the host-hook seam. Any task.
+int ORXCOM_FormatPoolsLine(char* text, size_t size);
 
 #ifdef __cplusplus
 }
