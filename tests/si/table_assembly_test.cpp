@@ -195,4 +195,21 @@ TEST_F(CaptureTableTest, MultiFourTablesComplete) {
     }
 }
 
+// The distinct-section marks of a mode-3 window: each position is new once.
+TEST(DistinctSectionTest, EachWindowPositionIsNewOnce) {
+    ORXTABLE_Request request = {};
+    request.stParams.ui4Mode = ORXTABLE_MODE_DISTINCT;
+    request.stParams.i2FirstSection = 8;
+    request.stParams.i2SectionCount = 3;
+    u32 marks[3] = {};
+    EXPECT_EQ(ORXTABLE_bSectionAlreadySentCheck(9, &request), 0u) << "no marks yet";
+    request.pui4DistinctMarks = marks;
+    struct Case {
+        u8 number;
+        u32 sent;
+    } cases[] = {{9, 0}, {9, 1}, {8, 0}, {10, 0}, {8, 1}, {7, 0}, {11, 0}, {7, 0}};
+    for (const Case& c : cases) EXPECT_EQ(ORXTABLE_bSectionAlreadySentCheck(c.number, &request), c.sent) << (int)c.number;
+    EXPECT_EQ(ORXTABLE_bSectionAlreadySentCheck(9, nullptr), 0u);
+}
+
 }  // namespace

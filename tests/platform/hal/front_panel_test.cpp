@@ -110,3 +110,15 @@ TEST_F(KeyPathTest, ServiceMenuTakesFrontPanelKeysWhileActive) {
     ServiceMenuSemaphore.store(nullptr);
     ORXOS_SemaphoreDelete(sem);
 }
+
+namespace {
+
+// The pin opening and the driver set-up that this board does not need touch no hardware.
+TEST(FrontPanelDriverTest, PinOpenAndDriverInitDoNothing) {
+    ORXSIM_RecordClear();
+    ORXDRVIF_PIOOpen();
+    EXPECT_EQ(ORXDRV_Init(), 0);
+    EXPECT_EQ(ORXSIM_RecordLines(), std::vector<std::string>{});
+}
+
+}  // namespace
