@@ -19,6 +19,8 @@ constexpr u32 kFecTypeWord = 1u;   // aui4Delivery[1]: the record's seventh word
 
 extern "C" {
 
+u32 IsAtuoScanInitiated = 0;
+
 u32 ORXDVBCFUN_DefaultFreq(void) { return kHomeFrequencyKhz; }
 u32 ORXDVBCFUN_DefaultOTAFreq(void) { return kHomeFrequencyKhz; }
 u32 ORXFUN_GetOTAFrequency(void) { return kHomeFrequencyKhz; }

@@ -24,6 +24,9 @@ static_assert(sizeof(ORXAPP_AutoScanParams) == 20, "ORXAPP_AutoScanParams size")
 extern "C" {
 #endif
 
+// 1 from the main menu's "Auto Tune" until the scan ends: direct channel entry stays shut.
+extern u32 IsAtuoScanInitiated;
+
 // Constants.
 u32 ORXDVBCFUN_DefaultFreq(void);                 // 306000 kHz
 u32 ORXDVBCFUN_DefaultOTAFreq(void);              // 306000 kHz

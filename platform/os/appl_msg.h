@@ -38,6 +38,14 @@ struct APPLCOM_Msg {
 };
 ORX_ASSERT_SIZE32(APPLCOM_Msg, 24);
 
+// Codes of the PVR and USB notices (class 8, source 10).
+enum APPLCOM_PvrNotice : u32 {
+    APPLCOM_PVR_TIMESHIFT_END = 160,
+    APPLCOM_PVR_MEDIA_RW_ERROR = 256,
+    APPLCOM_PVR_PLAYBACK_END = 257,
+    APPLCOM_PVR_TIMESHIFT_BUFFER_END = 258
+};
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -56,6 +64,10 @@ int APPLCOM_SendRCUKeyToControlTask(u32 key);
 // drops the message. Knows which class, source and code carry one; others are left alone.
 void APPLCOM_ReleaseMsgPayload(const APPLCOM_Msg* msg);
 int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg);
+
+// Send to the UI task. Any task; none waits: 0 queued; 1 for a full queue or a receiver
+// without a queue, the message's payload then released.
+int APPLCOM_SendMsgToUserProcess(const APPLCOM_Msg* msg);
 
 #ifdef __cplusplus
 }
