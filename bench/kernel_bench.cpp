@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/bootprocess.h"
+#include "bench/ratio_reporter.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
 #include "platform/os/task.h"
@@ -124,22 +125,6 @@ BENCHMARK(BM_KernelQueueRoundTrip)->UseRealTime();
 BENCHMARK(BM_BaselineCvQueueRoundTrip)->UseRealTime();
 BENCHMARK(BM_ModulePoolAllocFree);
 BENCHMARK(BM_BaselineMallocFree);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void PrintRatio(const char* label, const std::string& ours, const std::string& base) {
-        auto a = ns_.find(ours), b = ns_.find(base);
-        if (a == ns_.end() || b == ns_.end() || b->second <= 0) return;
-        printf("%-28s %6.2f x the baseline (%s)\n", label, a->second / b->second, base.c_str());
-    }
-
-private:
-    std::map<std::string, double> ns_;
-};
 
 }  // namespace
 
