@@ -1,5 +1,6 @@
-// The console report of Google Benchmark, remembering each run's real time so that a
-// benchmark can print how our path compares with its baseline at the end.
+// A console reporter that keeps each run's time per iteration, so that a benchmark program can
+// print, at its end, how its own figures compare with the baselines measured in the same run
+// (on a loaded machine only ratios of one run mean anything).
 #ifndef ORX_BENCH_RATIO_REPORTER_H
 #define ORX_BENCH_RATIO_REPORTER_H
 
@@ -17,14 +18,25 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
-    // Prints ours / base by the runs' names; nothing when either did not run.
-    void PrintRatio(const char* label, const std::string& ours, const std::string& base) {
-        auto a = ns_.find(ours), b = ns_.find(base);
-        if (a == ns_.end() || b == ns_.end() || b->second <= 0) return;
-        printf("%-28s %6.2f x the baseline (%s)\n", label, a->second / b->second, base.c_str());
+    // Time per iteration of `ours` over that of `base`: above 1 is slower than the baseline.
+    void PrintRatio(const char* label, const std::string& ours, const std::string& base) const {
+        double a = 0, b = 0;
+        if (Times(ours, base, &a, &b)) printf("%-40s %6.2f x the baseline (%s)\n", label, a / b, base.c_str());
+    }
+    // Speed of `ours` over that of `base`, for the same work per iteration: below 1 is slower.
+    void PrintSpeedRatio(const char* label, const std::string& ours, const std::string& base) const {
+        double a = 0, b = 0;
+        if (Times(ours, base, &a, &b)) printf("%-40s %6.2f x the baseline's speed (%s)\n", label, b / a, base.c_str());
     }
 
 private:
+    bool Times(const std::string& ours, const std::string& base, double* a, double* b) const {
+        auto x = ns_.find(ours), y = ns_.find(base);
+        if (x == ns_.end() || y == ns_.end() || x->second <= 0 || y->second <= 0) return false;
+        *a = x->second;
+        *b = y->second;
+        return true;
+    }
     std::map<std::string, double> ns_;
 };
 
