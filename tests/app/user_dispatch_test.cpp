@@ -287,6 +287,19 @@ TEST_F(UserDispatchTest, NeitherCallbackFreesAPayload) {
     }
 }
 
+TEST_F(UserDispatchTest, ABouquetListDroppedOverTheAutomaticScanStaysForTheHelper) {
+    const u32 baseline = FreeInApplPool();
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_OpenDialog(ORXDLG_AUTO_SCAN); }));
+    APPLCOM_Msg msg = ORXTEST_Msg(APPLCOM_CLASS_EXCEPTION, 15, APPLCOM_SRC_DB);
+    msg.data0 = reinterpret_cast<uintptr_t>(ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 64));
+    const u32 held = FreeInApplPool();
+    Exception(msg);
+    EXPECT_TRUE(gOpened.empty());
+    EXPECT_EQ(FreeInApplPool(), held);
+    APPLCOM_ReleaseMsgPayload(&msg);
+    EXPECT_EQ(FreeInApplPool(), baseline);
+}
+
 TEST_F(UserDispatchTest, ARepostedBouquetNoticeCarriesNoList) {
     APPLCOM_Msg msg = ORXTEST_Msg(APPLCOM_CLASS_EXCEPTION, 15, APPLCOM_SRC_DB);
     msg.data0 = reinterpret_cast<uintptr_t>(ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 64));
