@@ -6,7 +6,6 @@
 
 #include "app/av_settings.h"
 #include "app/bootprocess.h"
-#include "app/control_task.h"
 #include "app/forced_download.h"
 #include "app/pvr_services.h"
 #include "app/screen_ops.h"
