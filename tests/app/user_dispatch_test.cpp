@@ -14,6 +14,7 @@
 #include "gfx/dialog_ids.h"
 #include "platform/hal/key_table.h"
 #include "platform/os/memory.h"
+#include "support/box_harness.h"
 #include "tests/gfx/control_fixture.h"
 
 namespace {
@@ -378,6 +379,21 @@ TEST_F(UserDispatchTest, SixWordEntriesRebuildTheMessage) {
     }));
     // The aux word in the high half kept the first key from opening the banner.
     EXPECT_EQ(gOpened, (std::vector<std::string>{"chanban 141 0"}));
+}
+
+// The whole box: a remote key goes through the infrared task and the control task to the
+// dispatch, which, without the volume banner, still carries the MUTE key out.
+TEST(UserDispatchBoxTest, MuteFromTheRemoteReachesTheDispatchWithNoDialogOpen) {
+    ORXTEST_Box box;
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone()) << box.Log();
+    const std::string before = box.StateWord("mute");
+    const std::string toggled = before == "1" ? "0" : "1";
+    ASSERT_TRUE(box.Key("MUTE"));
+    EXPECT_TRUE(box.WaitStateWord("mute", toggled, std::chrono::seconds(10))) << box.State() << box.Log();
+    ASSERT_TRUE(box.Key("MUTE"));
+    EXPECT_TRUE(box.WaitStateWord("mute", before, std::chrono::seconds(10))) << box.State();
 }
 
 }  // namespace
