@@ -2,12 +2,17 @@
 #include "app/layer_services.h"
 
 #include "app/av_settings.h"
+#include "app/scan_control.h"
 #include "app/screen_ops.h"
 #include "app/wakeup_timers.h"
 #include "db/app_services.h"
 #include "gfx/app_services.h"
 
 namespace {
+
+u32 IsHomeCarrier(const void* tuneParams) {
+    return ORXFUN_IsHomeFrequency(static_cast<const ORXDEMOD_TuneParams*>(tuneParams));
+}
 
 ORXDB_AppServices DatabaseServices() {
     ORXDB_AppServices s = {};
@@ -23,6 +28,7 @@ ORXDB_AppServices DatabaseServices() {
     s.pfStopFlashWriteTimer = ORXGEN_StopFlashWriteTimer;
     s.pfStartFlashWriteTimer = ORXGEN_StartFlashWriteTimer;
     s.pfSetFlashWriteMarkerForServiceChange = ORXGEN_SetFlashWriteMarkerForServiceChange;
+    s.pfIsHomeFrequency = IsHomeCarrier;
     return s;
 }
 
