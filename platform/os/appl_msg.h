@@ -53,6 +53,10 @@ void APPLCOM_SetControlTaskID(ORXOS_TaskHandle task);
 void APPLCOM_ReleaseMsgPayload(const APPLCOM_Msg* msg);
 int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg);
 
+int APPLCOM_SendMessageToStartAutoScan(void);              // {class 4, 257, source 6}
+// Nothing to do: the application pool is module pool 9, carved at start-up.
+void APPLCOM_InitApplPartition(void);
+
 #ifdef __cplusplus
 }
 #endif
