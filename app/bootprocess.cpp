@@ -38,6 +38,7 @@
 #include "platform/os/appl_msg.h"
 #include "platform/os/memory.h"
 #include "platform/os/ops_table.h"
+#include "platform/os/sync.h"
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
 
@@ -46,6 +47,7 @@ namespace {
 void* gpvMainMemoryBuffer = nullptr;
 std::atomic<u32> gbRCUKeyResponse{0};
 std::atomic<u32> gbIsBoxBooted{0};
+std::atomic<u32> gui4BootDecisionWaitMs{0};
 // Nothing in this system opens the serial partition, so the handle kept here stays 0.
 i32 gi4SerialHandle = 0;
 
@@ -177,6 +179,7 @@ void BOOTPROCESS_SetRCUResponse(u32 flag) { gbRCUKeyResponse.store(flag); }
 u32 BOOTPROCESS_GetRCUResponse(void) { return gbRCUKeyResponse.load(); }
 u32 BOOTPROCESS_IsBoxBooted(void) { return gbIsBoxBooted.load(); }
 void BOOTPROCESS_ShowStillPicture(void) {}
+u32 BOOTPROCESS_GetBootDecisionWaitMs(void) { return gui4BootDecisionWaitMs.load(); }
 
 u32 Orvex_GetCheckSum(const u8* bytes, u32 n) {
     u32 sum = 0;
@@ -312,8 +315,10 @@ u32 BOOTPROCESS_UserBoxAndNITChecking(void) {
     ORXAPP_VerifyAndSetDefaultUserBox();
     ORXDBIF_StartBATMonitoring(gi4OpenHandl, 0xFFFFu, (u32)-1);
     ORXAPP_UBSetBoxPowerOnStat(BOOTPROCESS_POWER_ON);
+    const ORXOS_Ticks start = ORXOS_GetTimeNow();
     const u32 homeLocked = ORXFUN_CheckSignalAvailabilityForNITDetection();
     ORXOS_TaskDelayInMS(ORXAPP_ScaledMs(BOOTPROCESS_HOME_SETTLE_MS));
+    gui4BootDecisionWaitMs.store((u32)ORXOS_ConvertTicks2Ms(ORXOS_TimeMinus(ORXOS_GetTimeNow(), start)));
     if (services != 0) {
         BootWithServices();
     } else {

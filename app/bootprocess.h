@@ -111,6 +111,9 @@ void BOOTPROCESS_SetRCUResponse(u32 flag);
 u32 BOOTPROCESS_GetRCUResponse(void);
 // 1 once the box is running, 0 in standby. Any task.
 u32 BOOTPROCESS_IsBoxBooted(void);
+// How long the boot decision's home-carrier test and settling wait took in this run, in ms
+// (0 before it ran): the part of the start-up time that is waiting, not work.
+u32 BOOTPROCESS_GetBootDecisionWaitMs(void);
 // Does nothing: the still picture is the screens' business.
 void BOOTPROCESS_ShowStillPicture(void);
 
