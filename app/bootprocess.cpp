@@ -122,6 +122,7 @@ u32 EnterStandby() {
     ORXGFX_DisableGrafixOp();
     ORXAPP_UBSetBoxPowerOnStat(BOOTPROCESS_POWER_STANDBY);
     BOOTPROCESS_SetRCUResponse(1);
+    ORX_TRACE_INFO("standby entered\n");
     return 0;
 }
 
@@ -152,6 +153,7 @@ u32 LeaveStandby() {
     if (ops.pfIsRecordingInProgress && ops.pfIsRecordingInProgress()) ORXAPP_DrawOrEraseRecordIcon(1);
     ORXGEN_DrawChannelBanner();
     gbIsBoxBooted.store(1);
+    ORX_TRACE_INFO("standby left, service start %u\n", (unsigned)rc);
     return rc;
 }
 
