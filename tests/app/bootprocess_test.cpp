@@ -22,6 +22,7 @@
 #include "platform/chipsim/sim_record.h"
 #include "platform/hal/flash.h"
 #include "platform/hal/front_panel.h"
+#include "platform/os/memory.h"
 #include "support/av_power.h"
 #include "support/orx_test_env.h"
 #include "support/ui_harness.h"
@@ -262,6 +263,32 @@ TEST_F(StandbyTest, EnteringForgetsTheGivenPin) {
     PressPower();
     EXPECT_EQ(ORXFUN_GetPassGivenStatusForLockedService(), 0u);
     EXPECT_EQ(ORXGEN_GetPasswordBannerStatusForLockedService(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+u32 PoolUse(u32 module) {
+    ORXOS_PartitionStatus status = {};
+    return ORXCOM_GetModulePtnStatus(module, &status) == 0 ? status.ui4Used : 0;
+}
+
+// Many presses in a row: every transition leaves LED, display 0 and power state agreeing, and
+// none keeps memory of the application or on-screen pools.
+TEST_F(StandbyTest, TwoHundredPressesKeepLedDisplayAndPowerStateInStep) {
+    const u32 pools[] = {ORXCOM_MODULE_APPL, ORXCOM_MODULE_OSD};
+    u32 before[2];
+    for (int i = 0; i < 2; ++i) before[i] = PoolUse(pools[i]);
+    for (int press = 1; press <= 200; ++press) {
+        PressPower();
+        const bool standby = ORXAPP_UBGetBoxPowerOnStat() == BOOTPROCESS_POWER_STANDBY;
+        ASSERT_EQ(standby, press % 2 == 1) << "press " << press;
+        ASSERT_EQ(Lit(kRedLedPin), standby) << "press " << press;
+        ASSERT_EQ(Lit(kGreenLedPin), !standby) << "press " << press;
+        ASSERT_EQ(DisplayOpen(), !standby) << "press " << press;
+    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(PoolUse(pools[i]), before[i]) << "pool " << pools[i];
 }
 
 }  // namespace
