@@ -2,6 +2,7 @@
 #include "app/layer_services.h"
 
 #include "app/av_settings.h"
+#include "app/screen_ops.h"
 #include "app/wakeup_timers.h"
 #include "db/app_services.h"
 #include "gfx/app_services.h"
@@ -19,12 +20,17 @@ ORXDB_AppServices DatabaseServices() {
     s.pfDeleteAllWkTmr = ORXWKTMR_DeleteAllWkTmr;
     s.pfApplyUserSettings = ORXFUN_UpdateUserSettingFunction;
     s.pfSetVideoFormat = SetVideoFormat;
+    s.pfStopFlashWriteTimer = ORXGEN_StopFlashWriteTimer;
+    s.pfStartFlashWriteTimer = ORXGEN_StartFlashWriteTimer;
+    s.pfSetFlashWriteMarkerForServiceChange = ORXGEN_SetFlashWriteMarkerForServiceChange;
     return s;
 }
 
 ORXGFX_AppServices GraphicsServices() {
     ORXGFX_AppServices s = {};
     s.pfGetMuteState = ORXAPP_GetMuteState;
+    s.pfLockVp = ORXGEN_LockVp;
+    s.pfUnLockVp = ORXGEN_UnLockVp;
     return s;
 }
 

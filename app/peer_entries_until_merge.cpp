@@ -1,23 +1,18 @@
-// Plain stand-ins of the control task, countdown, screen-operation, switching and scan entries
-// that the start-up and standby steps call, so that this branch links and its tests run before
-// those components are merged. The merge replaces this whole file by the components' own.
+// Plain stand-ins of the control task, countdown, switching and scan entries that the start-up
+// and standby steps call, so that this branch links and its tests run before those components
+// are merged. The merge replaces this whole file by the components' own.
 #include "app/control_task.h"
 #include "app/countdown_timers.h"
 #include "app/scan_control.h"
-#include "app/screen_ops.h"
 #include "app/service_switching.h"
 
 namespace {
 u32 gui4SleepChoice = 0;
 u32 gui4PassGiven = 0;
-u32 gui4PasswordBanner = 0;
 u32 gui4NoSignalFlag = 0;
 }  // namespace
 
 extern "C" {
-
-ORXTMR_Timer* ghFlashWriteTmr = nullptr;
-ORXTMR_Timer* ghFlashWriteTmrForUpdate = nullptr;
 
 int APPLCOM_CreateControlTask(void) { return 0; }
 int APPLCOM_SendMessageToStartAutoScan(void) { return 1; }
@@ -30,16 +25,6 @@ void ORXFUN_SetNoSignalBackgroundProcessFlag(u32 flag) { gui4NoSignalFlag = flag
 u32 ORXFUN_GetNoSignalBackgroundProcessFlag(void) { return gui4NoSignalFlag; }
 void ORXFUN_UpdateIRDSleepTmr(u32 choice) { gui4SleepChoice = (choice >= 1 && choice <= ORXFUN_SLEEP_STEPS) ? choice : 0; }
 u32 ORXFUN_GetSleepTmrStatus(void) { return gui4SleepChoice; }
-
-void ORXGEN_DrawChannelBanner(void) {}
-int ORXGEN_LockVp(ORXGFX_Vp*) { return 0; }
-int ORXGEN_UnLockVp(ORXGFX_Vp*, const ORXGFX_Rect*) { return 0; }
-u32 ORXGEN_AllowMenuWhilePVROPerationsInprogress(void) { return 1; }
-void ORXAPP_DrawOrEraseRecordIcon(u32) {}
-void ORXGEN_SetPasswordBannerStatusForLockedService(u32 flag) { gui4PasswordBanner = flag; }
-u32 ORXGEN_GetPasswordBannerStatusForLockedService(void) { return gui4PasswordBanner; }
-void ORXGEN_ProcessFlashWriteTimer(ORXTMR_Timer*, uintptr_t, uintptr_t, u32) {}
-void ORXGEN_ProcessFlashWriteTimerForDynamicServiceUpdate(ORXTMR_Timer*, uintptr_t, uintptr_t, u32) {}
 
 u32 ORXFUN_GetPassGivenStatusForLockedService(void) { return gui4PassGiven; }
 void ORXFUN_SetPassGivenStatusForLockedService(u32 flag) { gui4PassGiven = flag; }

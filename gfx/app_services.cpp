@@ -2,7 +2,6 @@
 // of each unset entry.
 #include "gfx/app_services.h"
 
-#include <string.h>
 
 #include "db/user_db.h"
 #include "platform/hal/irrx.h"
@@ -51,13 +50,6 @@ bool ORXGFXAPP_IsWatchingRecordedService(void) {
 }
 
 int ORXGFXAPP_GetDemodStatus(ORXDEMOD_TuneParams* status) { return (int)ORXDEMOD_GetStatus(0, status); }
-
-void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length) {
-    if (auto fn = Services().pfMemCopySrcToDest) return fn(dest, size, src, length);
-    if (!dest || !size || !src || !length) return;
-    memset(dest, 0, size);
-    memcpy(dest, src, length <= size ? length : size - 2);
-}
 
 u32 ORXGFXAPP_ServiceMenuActive(void) {
     auto fn = Services().pfIsServiceMenuActive;

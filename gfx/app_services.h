@@ -20,8 +20,6 @@ struct ORXGFX_AppServices {
     // PVRFUN_IsRecordingInProgress, ORXAPP_GetCurRecServiceAsl.
     u32 (*pfIsRecordingInProgress)(void);
     u16 (*pfGetCurRecServiceAsl)(void);
-    // ORXGEN_MemCopySrcToDest (destination, its size, source, length).
-    void (*pfMemCopySrcToDest)(void* dest, u32 size, const void* src, u32 length);
     // ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay (the banner dialog).
     void (*pfChanBanUpdateInfoOnDisplay)(ORXGFX_Dlg* dlg);
     // ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo, ORXAPP_AUTOSCAN_DialogDrawTuningParams (flag).
@@ -52,9 +50,6 @@ bool ORXGFXAPP_IsRecording(void);
 bool ORXGFXAPP_IsWatchingRecordedService(void);
 // The demodulator's status of the tuned carrier.
 int ORXGFXAPP_GetDemodStatus(ORXDEMOD_TuneParams* status);
-// The application's bounded copy; without it the destination zeroed and a source too long
-// cut to size - 2.
-void ORXGFXAPP_CopyText(void* dest, u32 size, const void* src, u32 length);
 // The factory service menu's state; never active without the entry.
 u32 ORXGFXAPP_ServiceMenuActive(void);
 // The screens' redraws on a locked service, a failed carrier and new tuning parameters;

@@ -157,7 +157,7 @@ int ORXGENUI_DrawText(ORXGFX_Font font, u32 stringId, const ORXGFX_Rect* rect, u
     u8 buf[kTextBuffer];
     memset(buf, 0, sizeof buf);
     // With its terminator: a text that does not fit is cut to 62 characters.
-    ORXGFXAPP_CopyText(buf, sizeof buf, s, static_cast<u32>(strlen(s)) + 1);
+    ORXGEN_MemCopySrcToDest(buf, sizeof buf, s, static_cast<u32>(strlen(s)) + 1);
     buf[sizeof buf - 1] = 0;
     return ORXGFX_TextDraw(hVpHandle, font, buf, rect, colour, background, flags, Length(buf));
 }

@@ -46,7 +46,8 @@ u32 ORXGFX_GetFreeTimerId(const ORXGFX_Dlg* dlg) {
 }
 
 ORXGFX_DlgTimerRec* ORXGFX_TimerCreate(ORXGFX_Dlg* dlg, u32 periodMs) {
-    if (!dlg) return nullptr;
+    // A dialog that could not be created comes back as the "no dialog" marker, not null.
+    if (!dlg || dlg == ORXGFX_NO_DLG) return nullptr;
     const u32 id = ORXGFX_GetFreeTimerId(dlg);
     if (id >= ORXGFX_DLGTMR_MAX) return nullptr;   // no sixth timer
     ORXGFX_DlgTimerRec* rec = static_cast<ORXGFX_DlgTimerRec*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_DlgTimerRec)));

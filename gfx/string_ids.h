@@ -6,6 +6,14 @@
 #include "platform/os/os_types.h"
 
 enum ORXGFX_StringId : u32 {
+    ORXSTR_FAV_ALL = 123,
+    ORXSTR_FAV1 = 124,   // FAV2 to FAV8 follow, 125 to 131
+    ORXSTR_FAV8 = 131,
+    ORXSTR_16QAM = 179,
+    ORXSTR_32QAM = 180,
+    ORXSTR_64QAM = 181,
+    ORXSTR_128QAM = 182,
+    ORXSTR_256QAM = 183,
     ORXSTR_PLEASE_WAIT = 199,                // "Please Wait..."
     ORXSTR_FACTORY_RESET_IN_PROGRESS = 203,  // "Factory Reset Inprogress"
     ORXSTR_DATABASE_EMPTY = 207,             // "Service NOT available", shown when nothing is stored
@@ -14,6 +22,7 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_SW_NOT_AVAILABLE = 211,
     ORXSTR_DO_YOU_LIKE_TO_SAVE = 256,
     ORXSTR_BOX_TO_STANDBY = 349,             // "Box go to Standby"
+    ORXSTR_UNKNOWN = 419,
     ORXSTR_USB_INITIALIZING = 428,           // "USB Initializing.."
     ORXSTR_USB_READY = 429,                  // "USB Ready"
     ORXSTR_USB_REMOVED = 430,                // "USB Removed"

@@ -232,6 +232,17 @@ void DropDrawnLine(u8* buf, bool wide, u32 count) {
 
 }  // namespace
 
+extern "C" void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) {
+    if (!dest || !size || !src || !length) return;
+    memset(dest, 0, size);
+    if (length <= size) {
+        memcpy(dest, src, length);
+    } else if (size >= 2) {
+        // A cut text keeps room for its terminator (and the second byte of a 16-bit one).
+        memcpy(dest, src, size - 2);
+    }
+}
+
 extern "C" {
 
 int ORXGFX_InitializationFontLib(void) {

@@ -25,6 +25,12 @@ enum ORXGFX_TextFlags {
 extern "C" {
 #endif
 
+// The bounded copy of texts into fixed buffers, shared by the graphics layer and the screens:
+// zeroes `size` bytes of the destination and copies `length` bytes when they fit, else
+// size - 2 bytes; nothing when an argument is null or 0. A destination below 2 bytes takes
+// no longer source (it is left zeroed). Any task, no lock.
+void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length);
+
 // Once, in the graphics start-up: the FreeType library and the text lock. FreeType's result.
 int ORXGFX_InitializationFontLib(void);
 // A face of `data` (kept by the caller for the face's life) at `pixelSize`, Unicode charmap.

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/os/memory.h"
+#include "platform/os/queue.h"
 
 namespace {
 
@@ -54,4 +55,14 @@ extern "C" ORXOS_TaskHandle APPLCOM_GetControlTaskID(void) {
 
 extern "C" void APPLCOM_SetControlTaskID(ORXOS_TaskHandle task) {
     gUserControlTaskID.store(task);
+}
+
+extern "C" int APPLCOM_SendRCUKeyToControlTask(u32 key) {
+    ORXOS_TaskHandle task = gUserControlTaskID.load();
+    if (!task) return 1;
+    APPLCOM_Msg msg = {};
+    msg.msgClass = APPLCOM_CLASS_KEY_DOWN;
+    msg.code = key;
+    msg.source = APPLCOM_SRC_RCU;
+    return ORXOS_TaskMessageSendTimeOut(task, &msg, ORXOS_POLL) == 0 ? 0 : 1;
 }

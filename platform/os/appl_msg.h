@@ -47,6 +47,10 @@ ORXOS_TaskHandle APPLCOM_GetControlTaskID(void);
 // Set once by the control task's creation (tests give a task of their own).
 void APPLCOM_SetControlTaskID(ORXOS_TaskHandle task);
 
+// Posts the key {class 4, code key, source 6} to the control task without waiting: 0 queued,
+// 1 when the queue is full or the task does not exist yet. Any task.
+int APPLCOM_SendRCUKeyToControlTask(u32 key);
+
 // The one payload rule: a message's payload (a block of the application pool in data0) is
 // freed by its last consumer through this helper, after every handler and on every path that
 // drops the message. Knows which class, source and code carry one; others are left alone.

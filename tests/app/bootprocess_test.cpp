@@ -7,7 +7,10 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,11 @@
 #include "platform/hal/front_panel.h"
 #include "platform/os/memory.h"
 #include "support/av_power.h"
+#include "support/box_harness.h"
+#include "support/gfx_screen.h"
 #include "support/orx_test_env.h"
 #include "support/ui_harness.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -289,6 +295,141 @@ TEST_F(StandbyTest, TwoHundredPressesKeepLedDisplayAndPowerStateInStep) {
         ASSERT_EQ(DisplayOpen(), !standby) << "press " << press;
     }
     for (int i = 0; i < 2; ++i) EXPECT_EQ(PoolUse(pools[i]), before[i]) << "pool " << pools[i];
+}
+
+}  // namespace
+
+// ---- The whole box, through the box harness ----
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const milliseconds kBound = seconds(20);
+
+// The branch's own stand-ins of the control task and the service switch stop a key or a
+// start-up switch from reaching this code on the whole box; these tests run once they are gone.
+bool RunsOnStandIns() {
+    return access(ORX_TEST_SOURCE_DIR "/app/peer_entries_until_merge.cpp", F_OK) == 0;
+}
+
+std::vector<std::string> Split(const std::string& text, char by) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : text) {
+        if (c == by) {
+            parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    parts.push_back(part);
+    return parts;
+}
+
+bool DisplayZeroOpen(const ORXTEST_Box& box) {
+    for (const std::string& d : Split(box.StateWord("displays"), ',')) {
+        if (d == "0") return true;
+    }
+    return false;
+}
+
+// PAT, NIT, SDT, EIT and the carriers' PMTs (0x100 upwards in the bundled network).
+bool SiFilterOpen(const ORXTEST_Box& box) {
+    for (const std::string& pid : Split(box.StateWord("dmx0"), ',')) {
+        if (pid == "-" || pid.empty()) continue;
+        const unsigned long value = strtoul(pid.c_str(), nullptr, 16);
+        if (value == 0x0 || value == 0x10 || value == 0x11 || value == 0x12 || (value >= 0x100 && value < 0x200)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ShowsStandby(const ORXTEST_Box& box) {
+    return box.StateWord("led") == "red" && !DisplayZeroOpen(box) && box.StateWord("av") == "-" &&
+           !SiFilterOpen(box);
+}
+
+bool PlaysHomeChannel(const ORXTEST_Box& box) {
+    return box.StateWord("led") == "green" && DisplayZeroOpen(box) && box.StateWord("av") == "0x200/0x201";
+}
+
+bool ScreenIsTransparent(const ORXTEST_Box& box, const std::string& png) {
+    std::vector<u32> pixels;
+    u32 width = 0, height = 0;
+    if (!box.Screenshot(png) || !ORXTEST_ReadPng(png, &pixels, &width, &height)) return false;
+    for (u32 argb : pixels) {
+        if ((argb >> 24) != 0) return false;
+    }
+    return !pixels.empty();
+}
+
+class StandbyBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (RunsOnStandIns()) GTEST_SKIP() << "the control task and the service switch are stand-ins here";
+    }
+    void StartSeeded(unsigned timescale) {
+        ORXTEST_BoxOptions options;
+        options.eAdb = ORXTEST_ADB_SEEDED;
+        options.timescale = timescale;
+        box_.reset(new ORXTEST_Box(options));
+        std::string why;
+        ASSERT_TRUE(box_->Start(&why)) << why;
+        ASSERT_TRUE(box_->WaitStartupDone()) << box_->Log();
+        ASSERT_TRUE(ORXTEST_WaitUntil([this] { return PlaysHomeChannel(*box_); }, kBound)) << box_->State();
+    }
+    void PowerAndWait(const char* trace, unsigned count) {
+        ASSERT_TRUE(box_->Key("STANDBY"));
+        ASSERT_TRUE(box_->WaitTrace(trace, kBound, count)) << box_->Log();
+    }
+    std::unique_ptr<ORXTEST_Box> box_;
+};
+
+// The real 3-second pauses, so that a key pressed as the LED turns green surely falls into them.
+TEST_F(StandbyBoxTest, PowerKeyTakesTheBoxDownAndBackToTheHomeChannel) {
+    ASSERT_NO_FATAL_FAILURE(StartSeeded(1));
+    const std::string volume = box_->StateWord("volume");
+    const std::string mute = box_->StateWord("mute");
+
+    PowerAndWait("standby entered", 1);
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return ShowsStandby(*box_); }, kBound)) << box_->State();
+    EXPECT_TRUE(ScreenIsTransparent(*box_, box_->Root() + "/standby.png"));
+    // Refused in standby; the control task takes them before the next power key.
+    for (const char* key : {"MUTE", "VOL_UP", "5", "CH_UP"}) ASSERT_TRUE(box_->Key(key));
+
+    PowerAndWait("standby left", 1);
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return PlaysHomeChannel(*box_); }, kBound)) << box_->State();
+    EXPECT_EQ(box_->StateWord("volume"), volume);
+    EXPECT_EQ(box_->StateWord("mute"), mute);
+
+    PowerAndWait("standby entered", 2);
+    ASSERT_TRUE(box_->Key("STANDBY"));
+    ASSERT_TRUE(box_->WaitStateWord("led", "green", kBound));
+    ASSERT_TRUE(box_->Key("MUTE"));
+    ASSERT_EQ(box_->TraceCount("standby left"), 1u) << "the MUTE came after the pauses";
+    ASSERT_TRUE(box_->WaitTrace("standby left", kBound, 2)) << box_->Log();
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return PlaysHomeChannel(*box_); }, kBound)) << box_->State();
+    EXPECT_EQ(box_->StateWord("mute"), mute) << "a MUTE pressed in the pauses was taken";
+    // Now a MUTE is taken: the one before was lost, not late.
+    ASSERT_TRUE(box_->Key("MUTE"));
+    EXPECT_TRUE(ORXTEST_WaitUntil([this, &mute] { return box_->StateWord("mute") != mute; }, kBound));
+}
+
+TEST_F(StandbyBoxTest, TwoHundredPowerPressesLeaveLedDisplayAndPoolsAgreeing) {
+    ASSERT_NO_FATAL_FAILURE(StartSeeded(1000));
+    const long appBlocks = box_->PoolBlocks(9);
+    for (int press = 0; press < 200; ++press) ASSERT_TRUE(box_->Key("STANDBY"));
+    // Whatever number of presses the queues took, the box ends settled in one of its two states.
+    const auto settled = [this] {
+        const bool red = box_->StateWord("led") == "red";
+        const bool open = DisplayZeroOpen(*box_);
+        return red ? (!open && !SiFilterOpen(*box_)) : (box_->StateWord("led") == "green" && open);
+    };
+    EXPECT_TRUE(ORXTEST_WaitUntil(settled, kBound)) << box_->State();
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box_->PoolBlocks(9) == appBlocks; }, kBound)) << box_->Pools();
 }
 
 }  // namespace

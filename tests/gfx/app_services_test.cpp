@@ -1,9 +1,7 @@
 // The graphics framework's calls up into the application: the plain answers without an entry
-// (sound on, nothing recording, no service menu, the bounded copy) and registered entries
+// (sound on, nothing recording, no service menu) and registered entries
 // taking their place.
 #include <gtest/gtest.h>
-
-#include <string.h>
 
 #include <string>
 #include <vector>
@@ -26,7 +24,6 @@ int AppUnlock(ORXGFX_Vp*, const ORXGFX_Rect* rect) {
 u32 Muted() { return 0; }
 u32 Recording() { return 1; }
 u32 MenuOpen() { return 1; }
-void AppCopy(void* dest, u32 size, const void*, u32) { memset(dest, 'x', size); }
 void BannerUpdate(ORXGFX_Dlg* dlg) { gpBannerDlg = dlg; }
 void ScanProgress() { gCalls.push_back("progress"); }
 void ScanParams(u32 flag) { gCalls.push_back("params " + std::to_string(flag)); }
@@ -53,37 +50,12 @@ TEST_F(GfxAppServicesTest, UnsetEntriesGiveThePlainAnswers) {
     EXPECT_TRUE(gCalls.empty());
 }
 
-TEST_F(GfxAppServicesTest, BoundedCopyWithoutTheApplication) {
-    struct Case {
-        const char* what;
-        const char* src;
-        u32 length;
-        const char* expect;
-    } cases[] = {
-        {"fits with its zero", "abc", 4, "abc"},
-        {"exactly the size", "abcdefg", 8, "abcdefg"},
-        {"too long: cut to size - 2", "abcdefghij", 11, "abcdef"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        char dest[8];
-        memset(dest, '#', sizeof dest);
-        ORXGFXAPP_CopyText(dest, sizeof dest, c.src, c.length);
-        EXPECT_STREQ(dest, c.expect);
-    }
-    char untouched[4] = {'#', '#', '#', 0};
-    ORXGFXAPP_CopyText(untouched, sizeof untouched, nullptr, 3);
-    ORXGFXAPP_CopyText(untouched, sizeof untouched, "a", 0);
-    EXPECT_STREQ(untouched, "###");
-}
-
 TEST_F(GfxAppServicesTest, RegisteredEntriesTakeThePlaceOfThePlainAnswers) {
     ORXGFX_AppServices s = {};
     s.pfLockVp = AppLock;
     s.pfUnLockVp = AppUnlock;
     s.pfGetMuteState = Muted;
     s.pfIsRecordingInProgress = Recording;
-    s.pfMemCopySrcToDest = AppCopy;
     s.pfChanBanUpdateInfoOnDisplay = BannerUpdate;
     s.pfAutoScanUpdateTuningProgUIInfo = ScanProgress;
     s.pfAutoScanDrawTuningParams = ScanParams;
@@ -99,9 +71,6 @@ TEST_F(GfxAppServicesTest, RegisteredEntriesTakeThePlaceOfThePlainAnswers) {
     EXPECT_TRUE(ORXGFXAPP_IsRecording());
     EXPECT_FALSE(ORXGFXAPP_IsWatchingRecordedService()) << "no recorded service to compare";
     EXPECT_EQ(ORXGFXAPP_ServiceMenuActive(), 1u);
-    char dest[4] = {};
-    ORXGFXAPP_CopyText(dest, 3, "abc", 4);
-    EXPECT_STREQ(dest, "xxx");
     ORXGFX_Dlg* banner = reinterpret_cast<ORXGFX_Dlg*>(&gCalls);
     ORXGFXAPP_ChanBanUpdateInfoOnDisplay(banner);
     EXPECT_EQ(gpBannerDlg, banner);

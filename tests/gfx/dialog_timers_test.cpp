@@ -34,6 +34,7 @@ TEST_F(DialogTest, TimerIdsAreReusedAndListOrderKept) {
         EXPECT_EQ(ORXGFX_GetFreeTimerId(d), 5u);
         EXPECT_EQ(ORXGFX_TimerCreate(d, 1000), nullptr) << "no sixth timer";
         EXPECT_EQ(ORXGFX_TimerCreate(nullptr, 1000), nullptr);
+        EXPECT_EQ(ORXGFX_TimerCreate(ORXGFX_NO_DLG, 1000), nullptr) << "a dialog that was never created";
         ORXGFX_DeleteDialog(d, 0, 0);   // stops and deletes all five
     });
 }

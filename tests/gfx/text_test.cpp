@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include "gfx/gfx_layer.h"
 #include "gfx/images.h"
 #include "gfx/strings_fonts_popups.h"
+#include "gfx/text.h"
 #include "support/gfx_screen.h"
 
 namespace {
@@ -91,6 +93,45 @@ TEST_F(TextTest, GoldenSizesAndAlignments) {
     ORXGFX_UnLockVp(hVpHandle, &full);
     std::string why;
     EXPECT_TRUE(ORXTEST_MatchGolden("text_shapes_images", 8, &why)) << why;
+}
+
+}  // namespace
+
+namespace {
+
+// The bounded copy into a buffer of `size` bytes followed by guard bytes that must stay.
+TEST(BoundedCopyTest, CopiesWhatFitsCutsLongerSourcesAndNeverWritesPastTheBuffer) {
+    struct Case {
+        u32 size;
+        const char* src;
+        u32 length;
+        const char* expected;   // the buffer afterwards (size bytes; "" for all zero)
+        bool touched;           // whether the buffer was zeroed at all
+    } cases[] = {
+        {8, "abc", 4, "abc", true},
+        {8, "abcdefg", 8, "abcdefg", true},           // exactly fits with its terminator
+        {8, "abcdefghijkl", 13, "abcdef", true},      // cut to size - 2
+        {2, "abcdef", 7, "", true},                   // size - 2 is nothing
+        {1, "abcdef", 7, "", true},                   // below 2: nothing copied, no wrap
+        {0, "abc", 4, nullptr, false},
+        {8, "abc", 0, nullptr, false},
+        {8, nullptr, 4, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " length " << c.length);
+        u8 buffer[16];
+        memset(buffer, 0x5A, sizeof buffer);
+        ORXGEN_MemCopySrcToDest(buffer, c.size, c.src, c.length);
+        for (u32 i = c.size; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 0x5A) << "byte " << i;
+        if (!c.touched) {
+            EXPECT_EQ(buffer[0], 0x5A);
+            continue;
+        }
+        const size_t n = strlen(c.expected);
+        EXPECT_EQ(0, memcmp(buffer, c.expected, n));
+        for (u32 i = (u32)n; i < c.size; ++i) EXPECT_EQ(buffer[i], 0) << "byte " << i;
+    }
+    ORXGEN_MemCopySrcToDest(nullptr, 8, "abc", 4);   // a missing destination is no fault
 }
 
 }  // namespace
