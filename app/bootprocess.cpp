@@ -58,13 +58,13 @@ struct ModulePool {
     u32 ui4Size;
 };
 
-// Carved from the main pool in this order; the order fixes where each pool lies.
-// The home carrier and the boot menu's numbering.
+// The home carrier in the boot menu's words.
 const u32 kHomeFrequencyKhz = 306000u;
 const u32 kHomeSymbolRate = 6875u;
 const u32 kHomeModulation = 7u;   // 64-QAM in the boot menu's words
 const u32 kServiceLocked = 13u;   // the service start's answer for a locked service
 
+// Carved from the main pool in this order; the order fixes where each pool lies.
 const ModulePool kModulePools[] = {
     {ORXCOM_MODULE_DB, 2097152u},  {ORXCOM_MODULE_TSDB, 262144u}, {ORXCOM_MODULE_BAT, 262144u},
     {ORXCOM_MODULE_EPG, 4194304u}, {ORXCOM_MODULE_DMXMGR, 524288u}, {ORXCOM_MODULE_OSD, 2097152u},
