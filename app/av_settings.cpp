@@ -20,6 +20,7 @@
 #include "platform/hal/av_module.h"
 #include "platform/hal/av_player.h"
 #include "platform/hal/display.h"
+#include "platform/hal/key_table.h"
 
 namespace {
 
@@ -113,6 +114,15 @@ u32 ORXFUN_GetAndSetVolume(u32 avHandle, u32* level, u32 write) {
     if (*level > ORXAPP_MAX_VOLUME_LEVEL || !StoreVolume(level, perService, position, &audio)) return ORX_FAIL;
     ORXAPP_SetVolume(avHandle, *level);
     return ORX_OK;
+}
+
+void ORXFUN_StepVolumeLevel(u32 avHandle, u32 key) {
+    u32 level = 0;
+    ORXFUN_GetAndSetVolume(avHandle, &level, 0);
+    if (key == ORX_VK_KEY_VOL_DOWN && level > 0) --level;
+    if (key == ORX_VK_KEY_VOL_UP && level < ORXAPP_MAX_VOLUME_LEVEL) ++level;
+    if (ORXAPP_GetMuteState() == ORXAPP_SOUND_MUTED) ORXAPP_SetMuteControl(avHandle);
+    ORXFUN_GetAndSetVolume(avHandle, &level, 1);
 }
 
 u32 ORXFUN_SetAudioMode(u32 avHandle, u32 mode) {

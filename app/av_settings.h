@@ -46,6 +46,9 @@ u32 ORXAPP_SetVolume(u32 avHandle, u32 level);
 // *level is stored there and applied; with write 0 it is read into *level. A null level does
 // nothing. 0; 1 when the service or its audio record cannot be read (nothing stored then).
 u32 ORXFUN_GetAndSetVolume(u32 avHandle, u32* level, u32 write);
+// One step of VOL+ (139) or VOL- (140) as the volume banner takes it when it does not open:
+// the level moved by one within 0 to the maximum, the sound switched on again when muted.
+void ORXFUN_StepVolumeLevel(u32 avHandle, u32 key);
 
 // Output mode by choice: 0 stereo, 1 left, 2 right, 3 mono, other the remaining mode.
 u32 ORXFUN_SetAudioMode(u32 avHandle, u32 mode);

@@ -86,15 +86,6 @@ bool RowCloses(const CloseRow& row, u32 active) {
 
 // ---- volume and mute while another screen is open ------------------------------------------
 
-void StepVolumeLevel(u32 key) {
-    u32 level = 0;
-    ORXFUN_GetAndSetVolume(gui4AVInstHandle, &level, 0);
-    if (key == ORX_VK_KEY_VOL_DOWN && level > 0) --level;
-    if (key == ORX_VK_KEY_VOL_UP && level < ORXAPP_MAX_VOLUME_LEVEL) ++level;
-    if (ORXAPP_GetMuteState() == ORXAPP_SOUND_MUTED) ORXAPP_SetMuteControl(gui4AVInstHandle);
-    ORXFUN_GetAndSetVolume(gui4AVInstHandle, &level, 1);
-}
-
 // The key as the volume banner carries it out without opening: the sound toggled or the level
 // moved by one, and the mute icon redrawn.
 void ApplyVolumeKey(u32 key) {
@@ -103,7 +94,7 @@ void ApplyVolumeKey(u32 key) {
         return;
     }
     if (key == ORX_VK_KEY_MUTE) ORXAPP_SetMuteControl(gui4AVInstHandle);
-    else StepVolumeLevel(key);
+    else ORXFUN_StepVolumeLevel(gui4AVInstHandle, key);
     ORXAPP_DrawMuteUnMuteIcon();
 }
 

@@ -76,12 +76,7 @@ void VolumeWithoutBanner(u32 key) {
         ORXAPP_SetMuteControl(gui4AVInstHandle);
     } else {
         Absent("ORXAPP_VolumeHandling");
-        u32 level = 0;
-        ORXFUN_GetAndSetVolume(gui4AVInstHandle, &level, 0);
-        if (key == ORX_VK_KEY_VOL_DOWN && level > 0) --level;
-        if (key == ORX_VK_KEY_VOL_UP && level < ORXAPP_MAX_VOLUME_LEVEL) ++level;
-        if (ORXAPP_GetMuteState() == ORXAPP_SOUND_MUTED) ORXAPP_SetMuteControl(gui4AVInstHandle);
-        ORXFUN_GetAndSetVolume(gui4AVInstHandle, &level, 1);
+        ORXFUN_StepVolumeLevel(gui4AVInstHandle, key);
     }
     ORXAPP_DrawMuteUnMuteIcon();
 }
