@@ -38,6 +38,32 @@ struct APPLCOM_Msg {
 };
 ORX_ASSERT_SIZE32(APPLCOM_Msg, 24);
 
+// Codes of the PVR and USB notices (class 8, source 10).
+enum APPLCOM_PvrNotice : u32 {
+    APPLCOM_PVR_TIMESHIFT_END = 160,
+    APPLCOM_PVR_MEDIA_RW_ERROR = 256,
+    APPLCOM_PVR_PLAYBACK_END = 257,
+    APPLCOM_PVR_TIMESHIFT_BUFFER_END = 258
+};
+
+// The status-indication record the messenger hands to the application (28 bytes); the
+// application's copy travels as the payload of {class 7, source 18}.
+struct ORX_MESSENGER_EventInfo {
+    u32 ui4Id;            // the indication number
+    u32 ui4Reserved0;
+    u32 ui4MsgWord;       // top byte: 1 when the indication is withdrawn
+    u32 ui4Reserved1;
+    u32 ui4Reserved2;
+    u8 ui1Reserved;
+    u8 aui1Spare[3];
+    u32 ui4UserData;
+};
+static_assert(sizeof(ORX_MESSENGER_EventInfo) == 28, "ORX_MESSENGER_EventInfo size");
+
+// The current status indication: none yet at start, or cleared after a withdrawal.
+#define ORXAPP_EVENT_NONE 0xFFFFu
+#define ORXAPP_EVENT_CLEARED 56u
+
 #ifdef __cplusplus
 extern "C" {
 #endif
