@@ -5,6 +5,7 @@
 //   orxremote --front CH_UP       a front-panel key (CH_UP, CH_DOWN, STANDBY or a pin number)
 //   orxremote --hold KEY MS       a key held for MS milliseconds, with the remote's repeats
 //   orxremote --screenshot F.png  the composed screen as PNG
+//   orxremote --signal off|on     the cable pulled from the box's input or plugged back
 // (orxremote --help prints the usage.)
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,6 +35,7 @@ const char kUsage[] =
     "       orxremote --front KEY|PIN        a front-panel key (CH_UP, CH_DOWN, STANDBY) or GPIO pin\n"
     "       orxremote --hold KEY MS          a key held for MS milliseconds, with the remote's repeats\n"
     "       orxremote --screenshot FILE.png  the composed screen as PNG\n"
+    "       orxremote --signal off|on        the cable pulled from the box's input or plugged back\n"
     "Talks to the box running in ORX_ROOT (default var/box) through its control socket.\n"
     "keys: MENU OK EXIT BACK UP DOWN LEFT RIGHT 0..9 CH_UP CH_DOWN VOL_UP VOL_DOWN MUTE\n"
     "      STANDBY INFO EPG FAV TV_RADIO RED GREEN YELLOW BLUE PLAY PAUSE STOP REC ...\n"
@@ -135,7 +137,7 @@ int SendKeys(int argc, char** argv) {
 
 // The options that take values: how many each takes.
 int ValuesOf(const std::string& opt) {
-    if (opt == "--code" || opt == "--front" || opt == "--screenshot") return 1;
+    if (opt == "--code" || opt == "--front" || opt == "--screenshot" || opt == "--signal") return 1;
     return opt == "--hold" ? 2 : -1;
 }
 
@@ -164,6 +166,12 @@ int RunOption(int argc, char** argv) {
             return orxtool::Refuse(kTool, "bad time %s (ms)", argv[3]);
         }
         return Hold(code, (unsigned)number);
+    }
+    if (opt == "--signal") {
+        if (strcmp(argv[2], "off") != 0 && strcmp(argv[2], "on") != 0) {
+            return orxtool::Refuse(kTool, "--signal takes off or on, not %s", argv[2]);
+        }
+        return Send(std::string("signal ") + argv[2]);
     }
     return Send("screenshot " + AbsolutePath(argv[2]));
 }

@@ -20,6 +20,7 @@
 #include "platform/chipsim/hdmi.h"
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/ir.h"
+#include "platform/chipsim/network.h"
 #include "platform/chipsim/sandbox.h"
 
 namespace {
@@ -180,6 +181,16 @@ bool HandleScreenshot(std::istringstream& in, std::string* reply) {
     return Reply(reply, true, path);
 }
 
+// The cable at the box's input: "off" pulls it (every carrier loses its signal), "on" plugs
+// it back (the tuner locks again after its lock delay).
+bool HandleSignal(std::istringstream& in, std::string* reply) {
+    std::string state;
+    in >> state;
+    if (state != "off" && state != "on") return Reply(reply, false, "bad state (off or on)");
+    ORXSIM_TunerSetSignalPresent(state == "on" ? 1 : 0);
+    return Reply(reply, true, "");
+}
+
 }  // namespace
 
 std::string ORXSIM_ControlSocketPath() {
@@ -228,6 +239,7 @@ bool ORXSIM_ControlHandle(const std::string& request, std::string* reply) {
     if (verb == "gpio") return HandleGpio(in, reply);
     if (verb == "hdmi") return HandleHdmi(in, reply);
     if (verb == "screenshot") return HandleScreenshot(in, reply);
+    if (verb == "signal") return HandleSignal(in, reply);
     return Reply(reply, false, "unknown request");
 }
 

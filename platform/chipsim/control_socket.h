@@ -6,6 +6,7 @@
 //   gpio PIN                          the pin's level and direction
 //   hdmi plug [dvi|nocaps] | hdmi unplug
 //   screenshot FILE.png               the composed screen, through the host-hook seam
+//   signal off|on                     the cable pulled from the input or plugged back
 // orxremote is its client; tests may call ORXSIM_ControlHandle directly.
 #ifndef ORX_PLATFORM_CHIPSIM_CONTROL_SOCKET_H
 #define ORX_PLATFORM_CHIPSIM_CONTROL_SOCKET_H
