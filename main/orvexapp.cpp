@@ -8,7 +8,9 @@
 #include "main/crash_handler.h"
 #include "platform/os/program_exports.h"
 #include "platform/chipsim/control_socket.h"
+#include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sandbox.h"
+#include "platform/os/memory.h"
 #include "platform/os/task.h"
 
 namespace {
@@ -35,6 +37,8 @@ int main(int argc, char** argv, char** envp) {
     // The simulated box's remote and test port, once, for the root this box holds.
     ORXSIM_ControlStart();
     BOOTPROCESS_Init_1(argc, argv, envp);
+    // The module pools exist from the first step on; the leak tests count their blocks.
+    ORXSIM_SetPoolsHook(ORXCOM_FormatPoolsLine);
     ORXAPP_InstallCrashHandler();
     BOOTPROCESS_Init_2();
     BOOTPROCESS_Init_3();

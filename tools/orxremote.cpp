@@ -5,6 +5,8 @@
 //   orxremote --front CH_UP       a front-panel key (CH_UP, CH_DOWN, STANDBY or a pin number)
 //   orxremote --hold KEY MS       a key held for MS milliseconds, with the remote's repeats
 //   orxremote --screenshot F.png  the composed screen as PNG
+//   orxremote --state | --pools | --record PREFIX | --flash fail|count|clear ...   what the box
+//                                 runs and shows, its pools, its recorded calls, flash faults
 //   orxremote --signal off|on     the cable pulled from the box's input or plugged back
 // (orxremote --help prints the usage.)
 #include <stdio.h>
@@ -35,6 +37,12 @@ const char kUsage[] =
     "       orxremote --front KEY|PIN        a front-panel key (CH_UP, CH_DOWN, STANDBY) or GPIO pin\n"
     "       orxremote --hold KEY MS          a key held for MS milliseconds, with the remote's repeats\n"
     "       orxremote --screenshot FILE.png  the composed screen as PNG\n"
+    "       orxremote --state                one line of what the box runs and shows (KEY=VALUE)\n"
+    "       orxremote --pools                live blocks of each module pool\n"
+    "       orxremote --record PREFIX        the simulated calls recorded that start with PREFIX\n"
+    "                                        (\"\" for all), each led by its milliseconds since start\n"
+    "       orxremote --flash fail PART OP [SKIP [COUNT [PARTIAL]]] | count PART OP | clear\n"
+    "                                        flash faults: OP open, read, write or erase\n"
     "       orxremote --signal off|on        the cable pulled from the box's input or plugged back\n"
     "Talks to the box running in ORX_ROOT (default var/box) through its control socket.\n"
     "keys: MENU OK EXIT BACK UP DOWN LEFT RIGHT 0..9 CH_UP CH_DOWN VOL_UP VOL_DOWN MUTE\n"
@@ -43,7 +51,7 @@ const char kUsage[] =
 
 void SleepMs(unsigned ms) { usleep(ms * 1000u); }
 
-int Send(const std::string& request) {
+int Send(const std::string& request, std::string* answer = nullptr) {
     std::string reply;
     int rc = ORXSIM_ControlRequest(request, &reply);
     if (rc < 0) {
@@ -54,7 +62,24 @@ int Send(const std::string& request) {
         fprintf(stderr, "orxremote: %s: %s\n", request.c_str(), reply.c_str());
         return EXIT_REFUSED;
     }
+    if (answer) *answer = reply.size() > 3 ? reply.substr(3) : std::string();
     return EXIT_OK;
+}
+
+// Sends a request whose answer is for the user, and prints it on standard output.
+int Ask(const std::string& request) {
+    std::string answer;
+    int rc = Send(request, &answer);
+    if (rc == EXIT_OK && !answer.empty()) printf("%s\n", answer.c_str());
+    return rc;
+}
+
+// --flash takes the rest of the line as the socket's flash request.
+int SendFlash(int argc, char** argv) {
+    if (argc < 3) return orxtool::Refuse(kTool, "--flash needs fail, count or clear");
+    std::string request = "flash";
+    for (int i = 2; i < argc; ++i) request += std::string(" ") + argv[i];
+    return Ask(request);
 }
 
 std::string IrRequest(const char* state, u32 code) {
@@ -137,17 +162,24 @@ int SendKeys(int argc, char** argv) {
 
 // The options that take values: how many each takes.
 int ValuesOf(const std::string& opt) {
-    if (opt == "--code" || opt == "--front" || opt == "--screenshot" || opt == "--signal") return 1;
+    if (opt == "--state" || opt == "--pools") return 0;
+    if (opt == "--code" || opt == "--front" || opt == "--screenshot" || opt == "--record" || opt == "--signal") {
+        return 1;
+    }
     return opt == "--hold" ? 2 : -1;
 }
 
 int RunOption(int argc, char** argv) {
     const std::string opt = argv[1];
+    if (opt == "--flash") return SendFlash(argc, argv);
     int values = ValuesOf(opt);
     if (values < 0) return orxtool::Refuse(kTool, "unknown option %s", argv[1]);
     if (argc != 2 + values) {
-        return orxtool::Refuse(kTool, "%s takes %d value%s", argv[1], values, values > 1 ? "s" : "");
+        return orxtool::Refuse(kTool, "%s takes %d value%s", argv[1], values, values != 1 ? "s" : "");
     }
+    if (opt == "--state") return Ask("state");
+    if (opt == "--pools") return Ask("pools");
+    if (opt == "--record") return Ask(std::string("record ") + argv[2]);
     unsigned long number;
     if (opt == "--code") {
         if (!orxtool::ParseNumber(argv[2], 0xFFFFFFFFul, &number)) {

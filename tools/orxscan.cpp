@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "db/flash_lists.h"
 #include "tools/scan_driver.h"
 #include "tools/tool_args.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 const char kTool[] = "orxscan";
 const char kUsage[] =
-    "usage: orxscan NETWORK_DIR [--carrier FREQ] [--speed FACTOR]\n"
+    "usage: orxscan NETWORK_DIR [--carrier FREQ] [--speed FACTOR] [--save-flash FILE]\n"
     "Runs the database's scan over a simulated cable network (a folder with network.conf) and\n"
     "prints what it stored. Without --carrier it is a NIT scan from the home carrier (the first\n"
     "carrier of network.conf): each carrier its NIT lists is tuned and collected in the NIT's\n"
@@ -26,17 +27,23 @@ const char kUsage[] =
     "replays the carriers' streams (default 20; the box itself takes it from ORX_TS_SPEED,\n"
     "default 1); the table time-outs shrink by a quarter of it, so every table still comes well\n"
     "within its wait.\n"
+    "--save-flash FILE: after a scan in which every carrier was stored, writes the box's database\n"
+    "partition \"adb\" holding what it stored to FILE, for a box to start with (FILE is then\n"
+    "BOX_FOLDER/flash/adb, for make run var/box/flash/adb). Refused while a box runs in a folder\n"
+    "that holds FILE.\n"
     "Output on stdout, one record a line, in the order of the store:\n"
     "  transponder INDEX freq KHZ sr KS qam N tsid T onid O nid N services COUNT\n"
     "  service TSID SID type tv|radio|other lcn N|- pmt P pcr P video P audio P scrambled yes|no name NAME\n"
     "PIDs are decimal, 8191 for none. Progress, carrier by carrier, and the box's traces go to\n"
-    "stderr. Exit status: 0 every carrier stored, 1 one failed or did not lock, 2 wrong use.\n";
+    "stderr. Exit status: 0 every carrier stored, 1 one failed or did not lock (nothing saved) or\n"
+    "the image could not be written, 2 wrong use or a running box.\n";
 constexpr double kMaxSpeed = 1000;
 
 struct Options {
     std::string dir;
     u32 carrierFreq = 0;
     double speed = 20;
+    std::string saveFlash;
 };
 
 u32 QamOf(u8 code) { return code >= 5 && code <= 9 ? 16u << (code - 5) : 0; }
@@ -88,6 +95,9 @@ std::string ReadOptions(int argc, char** argv, Options* o) {
             if (!orxtool::ParsePositive(argv[i], kMaxSpeed, &o->speed)) {
                 return std::string("--speed ") + argv[i] + " is not a factor above 0 and up to 1000";
             }
+        } else if (arg == "--save-flash") {
+            if (++i >= argc || !argv[i][0]) return "--save-flash needs a file";
+            o->saveFlash = argv[i];
         } else if (arg[0] == '-') {
             return "unknown option " + arg;
         } else if (!o->dir.empty()) {
@@ -117,6 +127,58 @@ std::string FindTarget(const Options& o, const ORXSIM_Carrier** target) {
     return "--carrier " + std::to_string(o.carrierFreq) + " is no carrier of " + o.dir + "/network.conf";
 }
 
+// The running box whose folder holds `file` (its process id), or 0: writing under a running
+// box would change its flash behind its back.
+long BoxRunningOver(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(file, ec).parent_path();
+    for (; !dir.empty(); dir = dir.parent_path()) {
+        long holder = ORXSBX_RootHolder(dir.c_str());
+        if (holder > 0) return holder;
+        if (dir == dir.parent_path()) break;
+    }
+    return 0;
+}
+
+std::string RefusedSave(const std::string& file) {
+    long holder = BoxRunningOver(file);
+    if (holder == 0) return "";
+    return "a box is running (process " + std::to_string(holder) + ") in a folder that holds " + file +
+           "; stop it first";
+}
+
+// Saves every list into the scan's "adb" and copies that partition's file to `file` (written
+// beside it and renamed, so a reader never sees half an image). True when written.
+bool SaveFlash(const std::string& file) {
+    if (ORXDBIF_FlashPartitionOpen() != 0) return false;
+    for (u32 list : {ORXDB_LIST_CONTROL, ORXDB_LIST_USER, ORXDB_LIST_SERVICES, ORXDB_LIST_BOUQUETS}) {
+        if (ORXDBFLASHIF_SaveListsInFlash(list) != 0) return false;
+    }
+    char adb[1024];
+    if (!ORXSBX_MapPath("/flash/adb", adb, sizeof(adb))) return false;
+    const std::string partial = file + ".part";
+    std::error_code ec;
+    std::filesystem::copy_file(adb, partial, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(partial, file, ec);
+    if (ec) std::filesystem::remove(partial);
+    return !ec;
+}
+
+// The exit status after a scan that stored every carrier: the image saved when asked.
+int SaveIfAsked(const std::string& file) {
+    if (file.empty()) return 0;
+    // A box may have started over the file while the scan ran.
+    const std::string refused = RefusedSave(file);
+    if (!refused.empty()) {
+        fprintf(stderr, "orxscan: %s\n", refused.c_str());
+        return orxtool::kExitWrongUse;
+    }
+    const bool saved = SaveFlash(file);
+    fprintf(stderr, saved ? "orxscan: saved the database partition to %s\n" : "orxscan: could not write %s\n",
+            file.c_str());
+    return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +187,7 @@ int main(int argc, char** argv) {
     const ORXSIM_Carrier* target = nullptr;
     std::string wrong = ReadOptions(argc, argv, &options);
     if (wrong.empty()) wrong = FindTarget(options, &target);
+    if (wrong.empty() && !options.saveFlash.empty()) wrong = RefusedSave(options.saveFlash);
     if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
     const u32 carrierFreq = options.carrierFreq;
     // The box's traces share stdout; they go to stderr so that stdout carries only the result.
@@ -145,9 +208,10 @@ int main(int argc, char** argv) {
                          : orxscan::NitScan(handle, chosen, nullptr);
         PrintStore(out);
     }
+    const int status = ok ? SaveIfAsked(options.saveFlash) : 1;
     fflush(out);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     // The box's tasks run on; the process ends without waiting for them.
-    _exit(ok ? 0 : 1);
+    _exit(status);
 }

@@ -285,6 +285,16 @@ bool ORXSIM_AvplayGetState(uint32_t handle, ORXSIM_AvplayState* out) {
     return true;
 }
 
+std::vector<uint32_t> ORXSIM_AvplayHandles() {
+    AvplayModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    std::vector<uint32_t> handles;
+    for (uint32_t i = 0; i < kMaxPlayers; ++i) {
+        if (m.players[i].state.bCreated) handles.push_back(kHandleBase + i);
+    }
+    return handles;
+}
+
 bool ORXSIM_AvplayIsInit() {
     AvplayModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);

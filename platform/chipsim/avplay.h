@@ -110,6 +110,8 @@ struct ORXSIM_AvplayState {
     uint32_t ui4IFrameHash;        // FNV-1a over the last still picture's bytes
 };
 bool ORXSIM_AvplayGetState(uint32_t handle, ORXSIM_AvplayState* out);
+// The handles of the players that exist now, in creation slot order.
+std::vector<uint32_t> ORXSIM_AvplayHandles();
 bool ORXSIM_AvplayIsInit();
 std::vector<std::string> ORXSIM_AvplayRegisteredLibs();
 uint32_t ORXSIM_Fnv1a(const uint8_t* data, uint32_t size);

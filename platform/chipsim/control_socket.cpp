@@ -16,18 +16,27 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/chipsim/avplay.h"
+#include "platform/chipsim/disp.h"
+#include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/gpio.h"
 #include "platform/chipsim/hdmi.h"
+#include "platform/chipsim/hi_flash.h"
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/ir.h"
 #include "platform/chipsim/network.h"
 #include "platform/chipsim/sandbox.h"
+#include "platform/chipsim/sim_record.h"
+#include "platform/chipsim/snd.h"
 
 namespace {
 
 constexpr size_t kMaxRequest = 1024;
 constexpr int kPollMs = 200;
 constexpr int kClientTimeoutMs = 5000;
+constexpr size_t kMaxReply = 16u << 20;   // a whole record fits many times over
+constexpr uint32_t kDisplays = 2;
+constexpr size_t kHookText = 1024;
 
 struct ControlServer {
     std::mutex lock;            // start and stop
@@ -77,6 +86,17 @@ void WriteAll(int fd, const std::string& text) {
         if (n <= 0) return;
         done += (size_t)n;
     }
+}
+
+// Reads the whole reply (the server closes after it), without its last newline.
+bool ReadReply(int fd, std::string* reply) {
+    reply->clear();
+    char buffer[4096];
+    ssize_t n;
+    while (reply->size() < kMaxReply && (n = read(fd, buffer, sizeof(buffer))) > 0) reply->append(buffer, (size_t)n);
+    if (reply->empty()) return false;
+    if (reply->back() == '\n') reply->pop_back();
+    return true;
 }
 
 void ServeClient(int fd) {
@@ -191,6 +211,137 @@ bool HandleSignal(std::istringstream& in, std::string* reply) {
     return Reply(reply, true, "");
 }
 
+std::string Hex(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof(text), "0x%x", (unsigned)value);
+    return text;
+}
+
+std::string PidOfRunning(const ORXSIM_AvplayState& st, uint32_t chn, uint32_t pid) {
+    return (st.ui4RunningChannels & chn) ? Hex(pid) : "-";
+}
+
+// "carrier=KHZ|none av=VIDEO/AUDIO,... stills=N": the decoders' running PIDs per player.
+std::string TunerAndPlayers() {
+    int carrier = ORXSIM_TunerLockedCarrier();
+    const ORXSIM_Carrier* c = carrier >= 0 ? ORXSIM_NetworkCarrier(carrier) : nullptr;
+    std::string out = "carrier=" + (c ? std::to_string(c->ui4FreqKhz) : std::string("none"));
+    std::string av;
+    uint32_t stills = 0;
+    for (uint32_t handle : ORXSIM_AvplayHandles()) {
+        ORXSIM_AvplayState st;
+        if (!ORXSIM_AvplayGetState(handle, &st)) continue;
+        stills += st.ui4IFrameCount;
+        if (st.ui4RunningChannels == 0) continue;
+        if (!av.empty()) av += ",";
+        av += PidOfRunning(st, HI_UNF_AVPLAY_CHN_VID, st.ui4VideoPid) + "/" +
+              PidOfRunning(st, HI_UNF_AVPLAY_CHN_AUD, st.ui4AudioPid);
+    }
+    return out + " av=" + (av.empty() ? "-" : av) + " stills=" + std::to_string(stills);
+}
+
+bool LedLit(uint32_t pin) {
+    ORXSIM_GpioPin p;
+    return ORXSIM_GpioGetPin(pin, &p) && p.bOutput && p.ui4Level == 0;
+}
+
+// "displays=0,1|- led=red|green|red+green|off volume=DB|- mute=0|1".
+std::string DisplaysLedsSound() {
+    std::string displays;
+    for (uint32_t d = 0; d < kDisplays; ++d) {
+        ORXSIM_DispState st;
+        if (!ORXSIM_DispGet(d, &st) || !st.bOpen) continue;
+        displays += (displays.empty() ? "" : ",") + std::to_string(d);
+    }
+    const bool red = LedLit(ORXSIM_GPIO_LED_RED), green = LedLit(ORXSIM_GPIO_LED_GREEN);
+    const char* led = red && green ? "red+green" : red ? "red" : green ? "green" : "off";
+    ORXSIM_SndState snd = ORXSIM_SndGetState();
+    std::string volume = snd.bOpen ? std::to_string(snd.i4VolumeDb) : "-";
+    const bool mute = snd.bDigitalMute || snd.bAnalogMute;
+    return "displays=" + (displays.empty() ? "-" : displays) + " led=" + led + " volume=" + volume +
+           " mute=" + (mute ? "1" : "0");
+}
+
+// "dmx0=PID,...|-": the PIDs of demux 0 with an open section channel.
+std::string Demux0Pids() {
+    uint32_t pids[64];
+    uint32_t count = ORXSIM_DmxOpenPids(0, pids, 64);
+    std::string out;
+    for (uint32_t i = 0; i < count && i < 64; ++i) out += (i ? "," : "") + Hex(pids[i]);
+    return "dmx0=" + (out.empty() ? "-" : out);
+}
+
+// The application's words, or unknown ones until it sets its hook.
+std::string UiState() {
+    const ORXSIM_UiStateHook fn = ORXSIM_GetHostHooks().pfUiState;
+    char text[kHookText] = {0};
+    if (!fn || fn(text, sizeof(text)) != 0) return "dialogs=? popup=?";
+    return text;
+}
+
+bool HandleState(std::string* reply) {
+    return Reply(reply, true, TunerAndPlayers() + " " + DisplaysLedsSound() + " " + Demux0Pids() + " " + UiState());
+}
+
+// "ok N" and the N recorded lines that start with the prefix (all without one), each led by
+// its time in milliseconds.
+bool HandleRecord(std::istringstream& in, std::string* reply) {
+    std::string prefix;
+    std::getline(in >> std::ws, prefix);
+    std::vector<std::string> lines = ORXSIM_RecordStamped(prefix.c_str());
+    Reply(reply, true, std::to_string(lines.size()));
+    for (const std::string& line : lines) *reply += "\n" + line;
+    return true;
+}
+
+int FlashOpOfName(const std::string& name) {
+    static const char* const kOps[ORXSIM_FLASH_OP_COUNT] = {"open", "read", "write", "erase"};
+    for (int op = 0; op < ORXSIM_FLASH_OP_COUNT; ++op) {
+        if (name == kOps[op]) return op;
+    }
+    return -1;
+}
+
+// A count word: a number, or "always" for every call.
+bool ParseCount(const std::string& text, uint32_t* value) {
+    if (text == "always") {
+        *value = ORXSIM_FLASH_ALWAYS;
+        return true;
+    }
+    return ParseNumber(text, value) && *value != 0;
+}
+
+// flash fail PARTITION OP [SKIP [COUNT [PARTIAL]]] | flash count PARTITION OP | flash clear
+bool HandleFlash(std::istringstream& in, std::string* reply) {
+    std::string action, part, opName, skip = "0", count = "1", partial = "0";
+    in >> action;
+    if (action == "clear") {
+        ORXSIM_FlashReset();
+        return Reply(reply, true, "");
+    }
+    in >> part >> opName;
+    const int op = FlashOpOfName(opName);
+    if (ORXSIM_FlashPartitionSize(part.c_str()) == 0) return Reply(reply, false, "no partition " + part);
+    if (op < 0) return Reply(reply, false, "bad operation " + opName);
+    if (action == "count") return Reply(reply, true, std::to_string(ORXSIM_FlashOpCount(part.c_str(), op)));
+    if (action != "fail") return Reply(reply, false, "bad action");
+    in >> skip >> count >> partial;
+    uint32_t s, c, p;
+    if (!ParseNumber(skip, &s) || !ParseCount(count, &c) || !ParseNumber(partial, &p)) {
+        return Reply(reply, false, "bad number");
+    }
+    ORXSIM_FlashInjectFault(part.c_str(), op, s, c, p);
+    return Reply(reply, true, "");
+}
+
+bool HandlePools(std::string* reply) {
+    const ORXSIM_PoolsHook fn = ORXSIM_GetHostHooks().pfPools;
+    char text[kHookText] = {0};
+    if (!fn) return Reply(reply, false, "no pools");
+    if (fn(text, sizeof(text)) != 0) return Reply(reply, false, "pools failed");
+    return Reply(reply, true, text);
+}
+
 }  // namespace
 
 std::string ORXSIM_ControlSocketPath() {
@@ -240,13 +391,21 @@ bool ORXSIM_ControlHandle(const std::string& request, std::string* reply) {
     if (verb == "hdmi") return HandleHdmi(in, reply);
     if (verb == "screenshot") return HandleScreenshot(in, reply);
     if (verb == "signal") return HandleSignal(in, reply);
+    if (verb == "state") return HandleState(reply);
+    if (verb == "record") return HandleRecord(in, reply);
+    if (verb == "flash") return HandleFlash(in, reply);
+    if (verb == "pools") return HandlePools(reply);
     return Reply(reply, false, "unknown request");
 }
 
 int ORXSIM_ControlRequest(const std::string& request, std::string* reply) {
+    return ORXSIM_ControlRequestAt(ORXSIM_ControlSocketPath(), request, reply);
+}
+
+int ORXSIM_ControlRequestAt(const std::string& socketPath, const std::string& request, std::string* reply) {
     reply->clear();
     sockaddr_un addr;
-    if (!FillAddress(ORXSIM_ControlSocketPath(), &addr)) return -1;
+    if (!FillAddress(socketPath, &addr)) return -1;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     if (connect(fd, (sockaddr*)&addr, sizeof(addr)) != 0) {
@@ -255,7 +414,7 @@ int ORXSIM_ControlRequest(const std::string& request, std::string* reply) {
     }
     SetTimeout(fd, kClientTimeoutMs);
     WriteAll(fd, request + "\n");
-    bool got = ReadLine(fd, reply);
+    bool got = ReadReply(fd, reply);
     close(fd);
     if (!got) return -1;
     return reply->compare(0, 2, "ok") == 0 ? 0 : 1;

@@ -617,6 +617,18 @@ extern "C" int ORXSIM_DmxIsPidOpen(uint32_t dmx, uint32_t pid) {
     return dmx < HI_UNF_DMX_COUNT && pid < kPidCount && State().demux[dmx].openOnPid[pid] > 0;
 }
 
+extern "C" uint32_t ORXSIM_DmxOpenPids(uint32_t dmx, uint32_t* pids, uint32_t max) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    uint32_t count = 0;
+    if (dmx >= HI_UNF_DMX_COUNT) return 0;
+    for (uint32_t pid = 0; pid < kPidCount; ++pid) {
+        if (State().demux[dmx].openOnPid[pid] == 0) continue;
+        if (pids != nullptr && count < max) pids[count] = pid;
+        ++count;
+    }
+    return count;
+}
+
 extern "C" uint32_t ORXSIM_DmxChannelCount(uint32_t dmx) {
     std::lock_guard<std::mutex> lock(State().mutex);
     uint32_t count = 0;

@@ -41,6 +41,9 @@ int ORXSIM_DmxInjectSection(uint32_t dmx, uint32_t pid, const uint8_t* section, 
 void ORXSIM_DmxGetStats(uint32_t dmx, ORXSIM_DmxStats* stats);
 // 1 when an open section channel of the demux carries the PID.
 int ORXSIM_DmxIsPidOpen(uint32_t dmx, uint32_t pid);
+// The PIDs that open section channels of the demux carry, ascending, at most `max` of them
+// into pids; returns how many there are.
+uint32_t ORXSIM_DmxOpenPids(uint32_t dmx, uint32_t* pids, uint32_t max);
 // Section channels that exist / filters that exist on the demux.
 uint32_t ORXSIM_DmxChannelCount(uint32_t dmx);
 uint32_t ORXSIM_DmxFilterCount(uint32_t dmx);

@@ -6,6 +6,9 @@
 #include <stdint.h>
 
 #define ORXSIM_GPIO_PINS 128u
+// The board's wiring of the two front-panel LEDs (output pins; level 0 lights the LED).
+#define ORXSIM_GPIO_LED_RED 43u
+#define ORXSIM_GPIO_LED_GREEN 44u
 
 extern "C" {
 uint32_t HI_UNF_GPIO_Init(void);

@@ -7,6 +7,7 @@ namespace {
 
 std::atomic<ORXSIM_ScreenshotHook> gpfScreenshot{nullptr};
 std::atomic<ORXSIM_PoolsHook> gpfPools{nullptr};
+std::atomic<ORXSIM_UiStateHook> gpfUiState{nullptr};
 
 }  // namespace
 
@@ -14,4 +15,6 @@ void ORXSIM_SetScreenshotHook(ORXSIM_ScreenshotHook hook) { gpfScreenshot.store(
 
 void ORXSIM_SetPoolsHook(ORXSIM_PoolsHook hook) { gpfPools.store(hook); }
 
-ORXSIM_HostHooks ORXSIM_GetHostHooks() { return {gpfScreenshot.load(), gpfPools.load()}; }
+void ORXSIM_SetUiStateHook(ORXSIM_UiStateHook hook) { gpfUiState.store(hook); }
+
+ORXSIM_HostHooks ORXSIM_GetHostHooks() { return {gpfScreenshot.load(), gpfPools.load(), gpfUiState.load()}; }

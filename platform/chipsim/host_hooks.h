@@ -13,14 +13,21 @@ typedef int (*ORXSIM_ScreenshotHook)(const char* pngPath);
 // Writes one line on the module pools (live blocks of each pool) into text, at most size
 // bytes with the terminating zero; 0 on success.
 typedef int (*ORXSIM_PoolsHook)(char* text, size_t size);
+// Writes what the user sees, as the application knows it, into text (at most size bytes with
+// the terminating zero) as words for the state request: "dialogs=ID,ID,..." (the dialogs
+// open, top first; "-" none) and "popup=ID" (the string id of the popup or message shown;
+// "-" none); 0 on success. Set by the application when its screens exist.
+typedef int (*ORXSIM_UiStateHook)(char* text, size_t size);
 
 struct ORXSIM_HostHooks {
     ORXSIM_ScreenshotHook pfScreenshot;
     ORXSIM_PoolsHook pfPools;
+    ORXSIM_UiStateHook pfUiState;
 };
 
 void ORXSIM_SetScreenshotHook(ORXSIM_ScreenshotHook hook);
 void ORXSIM_SetPoolsHook(ORXSIM_PoolsHook hook);
+void ORXSIM_SetUiStateHook(ORXSIM_UiStateHook hook);
 // The hooks set now; unset ones are null.
 ORXSIM_HostHooks ORXSIM_GetHostHooks();
 

@@ -217,6 +217,19 @@ long ORXSBX_LockRoot(void) {
     return -1;
 }
 
+long ORXSBX_RootHolder(const char* root) {
+    if (!root) return -1;
+    std::string path = std::string(root) + "/chipsim/box.lock";
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 0 : -1;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    long holder = fcntl(fd, F_GETLK, &lock) != 0 ? -1 : lock.l_type == F_UNLCK ? 0 : (long)lock.l_pid;
+    close(fd);
+    return holder;
+}
+
 void ORXSBX_SetRoot(const char* root) {
     pthread_mutex_lock(&gRootLock);
     AdoptRoot(root);

@@ -29,6 +29,10 @@ void ORXSBX_SetRoot(const char* root);
 // never do. 0 taken; the process id of the box that holds it; -1 when the lock file cannot be
 // had (errno tells why). Only the lock file is opened: a refused start changes nothing.
 long ORXSBX_LockRoot(void);
+// Who holds the lock of the box root folder `root` (a host path), without taking it or
+// creating anything: the process id of the running box, 0 when no box runs there, -1 when
+// it cannot be told. The tools ask it before they write into a box folder.
+long ORXSBX_RootHolder(const char* root);
 
 // Maps a path of the box into `out`. Absolute paths go under the root; ".." never climbs
 // above it; relative paths are left relative. Returns out, or null when it does not fit.

@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/chipsim/chipsim_internal.h"
+
 namespace {
 
 constexpr size_t kRecordLimit = 8192;
@@ -17,9 +19,15 @@ struct Fault {
     unsigned remaining;   // 0: until cleared
 };
 
+struct Line {
+    uint64_t ui8Ms;       // since the record began
+    std::string text;
+};
+
 struct SimRecord {
     std::mutex lock;
-    std::deque<std::string> lines;
+    const uint64_t ui8StartMs = ORXSIM_NowMs();
+    std::deque<Line> lines;
     std::map<std::string, Fault> faults;
 };
 
@@ -67,23 +75,45 @@ void ORXSIM_RecordV(const char* call, const char* fmt, va_list ap) {
     SimRecord& r = Record();
     std::lock_guard<std::mutex> guard(r.lock);
     if (r.lines.size() == kRecordLimit) r.lines.pop_front();
-    r.lines.push_back(std::move(line));
+    r.lines.push_back(Line{ORXSIM_NowMs() - r.ui8StartMs, std::move(line)});
 }
 
 std::vector<std::string> ORXSIM_RecordLines() {
     SimRecord& r = Record();
     std::lock_guard<std::mutex> guard(r.lock);
-    return std::vector<std::string>(r.lines.begin(), r.lines.end());
+    std::vector<std::string> out;
+    out.reserve(r.lines.size());
+    for (const Line& line : r.lines) out.push_back(line.text);
+    return out;
 }
+
+namespace {
+
+// "HI_UNF_DISP_Open" must not match "HI_UNF_DISP_OpenX": the prefix ends at a word.
+bool MatchesPrefix(const std::string& line, const char* prefix, size_t n) {
+    if (n == 0) return true;
+    if (line.compare(0, n, prefix) != 0) return false;
+    return line.size() == n || line[n] == ' ' || prefix[n - 1] == ' ';
+}
+
+}  // namespace
 
 std::vector<std::string> ORXSIM_RecordMatching(const char* prefix) {
     std::vector<std::string> out;
     size_t n = strlen(prefix);
-    if (n == 0) return ORXSIM_RecordLines();
     for (const std::string& line : ORXSIM_RecordLines()) {
-        if (line.compare(0, n, prefix) != 0) continue;
-        // "HI_UNF_DISP_Open" must not match "HI_UNF_DISP_OpenX": the prefix ends at a word.
-        if (line.size() == n || line[n] == ' ' || prefix[n - 1] == ' ') out.push_back(line);
+        if (MatchesPrefix(line, prefix, n)) out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> ORXSIM_RecordStamped(const char* prefix) {
+    std::vector<std::string> out;
+    size_t n = strlen(prefix);
+    SimRecord& r = Record();
+    std::lock_guard<std::mutex> guard(r.lock);
+    for (const Line& line : r.lines) {
+        if (MatchesPrefix(line.text, prefix, n)) out.push_back(std::to_string(line.ui8Ms) + " " + line.text);
     }
     return out;
 }

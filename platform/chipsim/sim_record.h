@@ -27,6 +27,8 @@ void ORXSIM_RecordV(const char* call, const char* fmt, va_list ap);
 std::vector<std::string> ORXSIM_RecordLines();
 // Requests whose text starts with prefix ("HI_UNF_AVPLAY_Start" or "HI_UNF_AVPLAY_Start 2").
 std::vector<std::string> ORXSIM_RecordMatching(const char* prefix);
+// The same, each line led by its time in milliseconds since the record began ("1532 HI_...").
+std::vector<std::string> ORXSIM_RecordStamped(const char* prefix);
 unsigned ORXSIM_RecordCount(const char* prefix);
 void ORXSIM_RecordClear();
 

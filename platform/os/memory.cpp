@@ -5,7 +5,10 @@
 // blocks are always merged. Allocation takes from the top of the first block that fits.
 #include "platform/os/memory.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <atomic>
 
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
@@ -24,6 +27,8 @@ struct ModuleEntry {
 };
 ModuleEntry agstModule[ORXCOM_MODULE_COUNT];
 ORXOS_Partition* gptnMain = nullptr;
+// Blocks handed out by each module pool and not yet freed (the leak tests read them).
+std::atomic<i32> ai4gLiveBlocks[ORXCOM_MODULE_COUNT];
 
 constexpr uintptr_t kGrain = ORXOS_BLOCK_GRAIN;
 constexpr uintptr_t kMinSplit = 2 * kGrain;   // a remainder below this is handed out whole
@@ -54,6 +59,15 @@ void Lock(ORXOS_Partition* p) {
 }
 void Unlock(ORXOS_Partition* p) {
     if (gbKernelRunning && p->pstGuard) ORXOS_SemaphoreSignal(p->pstGuard);
+}
+
+// Frees a block of a partition; false when it was no allocated block of it (ignored).
+bool FreeIfAllocated(ORXOS_Partition* p, void* block) {
+    Lock(p);
+    const bool allocated = IsAllocatedBlock(p, block);
+    if (allocated) p->pstClass->pfFree(p, block);
+    Unlock(p);
+    return allocated;
 }
 
 void UnlinkFree(ORXOS_Partition* p, ORXOS_BlockHdr* prev, ORXOS_BlockHdr* b) {
@@ -354,18 +368,39 @@ int ORXCOM_InitPartitionSize(void* buffer, u32 size, u32 id) {
 void* ORXCOM_MemAlloc(u32 id, u32 size) {
     ORXOS_Partition* p = ModulePtn(id);
     if (!p || size == 0) return nullptr;
-    return ORXOS_MemAlloc(p, (i32)size);
+    void* block = ORXOS_MemAlloc(p, (i32)size);
+    if (block) ++ai4gLiveBlocks[id];
+    return block;
 }
 
 void ORXCOM_DeAlloc(u32 id, void* block) {
     ORXOS_Partition* p = ModulePtn(id);
-    if (p && block) ORXOS_MemDeAlloc(p, block);
+    if (p && block && FreeIfAllocated(p, block)) --ai4gLiveBlocks[id];
 }
 
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size) {
     ORXOS_Partition* p = ModulePtn(id);
     if (!p || size == 0) return nullptr;
-    return ORXOS_MemReAlloc(p, block, (i32)size);
+    void* moved = ORXOS_MemReAlloc(p, block, (i32)size);
+    // Only a reallocation of no block hands out a new one; a moved block stays one block.
+    if (moved && !block) ++ai4gLiveBlocks[id];
+    return moved;
+}
+
+i32 ORXCOM_GetLiveBlocks(u32 id) { return id < ORXCOM_MODULE_COUNT ? ai4gLiveBlocks[id].load() : 0; }
+
+int ORXCOM_FormatPoolsLine(char* text, size_t size) {
+    if (!text || size == 0) return 1;
+    size_t used = 0;
+    text[0] = '\0';
+    for (u32 id = 0; id < ORXCOM_MODULE_MAIN; ++id) {
+        if (!ModulePtn(id)) continue;
+        int n = snprintf(text + used, size - used, "%spool%u=%d", used ? " " : "", (unsigned)id,
+                         (int)ai4gLiveBlocks[id].load());
+        if (n < 0 || (size_t)n >= size - used) return 1;
+        used += (size_t)n;
+    }
+    return 0;
 }
 
 void ORXCOM_DeletePartition(u32 id) {
@@ -384,6 +419,7 @@ void ORXCOM_DeletePartition(u32 id) {
     ORXOS_DeletePartition(e.pstPtn);
     ORXOS_MemDeAlloc(gptnMain, e.pvArea);
     e = {};
+    ai4gLiveBlocks[id] = 0;
 }
 
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status) {

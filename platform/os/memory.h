@@ -100,6 +100,13 @@ void* ORXCOM_MemRealloc(u32 id, void* block, u32 size);
 void ORXCOM_DeletePartition(u32 id);
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
+// Blocks a module pool has handed out (allocations and reallocations of no block) and not
+// had back (frees of its own blocks; foreign or freed blocks do not count). Any task.
+i32 ORXCOM_GetLiveBlocks(u32 id);
+// "pool0=N pool1=N ..." for every module pool that exists, in id order, into text (at most
+// size bytes with its zero); 0, or 1 when it does not fit. The control socket's pools request
+// reads it through the host-hook seam. Any task.
+int ORXCOM_FormatPoolsLine(char* text, size_t size);
 
 #ifdef __cplusplus
 }

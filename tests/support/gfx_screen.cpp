@@ -9,9 +9,7 @@
 #include "gfx/gfx_layer.h"
 #include "orx_test_env.h"
 
-namespace {
-
-bool ReadPng(const std::string& path, std::vector<u32>* out, u32* w, u32* h) {
+bool ORXTEST_ReadPng(const std::string& path, std::vector<u32>* out, u32* w, u32* h) {
     png_image img;
     memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -23,7 +21,29 @@ bool ReadPng(const std::string& path, std::vector<u32>* out, u32* w, u32* h) {
     return png_image_finish_read(&img, nullptr, out->data(), 0, nullptr) != 0;
 }
 
-}  // namespace
+bool ORXTEST_CompareWithGolden(const std::vector<u32>& actual, const std::string& golden, int tolerance,
+                               std::string* why) {
+    std::vector<u32> want;
+    u32 w = 0, h = 0;
+    if (!ORXTEST_ReadPng(golden, &want, &w, &h) || w != ORXGFX_SCREEN_WIDTH || h != ORXGFX_SCREEN_HEIGHT ||
+        actual.size() != want.size()) {
+        *why = "no golden " + golden;
+        return false;
+    }
+    for (size_t i = 0; i < actual.size(); ++i) {
+        for (int sh = 0; sh < 24; sh += 8) {
+            const int a = (actual[i] >> sh) & 0xFF, b = (want[i] >> sh) & 0xFF;
+            if (abs(a - b) > tolerance) {
+                char buf[160];
+                snprintf(buf, sizeof buf, "pixel (%zu, %zu) is %06x, golden %06x", i % ORXGFX_SCREEN_WIDTH,
+                         i / ORXGFX_SCREEN_WIDTH, actual[i] & 0xFFFFFF, want[i] & 0xFFFFFF);
+                *why = buf;
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 void ORXTEST_StartGfx() {
     static bool started = false;
@@ -49,25 +69,8 @@ bool ORXTEST_MatchGolden(const std::string& name, int tolerance, std::string* wh
     const std::string golden = std::string(ORX_TEST_SOURCE_DIR) + "/tests/gfx/golden/" + name + ".png";
     const std::string dump = std::string(ORX_TEST_BINARY_DIR) + "/" + name + ".actual.png";
     if (getenv("ORXTEST_UPDATE_GOLDEN")) return ORXGFX_WriteScreenshotPng(golden.c_str()) == 0;
-    std::vector<u32> want;
-    u32 w = 0, h = 0;
-    if (!ReadPng(golden, &want, &w, &h) || w != ORXGFX_SCREEN_WIDTH || h != ORXGFX_SCREEN_HEIGHT) {
-        ORXGFX_WriteScreenshotPng(dump.c_str());
-        *why = "no golden " + golden + "; actual written to " + dump;
-        return false;
-    }
-    for (size_t i = 0; i < actual.size(); ++i) {
-        for (int sh = 0; sh < 24; sh += 8) {
-            const int a = (actual[i] >> sh) & 0xFF, b = (want[i] >> sh) & 0xFF;
-            if (abs(a - b) > tolerance) {
-                ORXGFX_WriteScreenshotPng(dump.c_str());
-                char buf[160];
-                snprintf(buf, sizeof buf, "pixel (%zu, %zu) is %06x, golden %06x; actual written to ",
-                         i % ORXGFX_SCREEN_WIDTH, i / ORXGFX_SCREEN_WIDTH, actual[i] & 0xFFFFFF, want[i] & 0xFFFFFF);
-                *why = buf + dump;
-                return false;
-            }
-        }
-    }
-    return true;
+    if (ORXTEST_CompareWithGolden(actual, golden, tolerance, why)) return true;
+    ORXGFX_WriteScreenshotPng(dump.c_str());
+    *why += "; actual written to " + dump;
+    return false;
 }

@@ -18,4 +18,12 @@ std::vector<u32> ORXTEST_Screen();
 // on a mismatch writes the actual screen beside the build and returns false with a message.
 bool ORXTEST_MatchGolden(const std::string& name, int tolerance, std::string* why);
 
+// A PNG file as little-endian ARGB words; false when it cannot be read.
+bool ORXTEST_ReadPng(const std::string& path, std::vector<u32>* pixels, u32* width, u32* height);
+// Compares a 720 x 576 screen with a golden PNG (per-channel tolerance, alpha left out):
+// true when they match, else false with the first differing pixel (or the missing golden)
+// in *why.
+bool ORXTEST_CompareWithGolden(const std::vector<u32>& actual, const std::string& goldenPath, int tolerance,
+                               std::string* why);
+
 #endif

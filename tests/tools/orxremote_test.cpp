@@ -31,11 +31,22 @@ protected:
         argv.push_back(nullptr);
         std::string env = "ORX_ROOT=" + root_;
         char* envp[] = {&env[0], nullptr};
+        int fds[2];
+        if (pipe(fds) != 0) return -1;
         pid_t pid = fork();
         if (pid == 0) {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
             execve(tool.c_str(), argv.data(), envp);
             _exit(126);
         }
+        close(fds[1]);
+        out_.clear();
+        char buffer[4096];
+        ssize_t got;
+        while ((got = read(fds[0], buffer, sizeof(buffer))) > 0) out_.append(buffer, (size_t)got);
+        close(fds[0]);
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -50,6 +61,7 @@ protected:
         }
         EXPECT_TRUE(NoKeyWithin(300));
     }
+    std::string out_;   // what the last run printed
 };
 
 constexpr u32 kDown = APPLCOM_CLASS_KEY_DOWN;
@@ -94,4 +106,23 @@ TEST_F(OrxremoteTest, RefusesWhatItCannotSend) {
     ORXSIM_ControlStop();
     EXPECT_EQ(Run({"MENU"}), 3);
     EXPECT_TRUE(NoKeyWithin(200));
+}
+
+TEST_F(OrxremoteTest, PrintsTheBoxsAnswersToStatePoolsRecordAndFlash) {
+    ASSERT_EQ(Run({"--state"}), 0);
+    EXPECT_EQ(out_.compare(0, 8, "carrier="), 0) << out_;
+    EXPECT_NE(out_.find(" led="), std::string::npos) << out_;
+    EXPECT_EQ(Run({"--pools"}), 1) << "no pools hook in this program";
+    ASSERT_EQ(Run({"MENU"}), 0);
+    ASSERT_EQ(Run({"--record", "ORXSIM_IrSend 0"}), 0) << out_;
+    // The count, then the one press (a tap's release is another state), led by its time.
+    EXPECT_EQ(out_.compare(0, 2, "1\n"), 0) << out_;
+    EXPECT_NE(out_.find(" ORXSIM_IrSend 0 0x"), std::string::npos) << out_;
+    EXPECT_EQ(Run({"--flash", "fail", "adb", "write"}), 0);
+    EXPECT_EQ(Run({"--flash", "count", "adb", "write"}), 0);
+    EXPECT_EQ(out_, "0\n");
+    EXPECT_EQ(Run({"--flash", "fail", "nosuch", "write"}), 1);
+    EXPECT_EQ(Run({"--flash"}), 2);
+    EXPECT_EQ(Run({"--state", "extra"}), 2);
+    EXPECT_EQ(Run({"--flash", "clear"}), 0);
 }

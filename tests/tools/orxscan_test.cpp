@@ -5,13 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "db/flash_lists.h"
 #include "support/acquisition_env.h"
+#include "support/box_harness.h"
 
 namespace {
 
@@ -134,6 +138,50 @@ TEST(OrxscanArgumentsTest, RefusesWhatItCannotScan) {
     EXPECT_EQ(RunOrxscan({"/nonexistent-network"}).status, 2);
     EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--carrier", "999000"}).status, 2);
     EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--bogus"}).status, 2);
+    EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--save-flash"}).status, 2);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The saved image is a whole "adb" partition whose lists a box reads as sound.
+TEST(OrxscanSaveFlashTest, WritesTheDatabasePartitionOfTheScan) {
+    ORXTEST_Box folder;   // only its folder: no box runs in it
+    const std::string file = folder.HostPath("/flash/adb");
+    std::filesystem::create_directories(folder.HostPath("/flash"));
+    ASSERT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--speed", "8", "--save-flash", file}).status, 0);
+    const std::vector<uint8_t> image = ReadBytes(file);
+    ASSERT_EQ(image.size(), (size_t)ORXDB_ADB_PARTITION_SIZE);
+    struct List {
+        u32 list, offset, size;
+    } lists[] = {
+        {ORXDB_LIST_SERVICES, ORXDB_LIST0_OFFSET, ORXDB_BIG_LIST_SIZE},
+        {ORXDB_LIST_CONTROL, ORXDB_LIST1_OFFSET, ORXDB_LIST1_SIZE},
+        {ORXDB_LIST_BOUQUETS, ORXDB_LIST4_OFFSET, ORXDB_BIG_LIST_SIZE},
+    };
+    for (const List& l : lists) {
+        u32 data = 0;
+        EXPECT_EQ(ORXDBFLASH_LocateListData(l.list, image.data() + l.offset, l.size, &data), 0) << "list " << l.list;
+    }
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+}
+
+TEST(OrxscanSaveFlashTest, RefusesTheFolderOfARunningBox) {
+    ORXTEST_Box box;
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone()) << box.Output();
+    const std::string file = box.HostPath("/flash/adb");
+    const std::vector<uint8_t> before = ReadBytes(file);
+    EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--save-flash", file}).status, 2);
+    EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--save-flash", box.HostPath("/flash/sub/adb")}).status, 2)
+        << "any file under the box's folder";
+    EXPECT_TRUE(ReadBytes(file) == before) << "the running box's partition was changed";
+    box.PowerCut();
+    EXPECT_EQ(RunOrxscan({ORXTEST_SampleNetworkDir(), "--speed", "8", "--save-flash", file}).status, 0)
+        << "a box cut from power holds its folder no more";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "app/bootprocess.h"
@@ -236,3 +237,48 @@ TEST_F(ModulePoolTest, KernelPartitionAccountsForTaskQueues) {
 }
 
 }  // namespace
+
+// The leak tests read these counts through the pools request: every path that hands out or
+// takes back a block of a pool moves its count, and nothing else does.
+TEST_F(ModulePoolTest, LiveBlocksFollowEveryAllocationAndFreePath) {
+    const i32 base = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
+    const i32 dbBase = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_DB);
+    void* a = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 40);
+    void* b = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, nullptr, 24);   // a realloc of no block allocates
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    void* grown = ORXCOM_MemRealloc(ORXCOM_MODULE_APPL, a, 4000);   // moved or grown: still one block
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    EXPECT_EQ(ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 0x7FFFFFF0u), nullptr);   // a failed allocation
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_DB, b);   // another pool's block: ignored, no count moves
+    int local = 0;
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, &local);   // no block of any pool
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base + 2);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_DB), dbBase);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, b);   // freed twice: counted once
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, grown);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(99), 0);
+}
+
+TEST_F(ModulePoolTest, PoolsLineNamesEveryPoolThatExists) {
+    char line[256];
+    ASSERT_EQ(ORXCOM_FormatPoolsLine(line, sizeof(line)), 0);
+    const std::string text = line;
+    for (const char* pool : {"pool0=", "pool1=", "pool4=", "pool5=", "pool7=", "pool9=", "pool12=", "pool13="}) {
+        EXPECT_NE(text.find(pool), std::string::npos) << pool << " in " << text;
+    }
+    EXPECT_EQ(text.find("pool2="), std::string::npos) << text;
+    EXPECT_EQ(text.find("pool14="), std::string::npos) << "the main pool only holds the others";
+    void* block = ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, 8);
+    ORXCOM_FormatPoolsLine(line, sizeof(line));
+    EXPECT_NE(std::string(line).find("pool9=" + std::to_string(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL))),
+              std::string::npos);
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, block);
+    char tiny[8];
+    EXPECT_EQ(ORXCOM_FormatPoolsLine(tiny, sizeof(tiny)), 1);
+}
