@@ -1,12 +1,18 @@
-// How many schedule events the 4 MiB EPG pool holds: the bundled network's schedule scaled up
-// (300 services, 7 days of half-hour programmes with a name and a short text) decoded into the
-// event store until an allocation fails. A failed allocation empties the records of other
-// carriers (here: every record, no carrier is being watched) and the pool returns to the
-// records alone. Prints events stored, bytes per event and the pool's use.
+// How many schedule events the 4 MiB EPG pool holds: a schedule of 300 services over 7 days
+// of half-hour programmes decoded into the event store until an allocation fails, twice:
+// with the bundled network's synthetic texts (a name and a short text) and with the texts of
+// a real broadcast (the event descriptors of the fr-dvbt-multi4 capture of
+// shared/testdata/real/, taken in turn). A failed allocation empties the records of other
+// carriers (here: every record, no carrier is being watched) and the pool must return to the
+// records alone. Prints events stored, bytes and events per MiB for both, beside Neutrino's
+// default EPG limit of 30,000 events.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
 
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,63 +21,128 @@
 #include "db/event_store.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
+#include "support/si_sections.h"
 #include "tools/ts_mux.h"
 
 namespace {
 
 const u32 kServices = 300;
 const u32 kDays = 7;
+const u32 kEventsPerDay = 48;
 const u32 kEventSeconds = 1800;
 const u32 kEventsPerSection = 4;
 const u32 kStartUtc = 1773820800u;   // the sample network's first day, 08:00 UTC
-
-typedef std::vector<u8> Bytes;
+const u32 kNeutrinoDefaultEvents = 30000;
+const char kCapture[] = "fr-dvbt-multi4-si.ts";
 
 void PutU16(Bytes& b, u32 v) {
     b.push_back((u8)(v >> 8));
     b.push_back((u8)v);
 }
 
-// One event with a short-event descriptor, as the sample network's generator writes them.
-void PutEvent(Bytes& b, u32 service, u32 id, u32 startUtc) {
+// The descriptors of one event: a short-event descriptor, as the sample network's generator
+// writes them.
+Bytes SyntheticDescriptors(u32 service, u32 id) {
     std::string name = "Orvex " + std::to_string(service) + " programme " + std::to_string(id);
     std::string text = "Episode " + std::to_string(id) + " on Orvex " + std::to_string(service) + ".";
     Bytes d = {'e', 'n', 'g', (u8)name.size()};
     d.insert(d.end(), name.begin(), name.end());
     d.push_back((u8)text.size());
     d.insert(d.end(), text.begin(), text.end());
+    Bytes loop = {0x4D, (u8)d.size()};
+    loop.insert(loop.end(), d.begin(), d.end());
+    return loop;
+}
+
+void PutEvent(Bytes& b, u32 id, u32 startUtc, const Bytes& descriptors) {
     u32 mjd = orxts::MjdOf(startUtc), secs = startUtc % 86400;
     PutU16(b, id);
     PutU16(b, mjd);
     for (u8 x : {orxts::BcdByte(secs / 3600), orxts::BcdByte(secs / 60 % 60), orxts::BcdByte(secs % 60),
                  orxts::BcdByte(kEventSeconds / 3600), orxts::BcdByte(kEventSeconds / 60 % 60), orxts::BcdByte(0)})
         b.push_back(x);
-    PutU16(b, 0x8000u | (u32)(d.size() + 2));
-    b.push_back(0x4D);
-    b.push_back((u8)d.size());
-    b.insert(b.end(), d.begin(), d.end());
+    PutU16(b, 0x8000u | (u32)descriptors.size());
+    b.insert(b.end(), descriptors.begin(), descriptors.end());
 }
 
-// A schedule section of table 0x50 + day / 4 with its CRC.
-Bytes ScheduleSection(u32 service, u32 firstEvent) {
+// A schedule section of table 0x50 + day / 4 with its CRC around the events' bytes.
+Bytes ScheduleSection(u32 service, u32 firstEvent, u8 number, const Bytes& events) {
     u32 start = kStartUtc + firstEvent * kEventSeconds;
     u8 tableId = (u8)(0x50 + (start - kStartUtc) / (4 * 86400));
-    Bytes body;
-    for (u32 k = 0; k < kEventsPerSection; ++k) PutEvent(body, service, firstEvent + k + 1, start + k * kEventSeconds);
-    u32 length = 11 + (u32)body.size() + 4;
+    u32 length = 11 + (u32)events.size() + 4;
     Bytes s = {tableId, (u8)(0xF0 | (length >> 8)), (u8)length};
     PutU16(s, service);
     s.push_back(0xC1);
-    s.push_back((u8)(firstEvent / kEventsPerSection));
+    s.push_back(number);
     s.push_back(0xFF);
     PutU16(s, 1);
     PutU16(s, 1);
     s.push_back(0xFF);
     s.push_back(0x51);
-    s.insert(s.end(), body.begin(), body.end());
+    s.insert(s.end(), events.begin(), events.end());
     u32 crc = ORXSIM_Crc32(s.data(), s.size());
     for (int i = 0; i < 4; ++i) s.push_back((u8)(crc >> (24 - 8 * i)));
     return s;
+}
+
+// The scaled schedule, section by section, day by day: each service's half-hour events, up to
+// four to a section as long as the section stays within 4,096 bytes.
+class ScheduleFeed {
+public:
+    using Descriptors = std::function<Bytes(u32 service, u32 id)>;
+    explicit ScheduleFeed(Descriptors descriptors) : descriptors_(std::move(descriptors)) {}
+    // The next section and the store index of its service; false after the last.
+    bool Next(Bytes* section, u16* serviceIndex) {
+        if (day_ == kDays) return false;
+        u32 service = service_ + 1, first = day_ * kEventsPerDay + event_;
+        Bytes events;
+        u32 count = 0;
+        while (count < kEventsPerSection && event_ < kEventsPerDay) {
+            Bytes one;
+            u32 id = first + count + 1;
+            PutEvent(one, id, kStartUtc + (first + count) * kEventSeconds, descriptors_(service, id));
+            if (count > 0 && 18 + events.size() + one.size() > 4096) break;
+            events.insert(events.end(), one.begin(), one.end());
+            ++count;
+            ++event_;
+        }
+        *section = ScheduleSection(service, first, (u8)number_++, events);
+        *serviceIndex = (u16)service_;
+        if (event_ == kEventsPerDay) Advance();
+        return true;
+    }
+
+private:
+    void Advance() {
+        event_ = 0;
+        number_ = 0;
+        if (++service_ == kServices) {
+            service_ = 0;
+            ++day_;
+        }
+    }
+    Descriptors descriptors_;
+    u32 day_ = 0, service_ = 0, event_ = 0, number_ = 0;
+};
+
+// The descriptor loops of every event of the capture's good EIT sections, each once.
+std::vector<Bytes> CaptureDescriptors() {
+    std::vector<Bytes> loops;
+    std::set<Bytes> seen;
+    std::string path = SiCapturePath(kCapture);
+    for (const Bytes& s : path.empty() ? std::vector<Bytes>() : SiCaptureSections(path, 0x12)) {
+        u32 size = 0;
+        if (s.empty() || s[0] < 0x4E || s[0] > 0x6F || ORXDVBPSI_CheckSection(s.data(), (u32)s.size(), &size) != 0) {
+            continue;
+        }
+        for (u32 p = 14; p + 12 <= size - 4;) {
+            u32 length = ((u32)(s[p + 10] & 0x0F) << 8) | s[p + 11];
+            Bytes loop(s.begin() + p + 12, s.begin() + p + 12 + length);
+            if (seen.insert(loop).second) loops.push_back(loop);
+            p += 12 + length;
+        }
+    }
+    return loops;
 }
 
 u32 PoolUsed() {
@@ -93,15 +164,17 @@ struct Fill {
     u32 ui4AfterUsed;
 };
 
-// Feeds the whole scaled schedule, section by section, until the store reports no memory.
-Fill FillStore(const std::vector<Bytes>& sections, const std::vector<u32>& serviceOf) {
+// Feeds the schedule, section by section, until the store reports no memory.
+Fill FillStore(ScheduleFeed feed) {
     Fill f = {0, 0, 0, 0};
-    for (size_t i = 0; i < sections.size(); ++i) {
+    Bytes section;
+    u16 serviceIndex = 0;
+    while (feed.Next(&section, &serviceIndex)) {
         u32 before = StoredEvents(), used = PoolUsed();
-        const u8* p = sections[i].data();
-        u32 size = (u32)sections[i].size();
+        const u8* p = section.data();
+        u32 size = (u32)section.size();
         ORXDVBPSI_SectionList list = {1, &p, &size};
-        ORXDB_ParseEITData(0, &list, (u16)serviceOf[i], 1);
+        ORXDB_ParseEITData(0, &list, serviceIndex, 1);
         if (StoredEvents() < before) {
             f.ui4Peak = before;
             f.ui4PeakUsed = used;
@@ -115,19 +188,50 @@ Fill FillStore(const std::vector<Bytes>& sections, const std::vector<u32>& servi
     return f;
 }
 
-std::vector<Bytes> gSections;
-std::vector<u32> gServiceOf;
+std::vector<Bytes> gCaptureDescriptors;
 u32 gRecordsUsed = 0;
-Fill gFill = {0, 0, 0, 0};
+Fill gSynthetic = {0, 0, 0, 0};
+Fill gCaptured = {0, 0, 0, 0};
 
-void BM_EpgPoolFill(benchmark::State& state) {
+ScheduleFeed SyntheticFeed() { return ScheduleFeed(SyntheticDescriptors); }
+ScheduleFeed CapturedFeed() {
+    auto next = std::make_shared<size_t>(0);
+    return ScheduleFeed([next](u32, u32) { return gCaptureDescriptors[(*next)++ % gCaptureDescriptors.size()]; });
+}
+
+void BM_EpgPoolFillSynthetic(benchmark::State& state) {
     for (auto _ : state) {
-        gFill = FillStore(gSections, gServiceOf);
+        gSynthetic = FillStore(SyntheticFeed());
         ORXEIT_FreeAllEpgInfoInDB(0);
     }
-    state.counters["events"] = gFill.ui4Peak;
+    state.counters["events"] = gSynthetic.ui4Peak;
 }
-BENCHMARK(BM_EpgPoolFill)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EpgPoolFillSynthetic)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EpgPoolFillCaptureTexts(benchmark::State& state) {
+    if (gCaptureDescriptors.empty()) {
+        state.SkipWithError("no capture");
+        return;
+    }
+    for (auto _ : state) {
+        gCaptured = FillStore(CapturedFeed());
+        ORXEIT_FreeAllEpgInfoInDB(0);
+    }
+    state.counters["events"] = gCaptured.ui4Peak;
+}
+BENCHMARK(BM_EpgPoolFillCaptureTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One fill's figures; false when the pool did not return to the records alone.
+bool PrintFill(const char* what, const Fill& f) {
+    double perEvent = f.ui4Peak ? (double)(f.ui4PeakUsed - gRecordsUsed) / f.ui4Peak : 0.0;
+    printf("%s: %u events stored before the pool was full, pool used %u bytes\n", what, f.ui4Peak, f.ui4PeakUsed);
+    printf("  %.1f bytes per event, %.0f events per MiB; %.0f%% of Neutrino's default EPG limit of 30,000 events\n",
+           perEvent, perEvent > 0 ? 1048576.0 / perEvent : 0.0, 100.0 * f.ui4Peak / kNeutrinoDefaultEvents);
+    bool clean = f.ui4AfterUsed == gRecordsUsed;
+    printf("  after the failed allocation: %u events kept, pool used %u bytes (%s)\n", f.ui4After, f.ui4AfterUsed,
+           clean ? "no leak once emptied" : "LEAK");
+    return clean;
+}
 
 }  // namespace
 
@@ -140,25 +244,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     gRecordsUsed = PoolUsed();
-    for (u32 day = 0; day < kDays; ++day) {
-        for (u32 s = 0; s < kServices; ++s) {
-            for (u32 e = day * 48; e < (day + 1) * 48; e += kEventsPerSection) {
-                gSections.push_back(ScheduleSection(s + 1, e));
-                gServiceOf.push_back(s);
-            }
-        }
-    }
+    gCaptureDescriptors = CaptureDescriptors();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     ORXOS_PartitionStatus st = {};
     ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_EPG, &st);
-    u32 offered = kServices * kDays * 48;
     printf("EPG pool %u bytes; %u service records take %u bytes\n", st.ui4Total, ORXEIT_GetStoreCapacity(), gRecordsUsed);
-    printf("events offered %u (%u services x %u days), stored before the pool was full %u\n", offered, kServices,
-           kDays, gFill.ui4Peak);
-    printf("pool used then %u bytes, %.1f bytes per event\n", gFill.ui4PeakUsed,
-           gFill.ui4Peak ? (double)(gFill.ui4PeakUsed - gRecordsUsed) / gFill.ui4Peak : 0.0);
-    printf("after the failed allocation: %u events kept, pool used %u bytes (%s)\n", gFill.ui4After,
-           gFill.ui4AfterUsed, PoolUsed() == gRecordsUsed ? "no leak once emptied" : "LEAK");
-    return PoolUsed() == gRecordsUsed ? 0 : 1;
+    printf("events offered: %u (%u services x %u days of half-hour programmes)\n", kServices * kDays * kEventsPerDay,
+           kServices, kDays);
+    bool clean = PrintFill("synthetic texts (the sample network's)", gSynthetic);
+    printf("%zu distinct event descriptor loops from %s\n", gCaptureDescriptors.size(), kCapture);
+    clean = PrintFill("a real broadcast's texts", gCaptured) && clean;
+    return clean && PoolUsed() == gRecordsUsed ? 0 : 1;
 }

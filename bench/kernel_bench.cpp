@@ -1,18 +1,23 @@
 // Kernel costs beside plain baselines in the same run: a message round trip between two tasks
-// against a mutex + condition-variable queue, and pool allocation against malloc/free.
-// Prints each pair's ratio at the end.
+// against a mutex + condition-variable queue, and pool allocation against malloc/free, with a
+// small working set and with fragmented heaps of growing size. Prints each pair's ratio at
+// the end.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
+#include <numeric>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/bootprocess.h"
+#include "bench/ratio_reporter.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
 #include "platform/os/task.h"
@@ -120,26 +125,71 @@ void BM_BaselineMallocFree(benchmark::State& state) {
     AllocFreeLoop(state, [](u32 n) { return malloc(n); }, [](void* b) { free(b); });
 }
 
+// Fragmentation: n blocks of mixed sizes are allocated and half of them, chosen at random,
+// freed again; each step then frees a random live block and allocates one of a random size
+// in its place. First fit walks the free list from the top of the heap, so the step's cost
+// follows the number of holes.
+const u32 kFragmentedCounts[] = {1024, 4096, 16384, 32768};
+const u32 kLargestBlock = 8 + 224;   // header and the largest request, rounded as the pool does
+
+u32 RandomSize(std::minstd_rand& rng) { return 24 + rng() % 200; }
+
+template <typename Alloc, typename Free>
+void FragmentedLoop(benchmark::State& state, Alloc alloc, Free release) {
+    const u32 n = (u32)state.range(0);
+    std::minstd_rand rng(n);
+    std::vector<void*> blocks(n);
+    for (void*& b : blocks) b = alloc(RandomSize(rng));
+    std::vector<u32> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<void*> live;
+    for (u32 i = 0; i < n; ++i) {
+        if (i < n / 2) release(blocks[order[i]]);
+        else live.push_back(blocks[order[i]]);
+    }
+    bool failed = false;
+    for (auto _ : state) {
+        void*& slot = live[rng() % live.size()];
+        release(slot);
+        slot = alloc(RandomSize(rng));
+        failed = failed || !slot;
+        benchmark::DoNotOptimize(slot);
+    }
+    for (void* b : live) release(b);
+    if (failed) state.SkipWithError("the heap ran out");
+}
+
+// A partition of its own for each run, with room for all n blocks at their largest.
+void BM_FragmentedPartition(benchmark::State& state) {
+    uintptr_t size = (uintptr_t)state.range(0) * kLargestBlock + ORXOS_GetPartitionOffset();
+    void* area = malloc(size);
+    ORXOS_Partition* ptn = area ? ORXOS_CreatePartition(area, size) : nullptr;
+    if (!ptn) {
+        free(area);
+        state.SkipWithError("no partition");
+        return;
+    }
+    FragmentedLoop(
+        state, [ptn](u32 n) { return ORXOS_MemAlloc(ptn, (i32)n); }, [ptn](void* b) { ORXOS_MemDeAlloc(ptn, b); });
+    ORXOS_DeletePartition(ptn);
+    free(area);
+}
+
+void BM_BaselineFragmentedMalloc(benchmark::State& state) {
+    FragmentedLoop(state, [](u32 n) { return malloc(n); }, [](void* b) { free(b); });
+}
+
+void FragmentedCounts(benchmark::internal::Benchmark* b) {
+    for (u32 n : kFragmentedCounts) b->Arg(n);
+}
+
 BENCHMARK(BM_KernelQueueRoundTrip)->UseRealTime();
 BENCHMARK(BM_BaselineCvQueueRoundTrip)->UseRealTime();
 BENCHMARK(BM_ModulePoolAllocFree);
 BENCHMARK(BM_BaselineMallocFree);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) ns_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    void PrintRatio(const char* label, const std::string& ours, const std::string& base) {
-        auto a = ns_.find(ours), b = ns_.find(base);
-        if (a == ns_.end() || b == ns_.end() || b->second <= 0) return;
-        printf("%-28s %6.2f x the baseline (%s)\n", label, a->second / b->second, base.c_str());
-    }
-
-private:
-    std::map<std::string, double> ns_;
-};
+BENCHMARK(BM_FragmentedPartition)->Apply(FragmentedCounts);
+BENCHMARK(BM_BaselineFragmentedMalloc)->Apply(FragmentedCounts);
 
 }  // namespace
 
@@ -150,6 +200,11 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("message round trip:", "BM_KernelQueueRoundTrip/real_time", "BM_BaselineCvQueueRoundTrip/real_time");
-    reporter.PrintRatio("pool alloc/free:", "BM_ModulePoolAllocFree", "BM_BaselineMallocFree");
+    reporter.PrintRatio("pool alloc/free (64 live):", "BM_ModulePoolAllocFree", "BM_BaselineMallocFree");
+    for (u32 n : kFragmentedCounts) {
+        std::string arg = "/" + std::to_string(n);
+        std::string label = "free+alloc, " + std::to_string(n) + " blocks, half freed:";
+        reporter.PrintRatio(label.c_str(), "BM_FragmentedPartition" + arg, "BM_BaselineFragmentedMalloc" + arg);
+    }
     return 0;
 }

@@ -174,6 +174,20 @@ void MarkSectionCollected(u32 instance, ORXEIT_ServiceEpg* record, const EitHead
     }
 }
 
+// Stores the sections of a present/following delivery into record n, section by section as
+// the decoder takes them; a repetition of the section last stored into its slot is passed
+// over, since its parse would change nothing. A bad header ends the delivery, as it ends
+// the parse of the whole list.
+void StorePfSections(u32 instance, const ORXTABLE_SectionArray* sections, u16 n) {
+    u32 count = std::min(sections->ui4Count, ORXEIT_SECTIONS_PER_MESSAGE);
+    for (u32 i = 0; i < count; ++i) {
+        const u8* section = sections->ppu1Sections[i];
+        if (!section || ORXEIT_SkipTakenPfSection(n, section)) continue;
+        ORXDVBPSI_SectionList one = {1, &section, nullptr};
+        if (ORXDB_ParseEITData(instance, &one, n, 1) != ORX_OK) return;
+    }
+}
+
 bool RecordComplete(const ORXEIT_ServiceEpg* record) {
     return record->ui1PresentValid == 1 && record->ui1FollowingValid == 1;
 }
@@ -276,8 +290,7 @@ void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
             }
             ORXEIT_ServiceEpg* record = ORXEIT_GetServiceEpg(n);
             if (record && !RecordComplete(record)) ORXDB_SetFirstEventCollectionPost(0);
-            ORXDVBPSI_SectionList list = ListOf(sections);
-            ORXDB_ParseEITData(instance, &list, n, 1);
+            StorePfSections(instance, sections, n);
             complete = record && RecordComplete(record);
         }
         if (h.ui2ServiceId == ORXDB_GetCurrentProgNo() && ORXDB_GetFirstEventCollectionPost() == 0) {

@@ -17,12 +17,24 @@
 
 namespace {
 
+// The last present/following section taken into one slot of a record; ui1Taken 0: none.
+struct PfMemo {
+    u32 ui4Crc;
+    u32 ui4Offset;             // the local offset its event times were stored with
+    u8 ui1TableId;
+    u8 ui1Version;
+    u8 ui1Section;
+    u8 ui1Taken;
+};
+const u32 kPfSlots = 2;        // present (section 0) and following (any other section)
+
 struct Store {
     ORXEIT_ServiceEpg* pstRecords;
+    PfMemo* pstPfMemo;         // kPfSlots per record, in the records' block
     u32 ui4Capacity;
     bool bDescClient;
 };
-Store gstStore = {nullptr, 0, false};
+Store gstStore = {nullptr, nullptr, 0, false};
 
 const u8 kTagShortEvent = 0x4D;
 const u8 kTagExtendedEvent = 0x4E;
@@ -63,6 +75,42 @@ u32 Now() {
     u32 now = 0;
     ORXTOTMGR_GetsystemTime(&now);
     return now;
+}
+
+// ---- present/following sections taken ----
+
+// Shorter than an EIT header and its CRC: never remembered, never skipped.
+const u32 kMinPfSection = 18;
+
+u32 SectionTotal(const u8* section) { return 3u + (((u32)(section[1] & 0x0F) << 8) | section[2]); }
+
+PfMemo MemoOf(const u8* section) {
+    const u8* crc = section + SectionTotal(section) - 4;
+    u32 value = ((u32)crc[0] << 24) | ((u32)crc[1] << 16) | ((u32)crc[2] << 8) | crc[3];
+    return {value, LocalOffset(), section[0], (u8)((section[5] >> 1) & 0x1F), section[6], 1};
+}
+
+PfMemo* MemoSlot(u16 n, const u8* section) {
+    if (!gstStore.pstPfMemo || n >= gstStore.ui4Capacity) return nullptr;
+    return &gstStore.pstPfMemo[n * kPfSlots + (section[6] == 0 ? 0 : 1)];
+}
+
+bool SameMemo(const PfMemo& a, const PfMemo& b) {
+    return a.ui1Taken && b.ui1Taken && a.ui4Crc == b.ui4Crc && a.ui4Offset == b.ui4Offset &&
+           a.ui1TableId == b.ui1TableId && a.ui1Version == b.ui1Version && a.ui1Section == b.ui1Section;
+}
+
+// A present/following section whose events were just stored into record n.
+void TakePfSection(u16 n, const u8* section) {
+    PfMemo* slot = section && SectionTotal(section) >= kMinPfSection ? MemoSlot(n, section) : nullptr;
+    if (slot) *slot = MemoOf(section);
+}
+
+void ForgetPfSections(const ORXEIT_ServiceEpg* record) {
+    if (!gstStore.pstPfMemo || record < gstStore.pstRecords || record >= gstStore.pstRecords + gstStore.ui4Capacity) {
+        return;
+    }
+    memset(&gstStore.pstPfMemo[(record - gstStore.pstRecords) * kPfSlots], 0, kPfSlots * sizeof(PfMemo));
 }
 
 // ---- descriptors of one event ----
@@ -197,6 +245,8 @@ bool MovePresentFollowing(ORXEIT_ServiceEpg* record, u32 now) {
     if (!first) return false;
     bool presentEnded = Ended(&record->stPresent, now);
     bool followingEnded = Ended(&record->stFollowing, now);
+    // The slots no longer hold what their sections gave: a repetition must refill them.
+    if (presentEnded || followingEnded) ForgetPfSections(record);
     if (presentEnded) ORXEIT_ClearEventSlot(&record->stPresent);
     if (followingEnded) ORXEIT_ClearEventSlot(&record->stFollowing);
     if (presentEnded && followingEnded) {
@@ -231,12 +281,15 @@ extern "C" {
 u32 ORXEIT_InitStore(u32 capacity) {
     if (!gstStore.pstRecords) {
         if (capacity == 0 || capacity > ORXDB_SERVICE_CAPACITY) return ORX_BAD_PARAM;
-        auto* records =
-            static_cast<ORXEIT_ServiceEpg*>(ORXDB_IF_EpgMemAlloc(0, capacity * sizeof(ORXEIT_ServiceEpg)));
-        if (!records) return ORX_NO_SLOT;
-        memset(records, 0, capacity * sizeof(ORXEIT_ServiceEpg));
+        u32 recordBytes = capacity * (u32)sizeof(ORXEIT_ServiceEpg);
+        u32 bytes = recordBytes + capacity * kPfSlots * (u32)sizeof(PfMemo);
+        auto* block = static_cast<u8*>(ORXDB_IF_EpgMemAlloc(0, bytes));
+        if (!block) return ORX_NO_SLOT;
+        memset(block, 0, bytes);
+        auto* records = reinterpret_cast<ORXEIT_ServiceEpg*>(block);
         for (u32 n = 0; n < capacity; ++n) ORXEIT_EmptyServiceEpg(&records[n]);
         gstStore.pstRecords = records;
+        gstStore.pstPfMemo = reinterpret_cast<PfMemo*>(block + recordBytes);
         gstStore.ui4Capacity = capacity;
     }
     if (gstStore.bDescClient) return ORX_OK;
@@ -354,6 +407,18 @@ void ORXEIT_EmptyServiceEpg(ORXEIT_ServiceEpg* record) {
     record->ui2ScheduleCount = 0;
     record->ui2ServiceId = 0;
     memset(record->aui1SectionMask, 0, sizeof(record->aui1SectionMask));
+    ForgetPfSections(record);
+}
+
+bool ORXEIT_SkipTakenPfSection(u16 n, const u8* section) {
+    if (!section || SectionTotal(section) < kMinPfSection) return false;
+    const PfMemo* slot = MemoSlot(n, section);
+    if (!slot || !SameMemo(*slot, MemoOf(section))) return false;
+    ORXEIT_ServiceEpg* record = &gstStore.pstRecords[n];
+    record->ui2ServiceId = (u16)((section[3] << 8) | section[4]);
+    record->ui2TsId = (u16)((section[8] << 8) | section[9]);
+    record->ui2OrigNetworkId = (u16)((section[10] << 8) | section[11]);
+    return true;
 }
 
 void ORXEIT_FreeAllEpgInfoInDB(u32) {
@@ -376,7 +441,7 @@ void ORXEIT_FreeOtherCarrierEpgInDB(u32 instance) {
 
 u32 ORXDB_ParseEITData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 serviceIndex, u32) {
     if (!sections || sections->ui4Count == 0 || !sections->ppu1Sections) return ORX_NO_SLOT;
-    ORXEIT_StoreContext context = {instance, serviceIndex, 0};
+    ORXEIT_StoreContext context = {instance, serviceIndex, 0, nullptr};
     ORXDVBPSI_PfEitDecoder decoder = {show_eit, &context, false, nullptr, 0, 0};
     u32 count = std::min(sections->ui4Count, ORXEIT_SECTIONS_PER_MESSAGE);
     for (u32 i = 0; i < count && !context.ui1OutOfMemory; ++i) {
@@ -389,6 +454,7 @@ u32 ORXDB_ParseEITData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 
             return ORX_BAD_PARAM;
         }
         ORXDVBPSI_SectionList one = {1, &section, &size};
+        context.pu1Section = section;
         ORXDB_ParseEITPfSections(&one, &decoder);
     }
     return ORX_OK;
@@ -425,6 +491,7 @@ void show_eit(void* context, ORXDVBPSI_Eit* eit) {
             break;
         }
     }
+    if (pf) TakePfSection(ctx->ui2ServiceIndex, ctx->pu1Section);
     ORXDVBPSI_DeleteEIT(eit);
 }
 

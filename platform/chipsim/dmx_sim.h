@@ -31,6 +31,10 @@ uint32_t ORXSIM_Crc32(const uint8_t* data, size_t length);
 void ORXSIM_DmxSetSpeed(double factor);
 // 0 stops the replay altogether (tests that inject everything themselves); 1 resumes.
 void ORXSIM_DmxSetStreamEnabled(int enabled);
+// Where the replay starts at each lock: 0 (default) at the file's beginning; any other value
+// seeds a random start packet per lock, so that each tuning meets the carousels at another
+// phase. The same seed gives the same sequence of phases.
+void ORXSIM_DmxSetRandomPhase(uint32_t seed);
 
 // Feeds TS packets (a multiple of 188 bytes) or one whole section on a PID to a demux, in
 // the caller's thread, as if they came from the stream; packets wait up to 10 s for room in

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,7 @@ std::thread* gSourceThread = nullptr;
 std::atomic<bool> gbRunning{false};
 std::atomic<bool> gbEnabled{true};
 std::atomic<double> gSpeed{-1.0};   // < 0: not set yet, read from ORX_TS_SPEED
+std::atomic<uint32_t> gui4PhaseSeed{0};   // 0: every lock starts the file at its beginning
 
 struct Stream {
     int iCarrier = -1;
@@ -110,6 +112,22 @@ void Restart(Stream* s, bool loop) {
     ORXSIM_DmxRestartPort(0, loop);
 }
 
+// The packet a lock starts the replay at: the file's first, or with a phase seed set a random
+// one, as a receiver that tunes in meets the broadcast anywhere in its repetitions. Only the
+// replay thread calls it.
+size_t StartPacket(const Stream& s) {
+    static std::minstd_rand rng;
+    static uint32_t seeded = 0;
+    uint32_t seed = gui4PhaseSeed.load();
+    size_t packets = s.data.size() / kTsPacket;
+    if (seed == 0 || packets == 0) return 0;
+    if (seed != seeded) {
+        rng.seed(seed);
+        seeded = seed;
+    }
+    return rng() % packets;
+}
+
 // Packets the stream owes the port by now.
 uint64_t PacketsDue(const Stream& s, double speed) {
     if (speed <= 0) return s.sent + kChunkPackets;
@@ -129,6 +147,7 @@ void SourceLoop() {
             s.ui4Generation = generation;
             if (carrier >= 0 && !LoadStream(carrier, &s)) s.data.clear();
             Restart(&s, false);
+            s.next = StartPacket(s);
         }
         if (s.iCarrier < 0 || s.data.empty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -178,3 +197,5 @@ void ORXSIM_TsSourceStop(void) {
 extern "C" void ORXSIM_DmxSetSpeed(double factor) { gSpeed = factor < 0 ? 0 : factor; }
 
 extern "C" void ORXSIM_DmxSetStreamEnabled(int enabled) { gbEnabled = enabled != 0; }
+
+extern "C" void ORXSIM_DmxSetRandomPhase(uint32_t seed) { gui4PhaseSeed = seed; }

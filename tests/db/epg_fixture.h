@@ -45,6 +45,11 @@ struct EpgEvent {
     std::vector<std::pair<u8, std::string>> extended;
 };
 
+// An event with a name and a short text only.
+inline EpgEvent Ev(u16 id, u32 startUtc, u32 duration, const char* name = "Name", const char* text = "") {
+    return {id, startUtc, duration, name, text, {}};
+}
+
 inline Bytes EpgEventBytes(const EpgEvent& e) {
     Bytes descriptors;
     if (!e.name.empty() || !e.text.empty()) {

@@ -12,10 +12,6 @@
 
 namespace {
 
-EpgEvent Ev(u16 id, u32 startUtc, u32 duration, const char* name = "Name", const char* text = "") {
-    return {id, startUtc, duration, name, text, {}};
-}
-
 // A list with a guard word right after it, so a write past its end shows.
 struct GuardedList {
     ORXEIT_EventList list;

@@ -13,10 +13,6 @@ namespace {
 
 const u32 k2037 = EpgUtc(2024, 3, 10, 20, 37);
 
-EpgEvent Ev(u16 id, u32 startUtc, u32 duration, const char* name = "Name", const char* text = "") {
-    return {id, startUtc, duration, name, text, {}};
-}
-
 }  // namespace
 
 // Ordering and duplicates over several arrivals: the list stays sorted by start, equal
