@@ -140,7 +140,8 @@ TEST_F(EventBusTest, ShownFlagOfUnknownIdsIsIgnored) {
     ORX_MESSENGER_UpdateEvent(0, 0);
 }
 
-TEST_F(EventBusTest, RegisterAndUnregisterWriteTheSlotOfTheirId) {
+// Set-up-time calls (no caller at run time): made here with the bus's tasks not running.
+TEST(EventBusSlots, RegisterAndUnregisterWriteTheSlotOfTheirId) {
     ORX_MESSENGER_EventDesc desc = {50, 0x00010000u, 0x0203, 77, 9, 0, 1, 0, 5};
     EXPECT_EQ(ORX_MESSENGER_RegisterEvent(&desc), 77u);
     const ORX_MESSENGER_EventDesc& slot = gastMessengerIFDBS[50].stEvent;

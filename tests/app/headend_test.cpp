@@ -97,7 +97,7 @@ TEST_F(HeadEndTest, FullQueueFreesTheCopy) {
     // Stand in for the task with one that never reads: its queue fills.
     ORXOS_TaskHandle running = gtskHeadEndControllerThread;
     ORXOS_MsgQueue* queue = ORXOS_GetMsgQId(running);
-    ORXOS_TaskCtrlBlock stalled = *running;
+    ORXOS_TaskCtrlBlock stalled = {};
     stalled.pstQueue = ORXOS_CreateMessageQueue(sizeof(ORX_HEADEND_NotifyMsg), 2);
     __atomic_store_n(&gtskHeadEndControllerThread, &stalled, __ATOMIC_RELEASE);
     const u8 data[32] = {};
