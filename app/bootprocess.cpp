@@ -3,7 +3,11 @@
 
 #include <stdlib.h>
 
+#include <atomic>
+
 #include "app/app_timescale.h"
+#include "app/control_task.h"
+#include "app/countdown_timers.h"
 #include "app/layer_services.h"
 #include "app/screen_ops.h"
 #include "db/bouquet_nav.h"
@@ -27,6 +31,7 @@
 namespace {
 
 void* gpvMainMemoryBuffer = nullptr;
+std::atomic<u32> gbRCUKeyResponse{0};
 
 struct ModulePool {
     u32 ui4Id;
@@ -46,6 +51,11 @@ extern "C" {
 
 u32 gi4OpenHandl = 0;
 i32 gi4TOTOpenHandl = -1;
+
+void BOOTPROCESS_SetRCUResponse(u32 flag) { gbRCUKeyResponse.store(flag); }
+u32 BOOTPROCESS_GetRCUResponse(void) { return gbRCUKeyResponse.load(); }
+
+u32 BOOTPROCESS_SleepTimerInit(void) { return ORXFUN_IRDTimerInit(ORXFUN_IRDTMR_CallBack); }
 
 u32 BOOTPROCESS_DataBaseInit(void) {
     // The database and EPG notices have no receiver before the application's dispatch exists.
@@ -123,18 +133,23 @@ u32 BOOTPROCESS_Init_4(void) { return ORXDISPIF_InitDispModule(0x11000u); }
 
 u32 BOOTPROCESS_Init_5(void) {
     u32 rc = BOOTPROCESS_DataBaseInit();
+    BOOTPROCESS_SetRCUResponse(0);
     rc |= (u32)ORXDBIF_LoadDBFromNvm();
+    rc |= (u32)APPLCOM_CreateControlTask();
+    rc |= BOOTPROCESS_FlashWriteTimerInit();
+    rc |= BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate();
+    rc |= ORXFUN_CreateNoSignalTimer();
     if (ORXDB_GetNoOfBatPresentInDB() != 0) {
         ORXDB_LoadBATNVMToRAMMonitor();
         ORXDB_BuildBAT();
     }
-    rc |= BOOTPROCESS_FlashWriteTimerInit();
-    rc |= BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate();
     ORXDB_SetCurrentServiceMode(ORXDB_MODE_TV);
     // Boot decision: the settings record's version is checked.
     ORXAPP_VerifyAndSetDefaultUserBox();
+    rc |= BOOTPROCESS_SleepTimerInit();
     // The infrared receiver and the front-panel task come last, once keys have somewhere to go.
     rc |= (u32)ORXIRRX_Install();
+    BOOTPROCESS_SetRCUResponse(1);
     return rc;
 }
 

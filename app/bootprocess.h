@@ -31,6 +31,12 @@ u32 BOOTPROCESS_InitMemoryForModules(void);
 // tasks and monitor timer), the time manager's instance started. OR of the results.
 u32 BOOTPROCESS_DataBaseInit(void);
 
+// The keys-accepted flag (0 refuse, 1 accept; 0 at start): the control task drops every key
+// while it is 0. Written by the start-up and standby steps; any task reads it.
+void BOOTPROCESS_SetRCUResponse(u32 flag);
+u32 BOOTPROCESS_GetRCUResponse(void);
+// The countdown task of the sleep timer with the application's expiry callback.
+u32 BOOTPROCESS_SleepTimerInit(void);
 // Step 13: the two deferred flash-write timers "OrxFlashTimer" (9 s for service changes, 30 s
 // for dynamic updates), created stopped. Each 1 when its timer cannot be made, else 0.
 u32 BOOTPROCESS_FlashWriteTimerInit(void);

@@ -3,8 +3,11 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
+#include "platform/hal/key_table.h"
 
 extern "C" {
 ORXGFX_Dlg* gpstActiveDlg = nullptr;
@@ -25,6 +28,83 @@ int giWaitDepth = 0;
 
 const ORXGFX_Rect kFullScreen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
 
+// The id of the dialog on top as other tasks read it (the control task, the icons it draws):
+// published by the UI task after every change of the stack, so no reader follows a pointer
+// into a record the UI task may be releasing.
+std::atomic<u32> gui4ActiveDlgId{ORXGFX_NO_DLG_ID};
+
+// Close-all requests posted by other tasks and not yet carried out by the UI task. The control
+// task reads it: a dialog that such a request is about to close no longer counts as on top.
+std::atomic<i32> gi4PendingCloseAll{0};
+
+// Notices and the application's pseudo-keys that arrive while a modal wait runs: no box can
+// use them, so they wait here, in arrival order, until the outermost wait has ended.
+constexpr int kMaxKept = 50;
+APPLCOM_Msg gastKeptMsgs[kMaxKept];
+int giKeptCount = 0;
+
+constexpr u32 kWakeupActionCode = 1;   // {class 7, code 1, source 8}
+
+bool IsKeptDuringWait(const APPLCOM_Msg& m) {
+    if (m.msgClass == APPLCOM_CLASS_NOTIFY) return true;
+    return m.msgClass == APPLCOM_CLASS_KEY_DOWN && m.source == APPLCOM_SRC_RCU && m.code >= ORX_VK_KEY_START_AUTOSCAN &&
+           m.code <= ORX_VK_KEY_SW_UPGRADE;
+}
+
+// A database or EPG notice: the next notice or the next list refresh brings the same news.
+bool IsDroppableNotice(const APPLCOM_Msg& m) {
+    return m.msgClass == APPLCOM_CLASS_NOTIFY && m.source == APPLCOM_SRC_DB && m.code != kWakeupActionCode;
+}
+
+// A timer action or a software offer is never lost to a full list.
+bool IsProtected(const APPLCOM_Msg& m) {
+    if (m.msgClass == APPLCOM_CLASS_NOTIFY) return m.source == APPLCOM_SRC_DB && m.code == kWakeupActionCode;
+    return m.code == ORX_VK_KEY_SW_UPGRADE;
+}
+
+int OldestKept(bool (*match)(const APPLCOM_Msg&), bool wanted) {
+    for (int i = 0; i < giKeptCount; ++i)
+        if (match(gastKeptMsgs[i]) == wanted) return i;
+    return -1;
+}
+
+void DropKept(int index) {
+    ORX_TRACE_INFO("kept message %u/%u/%u dropped\n", gastKeptMsgs[index].msgClass, gastKeptMsgs[index].source,
+                   gastKeptMsgs[index].code);
+    APPLCOM_ReleaseMsgPayload(&gastKeptMsgs[index]);
+    memmove(&gastKeptMsgs[index], &gastKeptMsgs[index + 1], sizeof(APPLCOM_Msg) * (giKeptCount - index - 1));
+    --giKeptCount;
+}
+
+// With the list full, the oldest database or EPG notice makes room; failing that the newcomer
+// goes, unless it is protected and something unprotected can go instead.
+void KeepMessage(const APPLCOM_Msg& m) {
+    if (giKeptCount == kMaxKept) {
+        int victim = OldestKept(IsDroppableNotice, true);
+        if (victim < 0 && IsProtected(m)) victim = OldestKept(IsProtected, false);
+        if (victim < 0) {
+            ORX_TRACE_INFO("kept list full: message %u/%u/%u dropped\n", m.msgClass, m.source, m.code);
+            APPLCOM_ReleaseMsgPayload(&m);
+            return;
+        }
+        DropKept(victim);
+    }
+    gastKeptMsgs[giKeptCount++] = m;
+}
+
+bool TakeKept(APPLCOM_Msg* out) {
+    if (giKeptCount == 0) return false;
+    *out = gastKeptMsgs[0];
+    memmove(&gastKeptMsgs[0], &gastKeptMsgs[1], sizeof(APPLCOM_Msg) * (giKeptCount - 1));
+    --giKeptCount;
+    return true;
+}
+
+void NoteCloseAllTaken(void) {
+    i32 n = gi4PendingCloseAll.load();
+    while (n > 0 && !gi4PendingCloseAll.compare_exchange_weak(n, n - 1)) {}
+}
+
 bool IsOpen(const ORXGFX_Dlg* d) { return d && d != ORXGFX_NO_DLG && d->pstOwnCntrl; }
 
 u32 CallHook(ORXGFX_Dlg* d, u16 id, uintptr_t param, uintptr_t value, u32 event) {
@@ -32,6 +112,10 @@ u32 CallHook(ORXGFX_Dlg* d, u16 id, uintptr_t param, uintptr_t value, u32 event)
 }
 
 u16 OwnId(const ORXGFX_Dlg* d) { return d->pstOwnCntrl->ui2Id; }
+
+void PublishActiveDialog(void) {
+    gui4ActiveDlgId.store(IsOpen(gpstActiveDlg) ? OwnId(gpstActiveDlg) : ORXGFX_NO_DLG_ID);
+}
 
 bool IsPinned(const ORXGFX_Dlg* d) {
     for (int i = 0; i < giPinDepth; ++i)
@@ -158,6 +242,10 @@ void CallAppCallback(ORXGFX_ActionCb cb, const APPLCOM_Msg& m) {
 
 // One pass of the UI loop; `waited` is the dialog of a modal wait, or null.
 void HandleOneMessage(const APPLCOM_Msg& msg, ORXGFX_Dlg* waited) {
+    if (waited && IsKeptDuringWait(msg)) {
+        KeepMessage(msg);
+        return;
+    }
     const bool dialogActive = gpstActiveDlg != nullptr;
     if (msg.msgClass == ORXGFX_CLASS_DYNAMIC) CallAppCallback(gpfnExceptionCb, msg);
     if (!dialogActive) {
@@ -166,7 +254,14 @@ void HandleOneMessage(const APPLCOM_Msg& msg, ORXGFX_Dlg* waited) {
         RouteToDialog(msg, waited ? waited : gpstActiveDlg);
     }
     APPLCOM_ReleaseMsgPayload(&msg);
+    if (msg.msgClass == ORXGFX_CLASS_CLOSE_ALL) NoteCloseAllTaken();
     ReleaseClosedDialogs();
+}
+
+// What the waits kept is handled as usual once no wait runs any more, before newer messages.
+void HandleKeptMessages(void) {
+    APPLCOM_Msg msg;
+    while (giWaitDepth == 0 && TakeKept(&msg)) HandleOneMessage(msg, nullptr);
 }
 
 void TimeoutClose(ORXGFX_Dlg* d) {
@@ -229,6 +324,7 @@ ORXGFX_Dlg* ORXGFX_CreateDialog(ORXGFX_Vp* owner, const ORXGFX_CntrlDesc* desc, 
     else owner->pstFirstDlg = dlg;
     owner->pstLastDlg = dlg;
     gpstActiveDlg = dlg;
+    PublishActiveDialog();
     return dlg;
 }
 
@@ -273,6 +369,7 @@ int ORXGFX_CloseDialog(ORXGFX_Dlg* d, u32 exitCode) {
     d->pfHook = nullptr;
     d->pstTimeoutTimer = nullptr;
     if (gpstActiveDlg == d) gpstActiveDlg = nullptr;
+    PublishActiveDialog();
     // Unlinked or not, the record is closed now and is released once, after this message.
     d->pstNext = gpstClosedDlgs;
     gpstClosedDlgs = d;
@@ -289,8 +386,14 @@ int ORXGFX_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode) {
     msg.aux = static_cast<u16>(clear);
     msg.data0 = exitCode;
     msg.data2 = reinterpret_cast<uintptr_t>(ORXOS_GetTaskId());
-    return ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL);
+    // Counted before the post, so the UI task never takes off a request not counted yet.
+    gi4PendingCloseAll.fetch_add(1);
+    const int rc = ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL);
+    if (rc != 0) NoteCloseAllTaken();
+    return rc;
 }
+
+int ORXGFX_IsCloseAllPending(void) { return gi4PendingCloseAll.load() > 0 ? 1 : 0; }
 
 int ORXINT_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode) {
     if (!ORXGFX_IsValidVp(owner) || !owner->pstFirstDlg) return ORX_OK;
@@ -345,6 +448,7 @@ u32 ORXGFX_KeyHandling(ORXGFX_Dlg* d, u32 msgClass, u32 key) {
 
 void ORXGFX_KeyRecvThread(void* arg) {
     for (;;) {
+        HandleKeptMessages();
         APPLCOM_Msg msg;
         if (ORXOS_TaskMessageReceive(ORXOS_GetTaskId(), &msg) != 0) continue;
         HandleOneMessage(msg, nullptr);
@@ -378,7 +482,7 @@ ORXGFX_Dlg* ORXGFX_GetDialogHandle(ORXGFX_Vp* owner, u16 id) {
 
 u32 ORXGFX_IsDialogActive(const ORXGFX_Vp* owner) { return ORXGFX_IsValidVp(owner) && owner->pstFirstDlg ? 1 : 0; }
 
-u32 ORXGFX_GetActiveDlgCtrlId(u32 unused) { return IsOpen(gpstActiveDlg) ? OwnId(gpstActiveDlg) : ORXGFX_NO_DLG_ID; }
+u32 ORXGFX_GetActiveDlgCtrlId(u32 unused) { return gui4ActiveDlgId.load(); }
 
 int ORXGFX_SetTimeoutStyles(ORXGFX_Dlg* d) {
     if (!IsOpen(d)) return ORX_BAD_PARAM;
@@ -400,7 +504,10 @@ int ORXGFX_ResetTimeoutStyle(ORXGFX_Dlg* d) {
 
 int ORXGFX_TrashMessageQueue(ORXOS_TaskHandle task) {
     APPLCOM_Msg msg;
-    while (ORXOS_TaskMessageReceiveTimeout(task, &msg, ORXOS_POLL) == 0) APPLCOM_ReleaseMsgPayload(&msg);
+    while (ORXOS_TaskMessageReceiveTimeout(task, &msg, ORXOS_POLL) == 0) {
+        APPLCOM_ReleaseMsgPayload(&msg);
+        if (task == gptskGfx && msg.msgClass == ORXGFX_CLASS_CLOSE_ALL) NoteCloseAllTaken();
+    }
     return ORX_OK;
 }
 

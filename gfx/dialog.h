@@ -78,17 +78,25 @@ int ORXGFX_DeleteDialog(ORXGFX_Dlg* dlg, u32 clear, u32 exitCode);
 int ORXGFX_CloseDialog(ORXGFX_Dlg* dlg, u32 exitCode);
 // Any task: in the UI task at once, else posted to it (a full queue drops the request).
 int ORXGFX_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode);
+// 1 while a close-all posted from another task (and queued) waits for the UI task to carry it
+// out, else 0. Any task; the control task takes the dialog on top as closed meanwhile.
+int ORXGFX_IsCloseAllPending(void);
 int ORXINT_CloseAllDlgs(ORXGFX_Vp* owner, u32 clear, u32 exitCode);
 ORXGFX_Dlg* ORXGFX_MsgHandling(ORXGFX_Dlg* dlg, const APPLCOM_Msg* msg);
 u32 ORXGFX_KeyHandling(ORXGFX_Dlg* dlg, u32 msgClass, u32 key);
 // The UI task's entry; never returns.
 void ORXGFX_KeyRecvThread(void* arg);
-// Runs the UI loop on the same queue until `dlg` closes; its exit code.
+// Runs the UI loop on the same queue until `dlg` closes; its exit code. Keys, dialog timers and
+// close-alls reach the waited dialog and class 8 the exception callback first; notices (class
+// 7) and the application's pseudo-keys 257 to 260 (source 6) are kept, at most 50, and handled
+// as usual, in arrival order, once the outermost wait has ended. A full list drops its oldest
+// database or EPG notice (payload released), never a wake-up action or a software offer.
 u32 ORXGFX_WaitForDlgExit(ORXGFX_Dlg* dlg);
 uintptr_t ORXGFX_GetDlgUserParam(const ORXGFX_Dlg* dlg);
 ORXGFX_Dlg* ORXGFX_GetDialogHandle(ORXGFX_Vp* owner, u16 id);
-// Any task (plain reads).
+// UI task (plain reads of the stack).
 u32 ORXGFX_IsDialogActive(const ORXGFX_Vp* owner);
+// Any task: the id of the dialog on top as the UI task last published it, 65535 when none.
 u32 ORXGFX_GetActiveDlgCtrlId(u32 unused);
 int ORXGFX_SetTimeoutStyles(ORXGFX_Dlg* dlg);
 int ORXGFX_RemoveTimeoutStyles(ORXGFX_Dlg* dlg);

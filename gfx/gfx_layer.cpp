@@ -275,6 +275,7 @@ int ORXGFX_InitGfx(u32 layer, ORXGFX_ActionCb actionCallback) {
         ORX_TRACE_ERR("UI task not created\n");
         return ORX_FAIL;
     }
+    APPLCOM_SetUserProcessTaskID(gptskGfx);
     ORXOS_TaskResume(gptskGfx);
     return ORX_OK;
 }

@@ -57,10 +57,11 @@ const ORXGFX_Img* IconImage(u32 index) {
     }
 }
 
-// The mute icon shows over no dialog, or over the banners and the volume bar.
+// The mute icon shows over no dialog, or over the banners and the volume bar. The control task
+// draws it too, so only the published id of the dialog on top is read.
 bool ScreenAllowsMuteIcon(void) {
-    if (!ORXGFX_IsDialogActive(hVpHandle)) return true;
     const u32 active = ORXGFX_GetActiveDlgCtrlId(0);
+    if (active == ORXGFX_NO_DLG_ID) return true;
     for (u16 id : kMuteAllowedDialogs)
         if (active == id) return true;
     return false;

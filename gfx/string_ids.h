@@ -6,6 +6,7 @@
 #include "platform/os/os_types.h"
 
 enum ORXGFX_StringId : u32 {
+    ORXSTR_INFORMATION = 15,
     ORXSTR_FAV_ALL = 123,
     ORXSTR_FAV1 = 124,   // FAV2 to FAV8 follow, 125 to 131
     ORXSTR_FAV8 = 131,
@@ -20,6 +21,9 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_DELETE_ALL_IN_PROGRESS = 209,     // "Delete all channel Inprogress"
     ORXSTR_SERVICE_NOT_AVAILABLE = 210,      // "Service NOT available"
     ORXSTR_SW_NOT_AVAILABLE = 211,
+    ORXSTR_NO_SERVICE_PLEASE_TUNE = 227,
+    ORXSTR_NO_SIGNAL = 228,
+    ORXSTR_HD_CHANNEL = 229,
     ORXSTR_DO_YOU_LIKE_TO_SAVE = 256,
     ORXSTR_BOX_TO_STANDBY = 349,             // "Box go to Standby"
     ORXSTR_UNKNOWN = 419,

@@ -1,5 +1,7 @@
 // The application's task message, its classes and sources, the control task's handle and the one
 // payload release helper: below the infrared task, the graphics layer and the application, which all post them.
+// Also the application's send operations, its memory pool (module pool 9) and the record of the
+// current status indication.
 #ifndef ORX_PLATFORM_OS_APPL_MSG_H
 #define ORX_PLATFORM_OS_APPL_MSG_H
 
@@ -73,15 +75,58 @@ ORXOS_TaskHandle APPLCOM_GetControlTaskID(void);
 // Set once by the control task's creation (tests give a task of their own).
 void APPLCOM_SetControlTaskID(ORXOS_TaskHandle task);
 
-// Posts the key {class 4, code key, source 6} to the control task without waiting: 0 queued,
-// 1 when the queue is full or the task does not exist yet. Any task.
-int APPLCOM_SendRCUKeyToControlTask(u32 key);
-
 // The one payload rule: a message's payload (a block of the application pool in data0) is
 // freed by its last consumer through this helper, after every handler and on every path that
 // drops the message. Knows which class, source and code carry one; others are left alone.
 void APPLCOM_ReleaseMsgPayload(const APPLCOM_Msg* msg);
 int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg);
+
+// The UI task "OrxGfxKeyRecv", registered by the graphics layer when it creates it.
+void APPLCOM_SetUserProcessTaskID(ORXOS_TaskHandle task);
+ORXOS_TaskHandle APPLCOM_GetUserProcessTaskID(void);
+
+// Send operations. Any task; none waits: the message is copied into the receiver's queue and 0
+// is answered; a full queue, or a receiver that has no queue yet, answers 1. A message that is
+// not queued has had its payload released (the sender must not touch it again): the one who
+// cannot hand a payload on is its last owner. Data words these operations do not set are 0.
+int APPLCOM_SendMsgToControlTask(const APPLCOM_Msg* msg);
+int APPLCOM_SendMsgToUserProcess(const APPLCOM_Msg* msg);
+int APPLCOM_SendRCUKeyToControlTask(u32 key);              // {class 4, key, source 6}
+int APPLCOM_SendMessageToStartAutoScan(void);              // {class 4, 257, source 6}
+int APPLCOM_SendExceptionMessageToUserProcess(u32 code, u16 source);   // {class 8, code, source}
+int APPLCOM_SendTimeShiftEndMsgToUserProcess(void);        // {class 8, 160, source 10}
+int APPLCOM_SendTimeShiftBufferEndMessageToUserProcess(void);   // {class 8, 258, source 10}
+int SendPVRTShiftBufferEndEndGenMsgToProcess(void);
+int APPLCOM_SendPlaybackEndMsgToUserProcess(void);         // {class 8, 257, source 10}
+int SendPVRPlaybackEndGenMsgToProcess(void);
+int APPLCOM_SendMediaReadWriteErrorMsgToUserProcess(void); // {class 8, 256, source 10}
+int SendPVRHDDRWErrorGenMsgToProces(void);
+int APPLCOM_SendMediaRemoveMessageToUserProcess(void);     // {class 4, 138, source 6} to the UI task
+// 1 when msg is not null and its code is the red key (143), else 0.
+int APPLCOM_DecisionBasedOnRemoteSupport(const APPLCOM_Msg* msg);
+// Nothing to do: the application pool is module pool 9, carved at start-up.
+void APPLCOM_InitApplPartition(void);
+
+// The application pool (module pool 9). Any task. Allocation adds the size to the running
+// total (never decreased) and answers null when the pool is exhausted; a free of null is ignored.
+void* ORXAPP_MemAlloc(u32 size);
+void ORXAPP_MemFree(void* block);
+u32 ORXAPP_GetApplPoolTotal(void);
+
+// The current status indication (ORXAPP_EVENT_NONE at start, ORXAPP_EVENT_CLEARED after a
+// withdrawal). Written by the control task and the event-message dialog, one at a time.
+u16 ORXAPP_EVENT_GetCurrentEvent(void);
+void ORXAPP_EVENT_SetCurrentEvent(u16 event);
+// The messenger's callback (its task): copies the record into the application pool and posts
+// {copy, class 7, source 18, code 0} to the control task; without memory nothing is posted.
+// 0 posted, 1 not (the copy is freed then).
+int ORXAPP_EVENT_SendMessageToCtrlTask(const ORX_MESSENGER_EventInfo* info);
+// Posts the pseudo-key 258 (show the current status message) to the control task while an
+// indication is current: nothing before the first one and nothing after a withdrawal, when the
+// message would open on a condition that has gone. 0 posted, 1 not.
+int ORXAPP_EVENT_DisplayCurrentState(void);
+void ORXAPP_EVENT_Subscribe(void);
+void ORXAPP_EVENT_UnSubscribe(void);
 
 #ifdef __cplusplus
 }

@@ -189,7 +189,9 @@ TEST(ScreenOpsPinTest, MenuLockAsksForThePinOnlyWhileOn) {
         EXPECT_EQ(gUpper.pins[0].force, 1u);
         EXPECT_EQ(gUpper.pins[0].clear, 0u);
         EXPECT_EQ(gUpper.pins[0].positioned, c.positioned != 0);
-        if (c.positioned) EXPECT_TRUE(SameRect(gUpper.pins[0].position, {0, 230, 0, 0}));
+        if (c.positioned) {
+            EXPECT_TRUE(SameRect(gUpper.pins[0].position, {0, 230, 0, 0}));
+        }
     }
     ORXAPP_UBSetMenuLock(before);
     ORXGEN_RegisterUpperCalls(nullptr);
@@ -299,7 +301,9 @@ TEST_F(ScreenOpsUiTest, DigitOpensDirectEntryOverTheChannelListOrAtItsOwnPlace) 
         ASSERT_EQ(gUpper.entries.size(), c.opened);
         if (!c.opened) continue;
         EXPECT_EQ(gUpper.entries[0].positioned, c.overList);
-        if (c.overList) EXPECT_TRUE(SameRect(gUpper.entries[0].position, {475, 175, 0, 0}));
+        if (c.overList) {
+            EXPECT_TRUE(SameRect(gUpper.entries[0].position, {475, 175, 0, 0}));
+        }
         EXPECT_EQ(gUpper.entries[0].key, c.key);
         EXPECT_EQ(gUpper.entries[0].closeFlag, 1u);
         EXPECT_EQ(gUpper.entries[0].switchFlag, 1u);

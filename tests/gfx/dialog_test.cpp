@@ -1,5 +1,6 @@
 // Dialogs in the UI task: routing, modal waits, time-outs, lifetimes and payloads, and a whole
 // dialog driven like a screen.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/strings_fonts_popups.h"
+#include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "support/ui_harness.h"
@@ -20,6 +22,8 @@
 #include "tests/gfx/dialog_fixture.h"
 
 namespace {
+
+const ORXGFX_Rect kFullScreenRect = {0, 0, 720, 576};
 
 // Which receivers a message reaches, by class and by whether a dialog is open.
 TEST_F(DialogTest, RoutingTable) {
@@ -399,6 +403,165 @@ TEST_F(DialogTest, StressNestedAndModalDialogsWithKeysAndTimers) {
     stop = true;
     keys.join();
     EXPECT_EQ(rounds.load(), 40);
+}
+
+// Modal waits: notices and the application's pseudo-keys are kept for after the wait.
+class ModalWaitTest : public DialogTest {
+protected:
+    // Opens a box with that id in the UI task and waits in it; a key of `closeKey` closes it.
+    void StartWait(u16 id, u32 closeKey) {
+        exit_ = 99;
+        ORXTEST_PostToUi([this, id, closeKey] {
+            ORXGFX_Dlg* box = OpenDialog(id);
+            gOnHook = [closeKey](ORXGFX_Dlg* d, const HookCall& h) {
+                if (h.event == ORXGFX_EVT_KEY_DOWN && h.value != kDecision && h.param == closeKey) ORXGFX_DeleteDialog(d, 0, 1);
+            };
+            exit_ = ORXGFX_WaitForDlgExit(box);
+        });
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        ORXTEST_TakeAppCalls();
+        TakeHookCalls();
+    }
+    // Posts, waiting for room (the UI task drains its queue while it waits).
+    void Post(const APPLCOM_Msg& m) {
+        ORXOS_Ticks deadline;
+        ASSERT_EQ(ORXOS_TaskMessageSendTimeOut(gptskGfx, &m, ORXOS_DeadlineInMs(&deadline, 5000)), 0);
+    }
+    std::vector<APPLCOM_Msg> ActionsAfterWait() {
+        EXPECT_EQ(AwaitExit(exit_), 1u);
+        EXPECT_TRUE(ORXTEST_SyncUi());
+        std::vector<APPLCOM_Msg> out;
+        for (const ORXTEST_AppCall& c : ORXTEST_TakeAppCalls())
+            if (!c.exception) out.push_back(c.msg);
+        return out;
+    }
+    std::atomic<u32> exit_{99};
+};
+
+void* ApplBlock(u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_APPL, size); }
+
+TEST_F(ModalWaitTest, WakeupActionAndDatabaseNoticeDuringAPinBoxWaitAreHandledAfterIt) {
+    const i32 base = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
+    StartWait(98, 14);
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ApplBlock(16))));
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 2));
+    Post(Msg(APPLCOM_CLASS_EXCEPTION, 5, APPLCOM_SRC_DB));
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 48, APPLCOM_SRC_RCU));
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    int exceptions = 0;
+    for (const ORXTEST_AppCall& c : ORXTEST_TakeAppCalls()) exceptions += c.exception && c.msg.code == 5;
+    EXPECT_EQ(exceptions, 1) << "a dynamic update goes to the exception callback during the wait";
+    EXPECT_EQ(exit_.load(), 99u) << "the box still waits";
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].code, 1u);
+    EXPECT_EQ(after[1].code, 0u);
+    EXPECT_EQ(after[1].data0, 2u);
+    std::vector<u32> boxEvents;
+    for (const HookCall& h : TakeHookCalls()) boxEvents.push_back(h.event);
+    for (u32 e : boxEvents) EXPECT_NE(e, (u32)ORXGFX_EVT_USER_MSG) << "the box never sees a notice";
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base);
+}
+
+TEST_F(ModalWaitTest, OfferDuringTheConfirmationBoxIsAskedAfterItClosesAndPvrNoticesReachTheBox) {
+    StartWait(95, 14);
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 260, APPLCOM_SRC_RCU, 0x1FF10007u));
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 257, APPLCOM_SRC_PVR));   // the exception callback's re-post of a PVR end
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    std::vector<u32> boxKeys;
+    for (const HookCall& h : TakeHookCalls())
+        if (h.event == ORXGFX_EVT_KEY_DOWN && h.value == kDecision) boxKeys.push_back(static_cast<u32>(h.param));
+    EXPECT_EQ(boxKeys, std::vector<u32>{257});
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].code, 260u);
+    EXPECT_EQ(after[0].data0, 0x1FF10007u);
+}
+
+// A long wait under a flood of EPG notices: the list keeps its 50, drops notices before a
+// wake-up action, and every payload ends back in pool 9.
+TEST_F(ModalWaitTest, FloodOfNoticesDuringOneWaitKeepsTheWakeupAndPoolNine) {
+    const i32 base = ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL);
+    StartWait(98, 14);
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(ApplBlock(16))));
+    for (int i = 0; i < 200; ++i) {
+        Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 1 + i % 4));
+        if (i % 4 == 0) Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_STATUS, reinterpret_cast<uintptr_t>(ApplBlock(28))));
+    }
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    EXPECT_LE(after.size(), 50u);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after[0].code, 1u) << "the wake-up action survives and comes first";
+    EXPECT_EQ(after[0].source, APPLCOM_SRC_DB);
+    EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), base);
+}
+
+// What a nested wait keeps is handled only when the outer wait has ended too.
+TEST_F(ModalWaitTest, NestedWaitsKeepUntilTheOutermostEnds) {
+    exit_ = 99;
+    std::atomic<u32> innerExit{99};
+    ORXTEST_PostToUi([&] {
+        ORXGFX_Dlg* outer = OpenDialog(95);
+        gOnHook = [&](ORXGFX_Dlg* d, const HookCall& h) {
+            if (h.event != ORXGFX_EVT_KEY_DOWN || h.value == kDecision) return;
+            if (h.param == 48 && d == outer) innerExit = ORXGFX_WaitForDlgExit(OpenDialog(98));
+            else if (h.param == 14) ORXGFX_DeleteDialog(d, 0, 1);
+        };
+        exit_ = ORXGFX_WaitForDlgExit(outer);
+    });
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    ORXTEST_TakeAppCalls();
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 48, APPLCOM_SRC_RCU));
+    Post(Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 3));
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));   // closes the inner box
+    EXPECT_EQ(AwaitExit(innerExit), 1u);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_TRUE(ORXTEST_TakeAppCalls().empty()) << "still kept while the outer box waits";
+    Post(Msg(APPLCOM_CLASS_KEY_DOWN, 14, APPLCOM_SRC_RCU));
+    const std::vector<APPLCOM_Msg> after = ActionsAfterWait();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].data0, 3u);
+}
+
+// A close-all from another task is pending from its post until the UI task has carried it out,
+// whichever path takes it off the queue; a post the full queue refused never counts.
+TEST_F(DialogTest, CloseAllPendingFollowsThePostAndItsHandling) {
+    std::atomic<bool> release{false}, holding{false};
+    ORXTEST_PostToUi([&] {
+        holding = true;
+        ORXTEST_WaitUntil([&] { return release.load(); }, std::chrono::seconds(10));
+    });
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return holding.load(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0);
+    EXPECT_EQ(ORXGFX_CloseAllDlgs(hVpHandle, 0, 0), 0);
+    EXPECT_EQ(ORXGFX_IsCloseAllPending(), 1);
+    while (ORXTEST_PostKey(30) == 0) {}
+    EXPECT_NE(ORXGFX_CloseAllDlgs(hVpHandle, 0, 0), 0) << "the queue is full";
+    release = true;
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0) << "taken off with no dialog open";
+    ORXTEST_TakeAppCalls();
+    Ui([] {
+        std::thread([] { ORXGFX_CloseAllDlgs(hVpHandle, 0, 0); }).join();
+        EXPECT_EQ(ORXGFX_IsCloseAllPending(), 1);
+        ORXGFX_TrashMessageQueue(gptskGfx);
+        EXPECT_EQ(ORXGFX_IsCloseAllPending(), 0) << "a drained queue carries nothing out any more";
+    });
+}
+
+// The harness's sync fails a test whose UI task idles with the update bracket open or the
+// remote refused: a screen that forgets to close either leaves the box frozen.
+TEST_F(DialogTest, SyncFailsOnAnOpenBracketOrARefusedRemote) {
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORXGFX_LockVp(hVpHandle); }));
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(ORXTEST_SyncUi(), "update bracket open");
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORXGFX_UnLockVp(hVpHandle, &kFullScreenRect); }));
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORX_IRRX_DisableRCUKey(); }));
+    EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(ORXTEST_SyncUi(), "remote refused");
+    ASSERT_TRUE(ORXTEST_RunInUi([] { ORX_IRRX_EnableRCUKey(); }));
+    EXPECT_TRUE(ORXTEST_SyncUi());
 }
 
 }  // namespace

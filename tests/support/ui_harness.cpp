@@ -4,16 +4,24 @@
 
 #include <mutex>
 
+#include <gtest/gtest.h>
+
+#include "app/bootprocess.h"
+#include "app/control_task.h"
+#include "db/user_settings.h"
 #include "gfx/dialog.h"
 #include "gfx/gfx_layer.h"
 #include "gfx/strings_fonts_popups.h"
+#include "platform/hal/irrx.h"
 #include "platform/os/queue.h"
 #include "platform/os/sync.h"
+#include "support/wait_until.h"
 
 namespace {
 
 constexpr u32 kRunCode = 0x7E570001u;        // run a function object, then signal
 constexpr u32 kRunOwnedCode = 0x7E570002u;   // run a function object and free it
+constexpr u32 kNopCode = 0x7E570003u;        // nothing: the control task's last message of a sync
 constexpr u32 kUiBoundMs = 10000;
 
 std::mutex gCallsLock;
@@ -33,7 +41,7 @@ APPLCOM_Msg MsgOf(uintptr_t d0, uintptr_t d1, uintptr_t d2, u32 cls, u32 code, u
 }
 
 bool IsHarnessMsg(u32 cls, u32 code) {
-    return cls == APPLCOM_CLASS_EXCEPTION && (code == kRunCode || code == kRunOwnedCode);
+    return cls == APPLCOM_CLASS_EXCEPTION && (code == kRunCode || code == kRunOwnedCode || code == kNopCode);
 }
 
 void Record(bool exception, const APPLCOM_Msg& m) {
@@ -53,7 +61,7 @@ int HarnessException(uintptr_t d0, uintptr_t d1, uintptr_t d2, u32 cls, u32 code
         delete work;
         return 0;
     }
-    Record(true, MsgOf(d0, d1, d2, cls, code, srcAux));
+    if (code != kNopCode || cls != APPLCOM_CLASS_EXCEPTION) Record(true, MsgOf(d0, d1, d2, cls, code, srcAux));
     return 0;
 }
 
@@ -102,7 +110,10 @@ void ORXTEST_PostToUi(const std::function<void()>& work) {
 }
 
 bool ORXTEST_SyncUi() {
-    return ORXTEST_RunInUi([] {});
+    return ORXTEST_RunInUi([] {
+        if (hVpHandle->ui1LockCount != 0) ADD_FAILURE() << "the UI task idles with the update bracket open";
+        if (!ORX_IRRX_IsRCUKeyEnabled()) ADD_FAILURE() << "the UI task idles with the remote refused";
+    });
 }
 
 int ORXTEST_PostMsg(const APPLCOM_Msg& msg) { return ORXOS_TaskMessageSendTimeOut(gptskGfx, &msg, ORXOS_POLL); }
@@ -126,4 +137,34 @@ void ORXTEST_ResetUi() {
     });
     ORXTEST_SyncUi();   // the closed records are released after the message that closed them
     ORXTEST_TakeAppCalls();
+}
+
+void ORXTEST_StartControlTask() {
+    ORXTEST_StartUi();
+    static std::once_flag once;
+    std::call_once(once, [] { APPLCOM_CreateControlTask(); });
+    BOOTPROCESS_SetRCUResponse(1);
+    ORXAPP_UBSetBoxPowerOnStat(0);
+}
+
+int ORXTEST_PostToControl(const APPLCOM_Msg& msg) { return APPLCOM_SendMsgToControlTask(&msg); }
+
+int ORXTEST_PostKeyToControl(u32 key, u32 msgClass) {
+    return ORXTEST_PostToControl(MsgOf(0, 0, 0, msgClass, key, APPLCOM_SRC_RCU));
+}
+
+bool ORXTEST_SyncControl() {
+    ORXOS_TaskHandle task = APPLCOM_GetControlTaskID();
+    ORXOS_Ticks deadline;
+    // A message the control task forwards or drops without effect: once it has been taken off
+    // the queue, everything posted before it has been handled.
+    const APPLCOM_Msg nop = MsgOf(0, 0, 0, APPLCOM_CLASS_EXCEPTION, kNopCode, 0);
+    if (ORXOS_TaskMessageSendTimeOut(task, &nop, ORXOS_DeadlineInMs(&deadline, kUiBoundMs)) != 0) return false;
+    const bool idle = ORXTEST_WaitUntil(
+        [task] {
+            const bool waiting = __atomic_load_n(&task->ui2TraceState, __ATOMIC_ACQUIRE) == ORXOS_STATE_MSGQ;
+            return waiting && ORXOS_MessageCount(ORXOS_GetMsgQId(task)) == 0;
+        },
+        std::chrono::milliseconds(kUiBoundMs), std::chrono::milliseconds(1));
+    return idle && ORXTEST_SyncUi();
 }

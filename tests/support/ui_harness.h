@@ -1,6 +1,8 @@
 // A harness for dialogs and screens: the UI task "OrxGfxKeyRecv" runs over the chipsim screen;
-// tests run code inside it, post keys and messages as the control task would, wait until the
-// UI task has handled everything posted so far, and look at the composed screen.
+// tests run code inside it, post keys and messages as the control task would (or to the real
+// control task), wait until the UI task has handled everything posted so far, and look at the
+// composed screen. Every sync fails the test when the UI task, idle, has left the main area's
+// update bracket open or the remote refused.
 // Work is run in the UI task through class-8 messages with a code of the harness's own; the
 // harness's callbacks record every other message that reaches the application.
 #ifndef ORX_TESTS_SUPPORT_UI_HARNESS_H
@@ -35,5 +37,16 @@ int ORXTEST_PostKey(u32 key, u32 msgClass = APPLCOM_CLASS_KEY_DOWN);
 std::vector<ORXTEST_AppCall> ORXTEST_TakeAppCalls();
 // Closes every dialog of the main area in the UI task and forgets recorded calls.
 void ORXTEST_ResetUi();
+
+// The real control task "UserControlTask" in front of the UI task, keys accepted and the box on;
+// idempotent.
+void ORXTEST_StartControlTask();
+// Posts to the control task as another task would: 0, or 1 when its queue is full (the
+// payload is then released).
+int ORXTEST_PostToControl(const APPLCOM_Msg& msg);
+int ORXTEST_PostKeyToControl(u32 key, u32 msgClass = APPLCOM_CLASS_KEY_DOWN);
+// Waits until the control task has handled everything posted before (its queue empty and the
+// task waiting in its receive), then until the UI task has handled what it forwarded.
+bool ORXTEST_SyncControl();
 
 #endif
