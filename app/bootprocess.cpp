@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "app/app_timescale.h"
+#include "app/event_bus.h"
 #include "app/control_task.h"
 #include "app/countdown_timers.h"
 #include "app/layer_services.h"
@@ -129,7 +130,12 @@ u32 BOOTPROCESS_Init_2(void) {
 
 u32 BOOTPROCESS_Init_3(void) { return 0; }
 
-u32 BOOTPROCESS_Init_4(void) { return ORXDISPIF_InitDispModule(0x11000u); }
+u32 BOOTPROCESS_Init_4(void) {
+    const u32 rc = ORXDISPIF_InitDispModule(0x11000u);
+    // The status bus's result is traced by its parts; the step answers for the icons.
+    ORXAPPL_InitializeMessengerModule();
+    return rc;
+}
 
 u32 BOOTPROCESS_Init_5(void) {
     u32 rc = BOOTPROCESS_DataBaseInit();

@@ -170,6 +170,17 @@ void ORX_MESSENGER_Shutdown(void) {
     ORX_MESSENGER_OS_DeleteMem();
 }
 
+// The messenger's record lives on its stack: the application keeps a copy of its own.
+void ORXAPPL_MessengerSystemEventCallback(const ORX_MESSENGER_EventInfo* info, u32) {
+    ORXAPP_EVENT_SendMessageToCtrlTask(info);
+}
+
+u32 ORXAPPL_InitializeMessengerModule(void) {
+    static ORX_MESSENGER_InitParams params;
+    ORXAPPL_BuildMessengerConfig(&params, ORXAPPL_MessengerSystemEventCallback);
+    return ORX_MESSENGER_Initialize(&params);
+}
+
 void ORXAPPL_BuildMessengerConfig(ORX_MESSENGER_InitParams* params, ORX_MESSENGER_Callback callback) {
     memset(params, 0, sizeof(*params));
     constexpr u32 kLastEventSlot = 40;

@@ -434,3 +434,5 @@ void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line) {
 }
 
 }  // extern "C"
+
+extern "C" u32 ORXCOM_GetModuleLiveBlocks(u32 id) { return (u32)ORXCOM_GetLiveBlocks(id); }

@@ -99,6 +99,7 @@ void ORXCOM_DeAlloc(u32 id, void* block);
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size);
 void ORXCOM_DeletePartition(u32 id);
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
+u32 ORXCOM_GetModuleLiveBlocks(u32 id);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
 // Blocks a module pool has handed out (allocations and reallocations of no block) and not
 // had back (frees of its own blocks; foreign or freed blocks do not count). Any task.

@@ -5,8 +5,11 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <chrono>
 #include <vector>
 
+#include "app/app_timescale.h"
 #include "app/control_task.h"
 #include "app/event_bus.h"
 #include "gfx/dialog_ids.h"
@@ -194,6 +197,54 @@ TEST_F(EventMessageTest, UpOnTheRunningBoxReachesTheDispatchAsChannelUp) {
     EXPECT_EQ(ORXGFX_GetActiveDlgCtrlId(0), (u32)ORXGFX_NO_DLG_ID);
     EXPECT_TRUE(KeyReachedDispatch(ORX_VK_KEY_CH_UP));
     EXPECT_EQ(ORX_MESSENGER_IsEventShown(0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<u32> gCopies{0};
+
+void CountingCallback(const ORX_MESSENGER_EventInfo* info, u32 userData) {
+    ++gCopies;
+    ORXAPPL_MessengerSystemEventCallback(info, userData);
+}
+
+// The whole status road on a lost signal: the bus's copies reach the control task through the
+// application's callback while the box opens and closes, another dialog covers it and the
+// control queue is full at times. Every copy's payload goes back into pool 9.
+TEST_F(EventMessageTest, ThreeThousandNoSignalCopiesLeaveThePoolAtItsBaseline) {
+    setenv("ORX_APP_TIMESCALE", "200", 1);
+    if (ORXAPP_TimeScale() < 100) GTEST_SKIP() << "time factor fixed by an earlier test";
+    gCopies = 0;
+    ORX_MESSENGER_InitParams params;
+    ORXAPPL_BuildMessengerConfig(&params, CountingCallback);
+    ASSERT_EQ(ORX_MESSENGER_Initialize(&params), ORX_MESSENGER_OK);
+    ORX_Event_Notify(1, 0);
+    constexpr u32 kCopies = 3000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (u32 round = 0; gCopies < kCopies && std::chrono::steady_clock::now() < deadline; ++round) {
+        ORXAPP_EVENT_SetCurrentEvent(0);
+        ASSERT_TRUE(ORXTEST_RunInUi([round] {
+            ORXAPP_EVENTMSG_Dlg();
+            if (round % 2) {
+                ORXGFX_CntrlDesc desc = {};
+                desc.ui2Id = ORXDLG_CHANNEL_LIST;
+                desc.stRect = {100, 100, 200, 100};
+                desc.ui4DrawMode = 1;
+                ORXGFX_DrawDialog(ORXGFX_CreateDialog(hVpHandle, &desc, nullptr));
+            }
+        }));
+        // Unused codes fill the control queue until it refuses.
+        for (int i = 0; i < 60 && ORXTEST_PostKeyToControl(200) == 0; ++i) {
+        }
+        ASSERT_TRUE(ORXTEST_RunInUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); }));
+    }
+    ORX_MESSENGER_Shutdown();
+    EXPECT_GE(gCopies.load(), kCopies);
+    ASSERT_TRUE(ORXTEST_SyncControl());
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(LiveApplBlocks(), baseline_);
 }
 
 }  // namespace
