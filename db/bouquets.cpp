@@ -318,6 +318,18 @@ bool FindStored(u16 id, u32* n) {
     return false;
 }
 
+// Traces every slot of both tables; a table not yet made shows as id 0 without a name.
+void TraceBatSlots() {
+    ORXOS_MutexGuard lock(gpstBatLock);
+    for (u32 slot = 0; slot < ORXDB_BOUQUET_CAPACITY; ++slot) {
+        const ORXDB_BouquetInfo* cur = SlotOf(slot, ORXDB_BAT_TABLE_CURRENT);
+        const ORXDB_BouquetInfo* sh = SlotOf(slot, ORXDB_BAT_TABLE_SHADOW);
+        TRACE_Print("%.*s %d > BId[%d] Name[%s] Shadow BId[%d] Name[%s] \n", ORXTRC_StemLen(__FILE__),
+                    ORXTRC_Stem(__FILE__), __LINE__, cur ? cur->ui2BouquetId : 0, cur ? cur->acName : "",
+                    sh ? sh->ui2BouquetId : 0, sh ? sh->acName : "");
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -583,6 +595,9 @@ u16 ORXDB_GetBATIDRamBatDBShadowStruct(u32 slot) {
     const ORXDB_BouquetInfo* sh = SlotOf(slot, ORXDB_BAT_TABLE_SHADOW);
     return sh && ValidId(sh->ui2BouquetId) ? sh->ui2BouquetId : (u16)ORX_NO_INDEX16;
 }
+
+void ORXDB_GetBATSerinfo(void) { TraceBatSlots(); }
+void PrintfBatInfo(void) { TraceBatSlots(); }
 
 u32 ORXDB_CheckBATServiceItemExist(u32, u32 slot) {
     ORXOS_MutexGuard lock(gpstBatLock);

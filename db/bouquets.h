@@ -126,6 +126,9 @@ u16 ORXDB_GetFreeBatIndex(void);
 u32 ORXDB_GetCurBatInfo(u16 bouquetId, u16* slot);
 ORXDB_BouquetInfo* ORXDB_GetRamBatDBShadowStruct(u32 slot);
 u16 ORXDB_GetBATIDRamBatDBShadowStruct(u32 slot);
+// Diagnosis, no caller: one trace line per slot with the bouquet id and name of both tables.
+void ORXDB_GetBATSerinfo(void);
+void PrintfBatInfo(void);
 u32 ORXDB_CheckBATServiceItemExist(u32 instance, u32 slot);
 u32 ORXDB_AddBatLCNDetailNServiceList(u32 slot, u16 serviceId, u16 number);
 u16 ORXDB_GetBATDetectionCount(u32 slot);

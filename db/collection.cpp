@@ -701,6 +701,7 @@ u32 ORXDBMGR_StopAllCollectRequest(u32 index) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
     if (inst == nullptr) return ORX_BAD_PARAM;
     ORXOS_MutexLock(inst->pstCollMutex);
+    ORXDB_ResetSDTOtherMonitoringStatus(index);
     ORXTMR_TimerStop(inst->pstMonitorTimer);
     DeleteCollectionRequests(index, inst);
     u32 rc = ORXDB_GetRamServiceStruct(index) ? (u32)ORX_OK : (u32)ORX_BAD_PARAM;

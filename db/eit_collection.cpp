@@ -52,6 +52,7 @@ bool ReadHeader(const ORXTABLE_SectionArray* sections, EitHeader* out) {
     if (!s) return false;
     u32 sectionLength = ((u32)(s[1] & 0x0F) << 8) | s[2];
     if (sectionLength < 15) return false;
+    if (s[6] > s[7]) return false;   // numbered past its table's last section: part of no table
     *out = {s[0], (u16)((s[3] << 8) | s[4]), (u8)((s[5] >> 1) & 0x1F), s[6], s[7], (u16)((s[8] << 8) | s[9]), s[12]};
     return true;
 }

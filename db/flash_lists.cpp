@@ -9,6 +9,7 @@
 
 #include "db/app_services.h"
 #include "db/bouquets.h"
+#include "db/db_interface.h"
 #include "db/records.h"
 #include "db/timer_record.h"
 #include "db/user_db.h"
@@ -95,14 +96,13 @@ int EraseWriteVerify(u32 offset, u32 eraseSize, const u8* data, u32 size) {
 
 int SaveBigList(u32 list) {
     BigList layout = BigListOf(list);
-    const u8* memory = BigListMemory(list);
-    if (memory == nullptr) return ORX_BAD_PARAM;
+    if (BigListMemory(list) == nullptr) return ORX_BAD_PARAM;
     Buffer image = NewBuffer(ORXDB_BIG_LIST_SIZE);
     if (!image) return ORX_NO_SLOT;
     memcpy(image.get(), kMagicBig, kBigMagicLen);
-    ORXDB_LockStore();
-    memcpy(image.get() + ORXDB_LIST_HEADER, memory, layout.dataSize);
-    ORXDB_UnlockStore();
+    u8* data = image.get() + ORXDB_LIST_HEADER;
+    if (list == ORXDB_LIST_SERVICES) ORXDB_UpdateOrvexDBInFlash(data);
+    else ORXDB_UpdateOrvexBATInfoInFlash(data);
     memcpy(image.get() + kBigMagicLen, ORXDB_CalculateDbCrc(image.get() + ORXDB_LIST_HEADER, layout.dataSize),
            ORXDB_DIGEST_SIZE);
     for (u32 sector = 0; sector < ORXDB_BIG_LIST_SIZE; sector += ORXDB_FLASH_SECTOR) {
@@ -130,14 +130,12 @@ int SaveSlotList(u32 offset, const char* magic, u32 imageSize, u32 dataSize, u32
 }
 
 void FillControlData(u8* data) {
-    ORXDB_LockStore();
-    if (gpstUserDBInfoStruct) memcpy(data, gpstUserDBInfoStruct, kUserDBSize);
-    if (ORXDB_GetAudioSelectionTable()) memcpy(data + kUserDBSize, ORXDB_GetAudioSelectionTable(), kAudioSize);
-    ORXDB_UnlockStore();
+    ORXDB_UpdateOrvexDBCntrlInfoInFlash(data);
+    ORXDB_UpdateOrvexDBAudioInfoInFlash(data + kUserDBSize);
 }
 
 void FillUserData(u8* data) {
-    memcpy(data, ORXAPP_GetUserboxInfo(), ORXAPP_UBI_SIZE);
+    ORXDB_UpdateOrvexDBUserInfoInFlash(data);
     ORXDB_UpdateOrvexWkuptmrInfoInFlash(data + ORXAPP_UBI_SIZE);
 }
 
@@ -180,9 +178,7 @@ int ReadServicesList() {
         ORXDBMGF_ResetUserDB();
         return rc;
     }
-    ORXDB_LockStore();
-    memcpy(gpui1TSDPartionArray, image.get() + data, BigListOf(ORXDB_LIST_SERVICES).dataSize);
-    ORXDB_UnlockStore();
+    ORXDB_ReadOrvexDBInFlash(image.get() + data);
     ORXDB_FillFavInfoToEditInfoStruct();
     return ORX_OK;
 }
@@ -197,10 +193,7 @@ int ReadBouquetList() {
         ORXDBMGF_ResetBATInfoDB();
         return rc;
     }
-    // Bouquet records are taken only when the state read before counts some.
-    if (ORXDB_GetNoOfBatPresentInDB() != 0 && gpui1BATDataPartionArray != nullptr) {
-        memcpy(gpui1BATDataPartionArray, image.get() + data, ORXDB_BAT_PARTITION_SIZE);
-    }
+    ORXDB_ReadOrvexBATInfoInFlash(image.get() + data);
     return ORX_OK;
 }
 
@@ -220,18 +213,22 @@ int ReadSlotList(u32 list, u32 offset, void (*takeData)(const u8* data)) {
 }
 
 void TakeControlData(const u8* data) {
-    ORXDB_LockStore();
-    if (gpstUserDBInfoStruct) {
-        memcpy(gpstUserDBInfoStruct, data, kUserDBSize);
-        ORXDB_SetTranspondIndex(gpstUserDBInfoStruct->ui2StoredTransponders);
-    }
-    if (ORXDB_GetAudioSelectionTable()) memcpy(ORXDB_GetAudioSelectionTable(), data + kUserDBSize, kAudioSize);
-    ORXDB_UnlockStore();
+    ORXDB_ReadOrvexDBCntrlInfoInFlash(data);
+    ORXDB_ReadOrvexDBAudioInfoInFlash(data + kUserDBSize);
 }
 
 void TakeUserData(const u8* data) {
-    memcpy(ORXAPP_GetUserboxInfo(), data, ORXAPP_UBI_SIZE);
+    ORXDB_ReadOrvexDBUserInfoInFlash(data);
     ORXDB_ReadOrvexDBWkuptmrInfoInFlash(data + ORXAPP_UBI_SIZE);
+}
+
+// Copies `size` bytes under the store's lock; 2 when either end is missing.
+int MoveUnderStoreLock(void* to, const void* from, u32 size) {
+    if (!to || !from) return ORX_BAD_PARAM;
+    ORXDB_LockStore();
+    memcpy(to, from, size);
+    ORXDB_UnlockStore();
+    return ORX_OK;
 }
 
 int ReadList(u32 list) {
@@ -270,6 +267,8 @@ bool CountsAgreeWithRecords() {
     }
     return start == services;
 }
+
+u32 StoredServiceCount() { return gpstUserDBInfoStruct ? gpstUserDBInfoStruct->ui2StoredServices : 0; }
 
 }  // namespace
 
@@ -342,14 +341,34 @@ extern "C" int ORXDBFLASHIF_ReadListsFromFlash(u32 list) {
     std::lock_guard<std::recursive_mutex> lock(gListLock);
     if (list != ORXDB_LIST_ALL) return ReadList(list);
     // List 1 first: lists 0 and 4 are interpreted with the counts it restores.
-    for (u32 each : {ORXDB_LIST_CONTROL, ORXDB_LIST_USER, ORXDB_LIST_SERVICES, ORXDB_LIST_BOUQUETS}) {
-        ReadList(each);
-    }
+    ReadList(ORXDB_LIST_CONTROL);
+    bool toldServices = StoredServiceCount() != 0;
+    for (u32 each : {ORXDB_LIST_USER, ORXDB_LIST_SERVICES, ORXDB_LIST_BOUQUETS}) ReadList(each);
     if (!CountsAgreeWithRecords()) {
         ORX_TRACE_ERR("list 1 counts disagree with the records of list 0: service database emptied\n");
         ORXDBMGF_ResetUserDB();
     }
+    // List 1 announced services that a damaged list 0 took away: the last word is "none".
+    if (toldServices && StoredServiceCount() == 0) ORXDBIF_EventNotify(ORXDBIF_SLOT_DATABASE_EMPTY);
     return ORX_OK;
+}
+
+// A bench check of the partition's first five sectors: zeros written and read back in each.
+// It destroys lists 0, 1 and 2.
+extern "C" int ORXDBIF_FlashTest(void) {
+    std::lock_guard<std::recursive_mutex> lock(gListLock);
+    Buffer zeros = NewBuffer(ORXDB_FLASH_SECTOR);
+    Buffer back = NewBuffer(ORXDB_FLASH_SECTOR);
+    if (!zeros || !back) return ORX_FAIL;
+    for (u32 sector = 0; sector <= ORXDB_LIST2_OFFSET; sector += ORXDB_FLASH_SECTOR) {
+        ORXDB_FlashSectorErase(gi4AdbHandle, sector, ORXDB_FLASH_SECTOR);
+        ORXDB_FlashSectorWrite(gi4AdbHandle, sector, ORXDB_FLASH_SECTOR, zeros.get());
+        ORXDB_FlashSectorRead(gi4AdbHandle, sector, ORXDB_FLASH_SECTOR, back.get());
+        if (memcmp(back.get(), zeros.get(), ORXDB_FLASH_SECTOR) != 0) {
+            ORX_TRACE_ERR("flash test: sector 0x%x reads back different\n", (unsigned)sector);
+        }
+    }
+    return ORX_FAIL;
 }
 
 extern "C" int ORXDBIF_SaveTSDInfoInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_SERVICES); }
@@ -359,14 +378,77 @@ extern "C" int ORXDBIF_SaveBATInfoInNvm(void) { return ORXDBFLASHIF_SaveListsInF
 extern "C" int ORXDBIF_SaveDBInNvm(void) { return ORXDBFLASHIF_SaveListsInFlash(ORXDB_LIST_ALL); }
 extern "C" int ORXDBIF_LoadDBFromNvm(void) { return ORXDBFLASHIF_ReadListsFromFlash(ORXDB_LIST_ALL); }
 
-extern "C" int ORXDB_UpdateOrvexWkuptmrInfoInFlash(u8* buffer) {
+extern "C" {
+
+u32 ORXDB_FlashReadOrvexDBSize(void) { return ORXDB_RECORD_SIZE * ORXDB_SERVICE_CAPACITY; }
+u32 ORXDB_FlashReadOrvexDbCntrlInfoSize(void) { return kUserDBSize; }
+u32 ORXDB_ReadOrvexDBAudioInfoSize(void) { return kAudioSize; }
+u32 ORXDB_FlashReadOrvexUserInfoSize(void) { return ORXAPP_GetUserboxInfoSize(); }
+u32 ORXDB_FlashReadOrvexBATInfoSize(void) { return ORXDB_BAT_PARTITION_SIZE; }
+
+int ORXDB_UpdateOrvexDBInFlash(u8* buffer) {
+    return MoveUnderStoreLock(buffer, gpui1TSDPartionArray, ORXDB_FlashReadOrvexDBSize());
+}
+
+int ORXDB_ReadOrvexDBInFlash(const u8* buffer) {
+    return MoveUnderStoreLock(gpui1TSDPartionArray, buffer, ORXDB_FlashReadOrvexDBSize());
+}
+
+int ORXDB_UpdateOrvexDBCntrlInfoInFlash(u8* buffer) {
+    if (!gpui1TSDPartionArray) return ORX_BAD_PARAM;
+    return MoveUnderStoreLock(buffer, gpstUserDBInfoStruct, kUserDBSize);
+}
+
+int ORXDB_ReadOrvexDBCntrlInfoInFlash(const u8* buffer) {
+    int rc = MoveUnderStoreLock(gpstUserDBInfoStruct, buffer, kUserDBSize);
+    if (rc == ORX_OK) ORXDB_SetTranspondIndex(gpstUserDBInfoStruct->ui2StoredTransponders);
+    ORXDBIF_EventNotify(StoredServiceCount() != 0 && rc == ORX_OK ? ORXDBIF_SLOT_HAS_SERVICES
+                                                                  : ORXDBIF_SLOT_DATABASE_EMPTY);
+    return rc;
+}
+
+int ORXDB_UpdateOrvexDBAudioInfoInFlash(u8* buffer) {
+    if (!gpui1TSDPartionArray) return ORX_BAD_PARAM;
+    return MoveUnderStoreLock(buffer, ORXDB_GetAudioSelectionTable(), kAudioSize);
+}
+
+int ORXDB_ReadOrvexDBAudioInfoInFlash(const u8* buffer) {
+    return MoveUnderStoreLock(ORXDB_GetAudioSelectionTable(), buffer, kAudioSize);
+}
+
+int ORXDB_UpdateOrvexDBUserInfoInFlash(u8* buffer) {
+    if (!buffer) return ORX_BAD_PARAM;
+    memcpy(buffer, ORXAPP_GetUserboxInfo(), ORXDB_FlashReadOrvexUserInfoSize());
+    return ORX_OK;
+}
+
+int ORXDB_ReadOrvexDBUserInfoInFlash(const u8* buffer) {
+    if (!buffer) return ORX_BAD_PARAM;
+    memcpy(ORXAPP_GetUserboxInfo(), buffer, ORXDB_FlashReadOrvexUserInfoSize());
+    return ORX_OK;
+}
+
+int ORXDB_UpdateOrvexBATInfoInFlash(u8* buffer) {
+    return MoveUnderStoreLock(buffer, gpui1BATDataPartionArray, ORXDB_BAT_PARTITION_SIZE);
+}
+
+// Bouquet records are taken only when the state read before counts some.
+int ORXDB_ReadOrvexBATInfoInFlash(const u8* buffer) {
+    if (!buffer || !gpui1BATDataPartionArray) return ORX_BAD_PARAM;
+    if (ORXDB_GetNoOfBatPresentInDB() == 0) return ORX_OK;
+    return MoveUnderStoreLock(gpui1BATDataPartionArray, buffer, ORXDB_BAT_PARTITION_SIZE);
+}
+
+int ORXDB_UpdateOrvexWkuptmrInfoInFlash(u8* buffer) {
     if (buffer == nullptr) return ORX_BAD_PARAM;
     ORXDBAPP_CopyTimerTableOut(buffer);
     return ORX_OK;
 }
 
-extern "C" int ORXDB_ReadOrvexDBWkuptmrInfoInFlash(const u8* buffer) {
+int ORXDB_ReadOrvexDBWkuptmrInfoInFlash(const u8* buffer) {
     if (buffer == nullptr) return ORX_BAD_PARAM;
     ORXDBAPP_CopyTimerTableIn(buffer);
     return ORX_OK;
 }
+
+}  // extern "C"

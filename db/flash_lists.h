@@ -71,6 +71,32 @@ const u8* ORXDB_CalculateDbCrc(const u8* buffer, u32 length);
 // the image is too short. Pure; also used by the tools.
 int ORXDBFLASH_LocateListData(u32 list, const u8* image, u32 size, u32* dataOffset);
 
+// Data movers between memory and a list image (at the data's position in the buffer), under
+// the store's lock; 0, or 2 when the buffer or the memory is missing. The Update movers of
+// the state and the audio selections need the TSDB partition too. Reading the state also
+// restores the transponder count and raises registry event 16 when it holds services, 15
+// when it holds none or could not be read. The bouquet records are taken only when the
+// state counts some (0 without copying otherwise).
+u32 ORXDB_FlashReadOrvexDBSize(void);             // 129,600
+u32 ORXDB_FlashReadOrvexDbCntrlInfoSize(void);    // 80
+u32 ORXDB_ReadOrvexDBAudioInfoSize(void);         // service capacity x 8
+u32 ORXDB_FlashReadOrvexUserInfoSize(void);       // 612
+u32 ORXDB_FlashReadOrvexBATInfoSize(void);        // 88,000
+int ORXDB_UpdateOrvexDBInFlash(u8* buffer);
+int ORXDB_ReadOrvexDBInFlash(const u8* buffer);
+int ORXDB_UpdateOrvexDBCntrlInfoInFlash(u8* buffer);
+int ORXDB_ReadOrvexDBCntrlInfoInFlash(const u8* buffer);
+int ORXDB_UpdateOrvexDBAudioInfoInFlash(u8* buffer);
+int ORXDB_ReadOrvexDBAudioInfoInFlash(const u8* buffer);
+int ORXDB_UpdateOrvexDBUserInfoInFlash(u8* buffer);
+int ORXDB_ReadOrvexDBUserInfoInFlash(const u8* buffer);
+int ORXDB_UpdateOrvexBATInfoInFlash(u8* buffer);
+int ORXDB_ReadOrvexBATInfoInFlash(const u8* buffer);
+
+// No caller in this configuration: erases, writes zeros into and reads back each sector at
+// 0x00000 to 0x80000 (lists 0, 1 and 2 are lost); always 1.
+int ORXDBIF_FlashTest(void);
+
 // The database interface's saves and load.
 int ORXDBIF_SaveTSDInfoInNvm(void);
 int ORXDBIF_SaveDBCntrlInfoInNvm(void);

@@ -370,6 +370,20 @@ u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
     return ORX_OK;
 }
 
+u32 ORXDB_CheckSDTOtherMonitoringAlreadyDone(u32 instance, u32 n, u16* tsId) {
+    TsInfoTable* table = instance < ORXDBMGR_INSTANCES ? &gastTsInfo[instance] : nullptr;
+    if (!table || !table->pstEntries || n >= table->ui4Count || table->pstEntries[n].ui4Done) return 1;
+    if (tsId) *tsId = table->pstEntries[n].ui2TsId;
+    table->pstEntries[n].ui4Done = 1;
+    return 0;
+}
+
+void ORXDB_ResetSDTOtherMonitoringStatus(u32 instance) {
+    if (instance >= ORXDBMGR_INSTANCES) return;
+    TsInfoTable& table = gastTsInfo[instance];
+    for (u32 n = 0; n < table.ui4Count; ++n) table.pstEntries[n].ui4Done = 0;
+}
+
 const ORXDB_TSInfo* ORXDB_GetTSInfoBase(u32 instance, u32* count) {
     const TsInfoTable* table = instance < ORXDBMGR_INSTANCES ? &gastTsInfo[instance] : nullptr;
     if (count) *count = table ? table->ui4Count : 0;

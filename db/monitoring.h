@@ -56,6 +56,11 @@ static_assert(sizeof(ORXDB_TSInfo) == 8, "ORXDB_TSInfo size");
 // without transponders: no table); 2 for an unknown instance; 4 when memory runs out (no
 // table then).
 u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance);
+// Done marks of the SDT-other rotation (collection task): 1 when there is no table, entry n
+// does not exist or is done; otherwise its transport_stream_id in *tsId, the entry marked
+// done, and 0. The reset clears every mark.
+u32 ORXDB_CheckSDTOtherMonitoringAlreadyDone(u32 instance, u32 n, u16* tsId);
+void ORXDB_ResetSDTOtherMonitoringStatus(u32 instance);
 // The table and its entry count; null and 0 when the instance has none.
 const ORXDB_TSInfo* ORXDB_GetTSInfoBase(u32 instance, u32* count);
 

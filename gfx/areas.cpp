@@ -450,4 +450,11 @@ int ORXGFX_IF_GetSDVTGModeWidthHeight(u32* width, u32* height) {
     return ORX_OK;
 }
 
+uintptr_t ORXGFX_IF_GetSDLayerHandle(uintptr_t handle) { return handle; }
+uintptr_t ORXGFX_IF_GetHD1LayerHandle(uintptr_t handle) { return handle; }
+uintptr_t ORXGFX_IF_GetHD2LayerHandle(uintptr_t handle) { return handle; }
+uintptr_t ORXGFX_IF_GetVPHandle(uintptr_t handle) { return handle; }
+uintptr_t ORXGFX_IF_GetAVPartitionHandle(uintptr_t handle) { return handle; }
+uintptr_t ORXGFX_IF_GetSDViewportHandle(uintptr_t handle) { return handle; }
+
 }  // extern "C"

@@ -138,6 +138,14 @@ int ORXGFX_StopScrollTextTimer(void);
 int ORXGFX_EraseScrollText(void);
 int ORXGFX_IF_GetHDVTGModeWidthHeight(u32* width, u32* height);
 int ORXGFX_IF_GetSDVTGModeWidthHeight(u32* width, u32* height);
+// The layer, video-plane, partition and viewport handles of the vendor's graphics stack are
+// the handles given: each returns its argument unchanged. No caller in this configuration.
+uintptr_t ORXGFX_IF_GetSDLayerHandle(uintptr_t handle);
+uintptr_t ORXGFX_IF_GetHD1LayerHandle(uintptr_t handle);
+uintptr_t ORXGFX_IF_GetHD2LayerHandle(uintptr_t handle);
+uintptr_t ORXGFX_IF_GetVPHandle(uintptr_t handle);
+uintptr_t ORXGFX_IF_GetAVPartitionHandle(uintptr_t handle);
+uintptr_t ORXGFX_IF_GetSDViewportHandle(uintptr_t handle);
 
 #ifdef __cplusplus
 }

@@ -112,10 +112,7 @@ u32 AddDataToRequest(ORXTABLE_Request* r, u32* complete, u8 version, u8 number, 
         i32 pos = (i32)number - p.i2FirstSection;
         take = pos >= 0 && pos < p.i2SectionCount;
         slot = p.ui4Mode == ORXTABLE_MODE_WINDOW ? (u32)(take ? pos : 0) : 0;
-        if (take && p.ui4Mode == ORXTABLE_MODE_DISTINCT && r->pui4DistinctMarks) {
-            if (r->pui4DistinctMarks[pos]) take = false;
-            else r->pui4DistinctMarks[pos] = 1;
-        }
+        if (take && p.ui4Mode == ORXTABLE_MODE_DISTINCT) take = ORXTABLE_bSectionAlreadySentCheck(number, r) == 0;
     }
     if (!take || r->pstStored->ppu1Sections[slot]) {
         ORXDEMUX_FreeBuff(section);
@@ -338,6 +335,15 @@ void ORXTABLE_TimerTask(void*) {
         if (SlotOf(value) < ORXTABLE_TIMER_SLOTS) PostTimeout(value);
     }
     ORXOS_SemaphoreSignal(gpstTimerSync);
+}
+
+u32 ORXTABLE_bSectionAlreadySentCheck(u8 number, ORXTABLE_Request* request) {
+    if (!request || !request->pui4DistinctMarks) return 0;
+    i32 pos = (i32)number - request->stParams.i2FirstSection;
+    if (pos < 0 || pos >= request->stParams.i2SectionCount) return 0;
+    if (request->pui4DistinctMarks[pos]) return 1;
+    request->pui4DistinctMarks[pos] = 1;
+    return 0;
 }
 
 u32 ORXTABLE_ParseSectionAndRecoverInfo(const u8* section, u32 length, u8* version, u8* number, u8* last) {

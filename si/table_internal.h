@@ -127,6 +127,9 @@ void ORXTABLE_RequestSpecificTask(void* request);
 void ORXTABLE_TimerTask(void* unused);
 u32 ORXTABLE_ParseSectionAndRecoverInfo(const u8* section, u32 length, u8* version, u8* number, u8* last);
 u32 ORXTABLE_ClearDataStoredForRequest(ORXTABLE_Request* request, u32 freeSections);
+// Mode-3 requests: 1 when the section's window position is already marked, else marks it and
+// gives 0 (also 0 outside the window or without marks). Both table locks held.
+u32 ORXTABLE_bSectionAlreadySentCheck(u8 number, ORXTABLE_Request* request);
 u32 ORXTABLE_TrashMessageQueue(ORXOS_TaskHandle task);
 u32 ORXTABLE_CreateRequestTimer(u32 timeoutMs, ORXTABLE_Request* request);
 u32 ORXTABLE_StartRequestTimer(ORXTABLE_RequestTimer* timer);

@@ -306,3 +306,9 @@ std::vector<std::string> ORXSIM_AvplayRegisteredLibs() {
     std::lock_guard<std::mutex> guard(m.lock);
     return m.libs;
 }
+
+void ORXSIM_AvplayForgetLibs() {
+    AvplayModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    m.libs.clear();
+}

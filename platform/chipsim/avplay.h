@@ -114,6 +114,8 @@ bool ORXSIM_AvplayGetState(uint32_t handle, ORXSIM_AvplayState* out);
 std::vector<uint32_t> ORXSIM_AvplayHandles();
 bool ORXSIM_AvplayIsInit();
 std::vector<std::string> ORXSIM_AvplayRegisteredLibs();
+// A chip powered off and on again: the decoder libraries registered before are gone.
+void ORXSIM_AvplayForgetLibs();
 uint32_t ORXSIM_Fnv1a(const uint8_t* data, uint32_t size);
 
 #endif

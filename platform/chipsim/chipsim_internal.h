@@ -8,9 +8,6 @@
 // Loads the default network folder once (ORX_NETWORK, else "network").
 void ORXSIM_NetworkLoadDefault(void);
 void ORXSIM_NetworkUnload(void);
-// Counts the loads of a network: the stream source re-reads the locked carrier's file when it
-// changes, as a head end that starts sending another stream on the same frequency.
-uint32_t ORXSIM_NetworkGeneration(void);
 
 // Monotonic milliseconds.
 uint64_t ORXSIM_NowMs(void);

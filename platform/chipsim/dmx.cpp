@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/chipsim/chipsim_internal.h"
@@ -67,6 +68,9 @@ struct DmxState {
     // Batches of closed or destroyed channels: the receive task may still read them, so they
     // go only at its next data-handle wait.
     std::vector<std::vector<uint8_t>> retired;
+    // A demux a test of the chip holds for its own thread (-1: none).
+    int iPrivateDmx = -1;
+    std::thread::id privateOwner;
 };
 
 // Never destroyed: the driver's clients are threads that may outlive the process's statics.
@@ -261,9 +265,18 @@ bool ChannelIsFull(const Demux& d, size_t count) {
     return false;
 }
 
+bool CallerOwnsPrivateDmx() { return std::this_thread::get_id() == State().privateOwner; }
+
+// A private demux is seen by its owner's waits only, and they see no other demux.
+bool WaitSeesDemux(uint32_t dmx) {
+    if (State().iPrivateDmx < 0) return true;
+    return CallerOwnsPrivateDmx() == ((int)dmx == State().iPrivateDmx);
+}
+
 void CollectReady(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U32 room, HI_U32* count) {
     *count = 0;
     for (uint32_t dmx = 0; dmx < HI_UNF_DMX_COUNT; ++dmx) {
+        if (!WaitSeesDemux(dmx)) continue;
         for (uint32_t i = 0; i < kChannels && *count < room; ++i) {
             const Channel& ch = State().demux[dmx].channels[i];
             if (!ch.bUsed || !ch.bOpen || ch.pending.empty()) continue;
@@ -279,7 +292,7 @@ HI_S32 WaitForData(const HI_HANDLE* watch, HI_U32 watchNum, HI_HANDLE* out, HI_U
     if (!out || !num) return HI_ERR_NULL_PTR;
     std::unique_lock<std::mutex> lock(State().mutex);
     if (!State().bInit) return HI_ERR_NOT_INIT;
-    State().retired.clear();
+    if (State().iPrivateDmx < 0 || CallerOwnsPrivateDmx()) State().retired.clear();
     HI_U32 room = *num;
     HI_U32 count = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -588,6 +601,13 @@ extern "C" HI_S32 HI_UNF_DMX_ReleaseBuf(HI_HANDLE channel, HI_U32 releaseNum, co
     for (HI_U32 i = 0; i < releaseNum; ++i) ch->acquired.pop_front();
     State().demux[dmx].stats.ui8Released += releaseNum;
     return HI_SUCCESS;
+}
+
+extern "C" void ORXSIM_DmxMakePrivate(int dmx) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().iPrivateDmx = dmx >= 0 && dmx < HI_UNF_DMX_COUNT ? dmx : -1;
+    State().privateOwner = State().iPrivateDmx >= 0 ? std::this_thread::get_id() : std::thread::id();
+    State().dataArrived.notify_all();
 }
 
 extern "C" int ORXSIM_DmxInjectPackets(uint32_t dmx, const uint8_t* data, size_t length) {

@@ -40,6 +40,10 @@ void ORXSIM_DmxSetRandomPhase(uint32_t seed);
 // the caller's thread, as if they came from the stream; packets wait up to 10 s for room in
 // full channels. 0, or -1 for a bad demux or length.
 int ORXSIM_DmxInjectPackets(uint32_t dmx, const uint8_t* data, size_t length);
+// A test of the chip itself takes demux `dmx` for its calling thread, beside the driver that
+// runs on demux 0: that thread's data-handle waits see only its channels, and no other
+// thread's wait sees them. -1 gives the demux back.
+void ORXSIM_DmxMakePrivate(int dmx);
 int ORXSIM_DmxInjectSection(uint32_t dmx, uint32_t pid, const uint8_t* section, size_t length);
 
 void ORXSIM_DmxGetStats(uint32_t dmx, ORXSIM_DmxStats* stats);

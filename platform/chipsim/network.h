@@ -42,6 +42,9 @@ extern "C" {
 // working directory, on the tuner's first initialisation. Loading again while a carrier is
 // locked makes the replay start the new file of that carrier.
 int ORXSIM_NetworkLoad(const char* folder);
+// Counts the loads of a network: the stream source re-reads the locked carrier's file when it
+// changes, as a head end that starts sending another stream on the same frequency.
+uint32_t ORXSIM_NetworkGeneration(void);
 int ORXSIM_NetworkCarrierCount(void);
 const ORXSIM_Carrier* ORXSIM_NetworkCarrier(int index);
 // Index of the carrier that a connection reaches, or -1.
@@ -62,6 +65,10 @@ int ORXSIM_TunerLockedCarrier(void);
 
 // Back to the state of a fresh box: network unloaded, tuner closed, faults cleared.
 void ORXSIM_TunerReset(void);
+// A test of the tuner itself keeps the state the driver of the other tests set up (open, the
+// connection, faults) and hands it back afterwards; the network is reloaded by its owner.
+void ORXSIM_TunerSave(void);
+void ORXSIM_TunerRestore(void);
 
 #ifdef __cplusplus
 }

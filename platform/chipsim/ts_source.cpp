@@ -14,6 +14,7 @@
 #include "platform/chipsim/chipsim_internal.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/network.h"
+#include "platform/chipsim/ts_sync.h"
 
 namespace {
 
@@ -75,6 +76,21 @@ double BitRateFromPcr(const std::vector<uint8_t>& data) {
     return (double)(lastIndex - firstIndex) * kTsPacket * 8 / seconds;
 }
 
+// Replaces the raw bytes of a file with its packets as the TS input finds them, and says what
+// it passed over, so that a damaged capture plays and is not silently shorter.
+void TakeSyncedPackets(const char* path, std::vector<uint8_t>* data) {
+    std::vector<uint8_t> packets(data->size());
+    ORXSIM_TsSyncStats st;
+    size_t count = ORXSIM_TsSyncPackets(data->data(), data->size(), packets.data(), &st);
+    packets.resize(count * kTsPacket);
+    if (count == 0 || st.ui4SyncLosses || st.ui4CutBytes || st.ui8SkippedBytes > st.ui4Stride - kTsPacket) {
+        fprintf(stderr, "chipsim: %s: %zu packets of %u bytes, %llu bytes without sync, %u sync losses, last %u bytes cut\n",
+                path, count, (unsigned)st.ui4Stride, (unsigned long long)st.ui8SkippedBytes, (unsigned)st.ui4SyncLosses,
+                (unsigned)st.ui4CutBytes);
+    }
+    data->swap(packets);
+}
+
 bool LoadStream(int carrierIndex, Stream* s) {
     const ORXSIM_Carrier* carrier = ORXSIM_NetworkCarrier(carrierIndex);
     s->data.clear();
@@ -88,7 +104,7 @@ bool LoadStream(int carrierIndex, Stream* s) {
     size_t got;
     while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) s->data.insert(s->data.end(), buffer, buffer + got);
     fclose(file);
-    s->data.resize(s->data.size() / kTsPacket * kTsPacket);
+    TakeSyncedPackets(carrier->acTsPath, &s->data);
     double fromPcr = BitRateFromPcr(s->data);
     s->bitRate = carrier->ui4BitRate ? carrier->ui4BitRate : fromPcr > 0 ? fromPcr : kDefaultBitRate;
     return !s->data.empty();

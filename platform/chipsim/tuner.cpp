@@ -29,6 +29,7 @@ struct TunerState {
 
 std::mutex gTunerMutex;
 TunerState gstTuner;
+TunerState gstSavedTuner;
 
 bool LockedLocked() {
     return gstTuner.bOpen && gstTuner.bConnected && gstTuner.iCarrier >= 0 && gstTuner.bSignal &&
@@ -213,6 +214,16 @@ extern "C" int ORXSIM_TunerLastConnect(ORXSIM_TunerConnect* out) {
 extern "C" int ORXSIM_TunerLockedCarrier(void) {
     std::lock_guard<std::mutex> lock(gTunerMutex);
     return LockedLocked() ? gstTuner.iCarrier : -1;
+}
+
+extern "C" void ORXSIM_TunerSave(void) {
+    std::lock_guard<std::mutex> lock(gTunerMutex);
+    gstSavedTuner = gstTuner;
+}
+
+extern "C" void ORXSIM_TunerRestore(void) {
+    std::lock_guard<std::mutex> lock(gTunerMutex);
+    gstTuner = gstSavedTuner;
 }
 
 extern "C" void ORXSIM_TunerReset(void) {

@@ -102,7 +102,7 @@ u32 ORXDEMOD_Install(u32) {
     return 0;
 }
 
-u32 ORXDEMOD_UnInstall(void) { return ORX_HIADP_Tuner_DeInit(); }
+u32 ORXDEMOD_UnInstall(void) { return HALDEMOD_UnInstall(); }
 
 u32 ORXDEMOD_ManualScan(u32, ORXDEMOD_TuneParams* params) {
     if (MenuOwnsTuner()) return 0;
@@ -120,16 +120,22 @@ u32 ORXDEMOD_GetStatus(u32, ORXDEMOD_TuneParams* params) {
 
 u32 ORXDEMOD_GetLockedInfo(u32, ORXDEMOD_TuneParams* params) {
     if (!params) return 2;
-    if (LockWord().load() != ORXDEMOD_LOCKED) return 1;
-    CopyTunedCarrier(&stTunerState, params);
-    return 0;
+    return HALDEMOD_GetLockedInfo(params);
 }
 
-u32 ORXDEMOD_AutoScan(u32, const void* params) { return !params || MenuOwnsTuner() ? 2 : 0; }
+u32 ORXDEMOD_AutoScan(u32, const void* params) { return !params || MenuOwnsTuner() ? 2 : HALDEMOD_AutoScan(); }
 
-u32 ORXDEMOD_ScanStop(u32 unit) { return MenuOwnsTuner() ? 2 : unit; }
+u32 ORXDEMOD_ScanStop(u32 unit) {
+    if (MenuOwnsTuner()) return 2;
+    HALDEMOD_ScanStop();
+    return unit;
+}
 
-u32 ORXDEMOD_ScanNext(u32 unit) { return MenuOwnsTuner() ? 2 : unit; }
+u32 ORXDEMOD_ScanNext(u32 unit) {
+    if (MenuOwnsTuner()) return 2;
+    HALDEMOD_ScanNext();
+    return unit;
+}
 
 void ORXDEMOD_RegisterAppServices(const ORXDEMOD_AppServices* services) {
     ORXOS_PublishOps(&gstAppServices, services);
@@ -143,28 +149,47 @@ u32 ORXDEMOD_EventRegister(u32 event, ORXDEMOD_EventCallback callback, u32 param
     return 0;
 }
 
-// The application's no-signal handling is told only once it exists and has registered for
-// the event: lock reports that come while the box is still starting go nowhere.
+// Every lock, loss and not-locked report reaches the application's no-signal handling as
+// soon as it is registered, whether or not an event callback is: the box must learn of a
+// signal lost while it is still starting.
 void ORXDEMOD_EventNotify(u32 halEvent) {
     if (halEvent < 1 || halEvent > 3) return;
     u32 event = halEvent - 1;
-    EventSlot slot = SlotOf(event);
-    if (!slot.pfCallback || slot.ui4Event != event) return;
     if (auto noSignal = ORXOS_CurrentOps(gstAppServices).pfCallNoSignalProcess) {
         noSignal(event == ORXDEMOD_EVENT_LOCKED ? 1 : 0);
     }
-    slot.pfCallback(event, slot.ui4Parameter);
+    EventSlot slot = SlotOf(event);
+    if (slot.pfCallback && slot.ui4Event == event) slot.pfCallback(event, slot.ui4Parameter);
 }
 
-u32 ORXDEMOD_SendDiseqcCommand(u32, u32, const u8* command) { return command ? ORXDEMOD_NOT_SUPPORTED : 2; }
+u32 ORXDEMOD_SendDiseqcCommand(u32, u32, const u8* command) { return command ? HALDEMOD_SendDiseqcCommand() : 2; }
 
-u32 ORXDEMOD_GetTunerParams(void* params, u32 size) { return !params || !size ? 2 : 0; }
+u32 ORXDEMOD_GetTunerParams(void* params, u32 size) { return !params || !size ? 2 : HALDEMOD_GetTunerParams(); }
 
-u32 ORXDEMOD_LNBSwitch(void) { return ORXDEMOD_NOT_SUPPORTED; }
+u32 ORXDEMOD_LNBSwitch(void) { return HALDEMOD_LNBSwitch(); }
 
-u32 ORXDEMOD_ConfigureLNB(void) { return ORXDEMOD_NOT_SUPPORTED; }
+u32 ORXDEMOD_ConfigureLNB(void) { return HALDEMOD_ConfigureLNB(); }
 
-void ORXDEMOD_GetRevision(void) {}
+void ORXDEMOD_GetRevision(void) { HALDEMOD_GetRevision(); }
+
+// No caller in this configuration: the front end stays installed while the box runs.
+u32 HALDEMOD_UnInstall(void) { return ORX_HIADP_Tuner_DeInit(); }
+
+u32 HALDEMOD_GetLockedInfo(ORXDEMOD_TuneParams* params) {
+    if (LockWord().load() != ORXDEMOD_LOCKED) return 1;
+    CopyTunedCarrier(&stTunerState, params);
+    return 0;
+}
+
+// The cable front end has no automatic scan, no satellite equipment and no revision to give.
+u32 HALDEMOD_AutoScan(void) { return 0; }
+u32 HALDEMOD_ConfigureLNB(void) { return ORXDEMOD_NOT_SUPPORTED; }
+u32 HALDEMOD_LNBSwitch(void) { return ORXDEMOD_NOT_SUPPORTED; }
+u32 HALDEMOD_SendDiseqcCommand(void) { return ORXDEMOD_NOT_SUPPORTED; }
+u32 HALDEMOD_GetTunerParams(void) { return 0; }
+void HALDEMOD_ScanStop(void) {}
+void HALDEMOD_ScanNext(void) {}
+void HALDEMOD_GetRevision(void) {}
 
 u32 HALDEMOD_Install(void) {
     ORVEX_CDI_TunerInit();

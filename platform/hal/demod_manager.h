@@ -85,8 +85,22 @@ u32 ORXDEMOD_ConfigureLNB(void);
 void ORXDEMOD_GetRevision(void);
 
 u32 HALDEMOD_Install(void);
+// Closes tuner 0 and de-initialises the SDK's tuner module; 0.
+u32 HALDEMOD_UnInstall(void);
 u32 HALDEMOD_ManualScan(ORXDEMOD_TuneParams* params);
 u32 HALDEMOD_GetStatus(ORXDEMOD_TuneParams* params);
+// 1 while the last tuned carrier is not marked locked, else 0 with its words copied.
+u32 HALDEMOD_GetLockedInfo(ORXDEMOD_TuneParams* params);
+// Stubs of the cable front end: automatic scan 0; LNB and DiSEqC 7; tuner parameters 0;
+// scan stop, scan next and revision do nothing.
+u32 HALDEMOD_AutoScan(void);
+u32 HALDEMOD_ConfigureLNB(void);
+u32 HALDEMOD_LNBSwitch(void);
+u32 HALDEMOD_SendDiseqcCommand(void);
+u32 HALDEMOD_GetTunerParams(void);
+void HALDEMOD_ScanStop(void);
+void HALDEMOD_ScanNext(void);
+void HALDEMOD_GetRevision(void);
 void HALDEMOD_EventCallBack(u32 unused, const ORXTUNER_EventRecord* event);
 
 i32 ORX_GetSignalStrengthPercentage(u32 level);

@@ -99,6 +99,11 @@ extern "C" void ORXDRVIF_LEDStandBy(u32 standby) {
     DrvHalLEDStandBy(standby);
 }
 
+extern "C" void DrvHalLEDPIOOpen(void) {}
+extern "C" void ORXDRVIF_PIOOpen(void) { DrvHalLEDPIOOpen(); }
+extern "C" int DrvHalInit(void) { return 0; }
+extern "C" int ORXDRV_Init(void) { return DrvHalInit(); }
+
 extern "C" void ORVEX_SwitchOffOnLed(void) {
     HI_UNF_GPIO_WriteBit(u32OutGpioGreen, kLedOff);
     ORXOS_TaskDelay(ORXOS_GetTicksPerSecond() / 16);

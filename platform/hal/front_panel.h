@@ -44,6 +44,12 @@ void HalDRV_SwitchOnGreenLED(void);   // red off, then green on
 void HalDRV_SwitchONRedLED(void);     // green off, then red on
 void DrvHalLEDStandBy(u32 standby);   // non-zero: red; zero: green
 void ORXDRVIF_LEDStandBy(u32 standby);
+// The LED pins need no opening and the driver layer no set-up on this board: both do
+// nothing (ORXDRV_Init answers 0). No caller in this configuration.
+void DrvHalLEDPIOOpen(void);
+void ORXDRVIF_PIOOpen(void);
+int DrvHalInit(void);
+int ORXDRV_Init(void);
 // Blinks the green LED off for 1/16 second; blocks the caller that long.
 void ORVEX_SwitchOffOnLed(void);
 

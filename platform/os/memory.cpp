@@ -183,14 +183,25 @@ void ListRemovePartition(ORXOS_Partition* p) {
     }
 }
 
-int DeletedOperation() { return -1; }
-int DeletedDelete(ORXOS_Partition*) { return DeletedOperation(); }
-void* DeletedAlloc(ORXOS_Partition*, i32) { return nullptr; }
-int DeletedFree(ORXOS_Partition*, void*) { return DeletedOperation(); }
-void* DeletedRealloc(ORXOS_Partition*, void*, i32) { return nullptr; }
+std::atomic<ORX_MemHalDeleteHandler> gpfDeleteHandler{nullptr};
+
+uintptr_t Word(const void* p) { return (uintptr_t)p; }
+int DeletedDelete(ORXOS_Partition* p) { return ORX_MemHalDeleteHandlerRaise(Word(p), 0, 0); }
+void* DeletedAlloc(ORXOS_Partition* p, i32 size) {
+    ORX_MemHalDeleteHandlerRaise(Word(p), (uintptr_t)size, 0);
+    return nullptr;
+}
+int DeletedFree(ORXOS_Partition* p, void* block) { return ORX_MemHalDeleteHandlerRaise(Word(p), Word(block), 0); }
+void* DeletedRealloc(ORXOS_Partition* p, void* block, i32 size) {
+    ORX_MemHalDeleteHandlerRaise(Word(p), Word(block), (uintptr_t)size);
+    return nullptr;
+}
 const ORXOS_PartitionClass pstDeletedClass = {DeletedDelete, DeletedAlloc, DeletedFree, DeletedRealloc};
 
+// The partition's guard is taken first, so that no allocation is half done when the
+// partition goes; the guard is then deleted with the partition, never given back.
 int HeapDelete(ORXOS_Partition* p) {
+    Lock(p);
     if (gbKernelRunning && gpstPartitionListSem) ORXOS_IntSemaphorewait(gpstPartitionListSem);
     ListRemovePartition(p);
     if (gbKernelRunning && gpstPartitionListSem) ORXOS_SemaphoreSignal(gpstPartitionListSem);
@@ -201,6 +212,13 @@ int HeapDelete(ORXOS_Partition* p) {
     return 0;
 }
 const ORXOS_PartitionClass partition_class_heap_create = {HeapDelete, HeapAlloc, HeapFree, HeapRealloc};
+
+bool IsListed(const ORXOS_Partition* p) {
+    for (const ORXOS_Partition* q = gpstPartitionList; q; q = q->pstNext) {
+        if (q == p) return true;
+    }
+    return false;
+}
 
 bool IsHeapPartition(ORXOS_Partition* p) { return p && p->pstClass == &partition_class_heap_create; }
 
@@ -278,8 +296,11 @@ ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
         p->pstGuard = ORXOS_CreateSemaphore(1, 0);
         ORXOS_IntSemaphorewait(gpstPartitionListSem);
     }
-    p->pstNext = gpstPartitionList;
-    gpstPartitionList = p;
+    // A partition made again over the same area is listed once, or the list would loop.
+    if (!IsListed(p)) {
+        p->pstNext = gpstPartitionList;
+        gpstPartitionList = p;
+    }
     if (gbKernelRunning) ORXOS_SemaphoreSignal(gpstPartitionListSem);
     return p;
 }
@@ -431,6 +452,29 @@ int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status) {
 
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line) {
     PrintStatus("TSDB", ModulePtn(ORXCOM_MODULE_DMXMGR), file, line);
+}
+
+void ORXCOM_PrintAllModulePtn1Status(void) {
+    ORXOS_PartitionStatus st = {};
+    for (u32 id = 0; id < ORXCOM_MODULE_COUNT; ++id) ORXCOM_GetModulePtnStatus(id, &st);
+}
+
+void ORXCOM_PrintAllModulePtnStatus(void) {}
+
+void ORX_MemHalDeleteHandlerInstall(ORX_MemHalDeleteHandler handler) { gpfDeleteHandler = handler; }
+void ORX_MemHalDeleteHandlerUnInstall(void) { gpfDeleteHandler = nullptr; }
+
+int ORX_MemHalDeleteHandlerRaise(uintptr_t a, uintptr_t b, uintptr_t c) {
+    if (ORX_MemHalDeleteHandler handler = gpfDeleteHandler.load()) handler(a, b, c);
+    return -1;
+}
+
+void ORX_MemHalTask_Align(uintptr_t* address, uintptr_t* size) {
+    if (!address || !size) return;
+    uintptr_t aligned = RoundUp(*address, 4);
+    uintptr_t lost = aligned - *address;
+    *size = *size > lost ? RoundDown(*size - lost, 4) : 0;
+    *address = aligned;
 }
 
 }  // extern "C"

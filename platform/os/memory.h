@@ -101,6 +101,19 @@ void ORXCOM_DeletePartition(u32 id);
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
 u32 ORXCOM_GetModuleLiveBlocks(u32 id);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
+// No caller: the first queries every pool's status and prints nothing, the second does nothing.
+void ORXCOM_PrintAllModulePtn1Status(void);
+void ORXCOM_PrintAllModulePtnStatus(void);
+
+// Every operation on a deleted partition or queue raises the delete handler with its three
+// words and answers -1 (or null). No caller installs one in this configuration; any task.
+typedef void (*ORX_MemHalDeleteHandler)(uintptr_t a, uintptr_t b, uintptr_t c);
+void ORX_MemHalDeleteHandlerInstall(ORX_MemHalDeleteHandler handler);
+void ORX_MemHalDeleteHandlerUnInstall(void);
+int ORX_MemHalDeleteHandlerRaise(uintptr_t a, uintptr_t b, uintptr_t c);
+// Moves *address up to the next multiple of 4 and shrinks *size to match, rounded down to a
+// multiple of 4. No caller.
+void ORX_MemHalTask_Align(uintptr_t* address, uintptr_t* size);
 // Blocks a module pool has handed out (allocations and reallocations of no block) and not
 // had back (frees of its own blocks; foreign or freed blocks do not count). Any task.
 i32 ORXCOM_GetLiveBlocks(u32 id);

@@ -52,12 +52,10 @@ void PutBlock(MsgqHal_List* list, void* area) {
     ORXOS_SemaphoreSignal(list->pstCount);
 }
 
-int UnCreateQueue(MsgqHal_Queue* q);
-int DeletedQueueOperation(MsgqHal_Queue*) { return -1; }
-const MsgqHal_QueueClass message_queue_class_create = {UnCreateQueue};
+int DeletedQueueOperation(MsgqHal_Queue* q) { return ORX_MemHalDeleteHandlerRaise((uintptr_t)q, 0, 0); }
 const MsgqHal_QueueClass pstDeletedQueueClass = {DeletedQueueOperation};
 
-int UnCreateQueue(MsgqHal_Queue* q) {
+void UnlinkQueue(MsgqHal_Queue* q) {
     ListLockTake();
     for (MsgqHal_Queue** pp = &pstMessageQueueList; *pp; pp = &(*pp)->pstNext) {
         if (*pp == q) {
@@ -69,9 +67,34 @@ int UnCreateQueue(MsgqHal_Queue* q) {
     q->pstClass = &pstDeletedQueueClass;
     ORXOS_SemaphoreDelete(q->stFree.pstCount);
     ORXOS_SemaphoreDelete(q->stFifo.pstCount);
-    ORXOSIF_MemFree(q->pu1Pool);
-    ORXOSIF_MemFree(q);
-    return 0;
+}
+
+// Lays a queue of `depth` blocks over `pool`, all of them free, and lists it; false when a
+// counting semaphore cannot be made (the record is then cleared and not listed).
+bool LayQueue(MsgqHal_Queue* q, u8* pool, u32 msgSize, u32 depth, const MsgqHal_QueueClass* cls) {
+    u32 blockSize = (u32)sizeof(MsgqHal_Block) + BlockAreaSize(msgSize);
+    memset(q, 0, sizeof(*q));
+    q->pu1Pool = pool;
+    for (u32 i = 0; i < depth; ++i) {
+        MsgqHal_Block* b = (MsgqHal_Block*)(pool + i * blockSize);
+        b->pstNext = (i + 1 < depth) ? (MsgqHal_Block*)(pool + (i + 1) * blockSize) : nullptr;
+    }
+    q->stFree.pstHead = (MsgqHal_Block*)pool;
+    q->stFree.pstTail = (MsgqHal_Block*)(pool + (depth - 1) * blockSize);
+    q->stFree.pstCount = ORXOS_CreateSemaphore(depth, 0);
+    q->stFifo.pstCount = ORXOS_CreateSemaphore(0, 0);
+    if (!q->stFree.pstCount || !q->stFifo.pstCount) {
+        ORXOS_SemaphoreDelete(q->stFree.pstCount);
+        ORXOS_SemaphoreDelete(q->stFifo.pstCount);
+        memset(q, 0, sizeof(*q));
+        return false;
+    }
+    q->pstClass = cls;
+    ListLockTake();
+    q->pstNext = pstMessageQueueList;
+    pstMessageQueueList = q;
+    ListLockGive();
+    return true;
 }
 
 int Send(ORXOS_MsgQueue* q, const void* msg, ORXOS_Timeout tmo, uintptr_t caller) {
@@ -109,48 +132,70 @@ int ORX_MsgHal_MessageQueueInitialize(void) {
     return semMessageQueueListSemaphore ? 0 : 1;
 }
 
+int ORX_MsgHal_MessageUnCreateQueue(MsgqHal_Queue* q) {
+    UnlinkQueue(q);
+    ORXOSIF_MemFree(q->pu1Pool);
+    ORXOSIF_MemFree(q);
+    return 0;
+}
+
+int ORX_MsgHal_MessageUnInitQueue(MsgqHal_Queue* q) {
+    UnlinkQueue(q);
+    return 0;
+}
+
+const MsgqHal_QueueClass message_queue_class_create = {ORX_MsgHal_MessageUnCreateQueue};
+const MsgqHal_QueueClass message_queue_class_init = {ORX_MsgHal_MessageUnInitQueue};
+
 MsgqHal_Queue* MsgqHalCreateQueue(u32 msgSize, u32 depth) {
+    if (msgSize == 0 || depth == 0) return nullptr;
     u32 blockSize = (u32)sizeof(MsgqHal_Block) + BlockAreaSize(msgSize);
     u8* pool = (u8*)ORXOSIF_MemAlloc(depth * blockSize);
     if (!pool) return nullptr;
     MsgqHal_Queue* q = (MsgqHal_Queue*)ORXOSIF_MemAlloc(sizeof(MsgqHal_Queue));
-    if (!q) {
-        ORXOSIF_MemFree(pool);
-        return nullptr;
-    }
-    memset(q, 0, sizeof(*q));
-    q->pu1Pool = pool;
-    for (u32 i = 0; i < depth; ++i) {
-        MsgqHal_Block* b = (MsgqHal_Block*)(pool + i * blockSize);
-        b->pstNext = (i + 1 < depth) ? (MsgqHal_Block*)(pool + (i + 1) * blockSize) : nullptr;
-    }
-    q->stFree.pstHead = (MsgqHal_Block*)pool;
-    q->stFree.pstTail = (MsgqHal_Block*)(pool + (depth - 1) * blockSize);
-    q->stFree.pstCount = ORXOS_CreateSemaphore(depth, 0);
-    q->stFifo.pstCount = ORXOS_CreateSemaphore(0, 0);
-    if (!q->stFree.pstCount || !q->stFifo.pstCount) {
-        ORXOS_SemaphoreDelete(q->stFree.pstCount);
-        ORXOS_SemaphoreDelete(q->stFifo.pstCount);
+    if (!q || !LayQueue(q, pool, msgSize, depth, &message_queue_class_create)) {
         ORXOSIF_MemFree(pool);
         ORXOSIF_MemFree(q);
         return nullptr;
     }
-    q->pstClass = &message_queue_class_create;
-    ListLockTake();
-    q->pstNext = pstMessageQueueList;
-    pstMessageQueueList = q;
-    ListLockGive();
     return q;
 }
 
+u32 ORX_MsgHal_MessagePoolSize(u32 msgSize, u32 depth) {
+    return depth * ((u32)sizeof(MsgqHal_Block) + BlockAreaSize(msgSize));
+}
+
+MsgqHal_Queue* ORX_MsgHal_MessageInitQueue(MsgqHal_Queue* q, void* pool, u32 msgSize, u32 depth) {
+    if (!q || !pool || msgSize == 0 || depth == 0) return nullptr;
+    return LayQueue(q, (u8*)pool, msgSize, depth, &message_queue_class_init) ? q : nullptr;
+}
+
+MsgqHal_Queue* ORX_MsgHal_MessageInitQueuetimeout(MsgqHal_Queue* q, void* pool, u32 msgSize, u32 depth) {
+    return ORX_MsgHal_MessageInitQueue(q, pool, msgSize, depth);
+}
+
+MsgqHal_Queue* ORX_MsgHal_MessageCreateQueue(u32 msgSize, u32 depth) { return MsgqHalCreateQueue(msgSize, depth); }
+MsgqHal_Queue* ORX_MsgHal_MessageCreateQueue_timeout(u32 msgSize, u32 depth) {
+    return MsgqHalCreateQueue(msgSize, depth);
+}
+
 int MsgqHalDeleteQueue(MsgqHal_Queue* q) { return q ? q->pstClass->pfDelete(q) : 0; }
+void* MsgqHalClaimBuffer(MsgqHal_Queue* q) { return TakeBlock(&q->stFree, nullptr); }
 void* MsgqHalClaimBufferTimeOut(MsgqHal_Queue* q, ORXOS_Timeout tmo) { return TakeBlock(&q->stFree, tmo); }
 void MsgqHalSend(MsgqHal_Queue* q, void* msg) { PutBlock(&q->stFifo, msg); }
+void* MsgqHalReceive(MsgqHal_Queue* q) { return TakeBlock(&q->stFifo, nullptr); }
 void* MsgqHalReceiveTimeout(MsgqHal_Queue* q, ORXOS_Timeout tmo) { return TakeBlock(&q->stFifo, tmo); }
 void MsgqHalReleaseBuffer(MsgqHal_Queue* q, void* msg) { PutBlock(&q->stFree, msg); }
 
 // Kept for the debug interface; the box prints nothing here.
 int MsgqHalDumpMessage(MsgqHal_Queue*) { return 0; }
+
+void* ORX_MsgHal_MessageClaim(MsgqHal_Queue* q) { return MsgqHalClaimBuffer(q); }
+void* ORX_MsgHal_MessageClaimTimeout(MsgqHal_Queue* q, ORXOS_Timeout tmo) { return MsgqHalClaimBufferTimeOut(q, tmo); }
+void ORX_MsgHal_MessageSend(MsgqHal_Queue* q, void* msg) { MsgqHalSend(q, msg); }
+void* ORX_MsgHal_MessageReceive(MsgqHal_Queue* q) { return MsgqHalReceive(q); }
+void* ORX_MsgHal_MessageReceiveTimeout(MsgqHal_Queue* q, ORXOS_Timeout tmo) { return MsgqHalReceiveTimeout(q, tmo); }
+void ORX_MsgHal_MessageRelease(MsgqHal_Queue* q, void* msg) { MsgqHalReleaseBuffer(q, msg); }
 
 ORXOS_MsgQueue* ORXOS_CreateMessageQueue(u32 msgSize, u32 depth) {
     if (msgSize == 0 || depth == 0) return nullptr;

@@ -73,6 +73,30 @@ void MsgqHalSend(MsgqHal_Queue* q, void* msg);
 void* MsgqHalReceiveTimeout(MsgqHal_Queue* q, ORXOS_Timeout tmo);
 void MsgqHalReleaseBuffer(MsgqHal_Queue* q, void* msg);
 int MsgqHalDumpMessage(MsgqHal_Queue* q);
+// The for-ever forms of claim and receive (a null time-out).
+void* MsgqHalClaimBuffer(MsgqHal_Queue* q);
+void* MsgqHalReceive(MsgqHal_Queue* q);
+
+// Second names of the queue layer: the six list operations and creation, as above.
+void* ORX_MsgHal_MessageClaim(MsgqHal_Queue* q);
+void* ORX_MsgHal_MessageClaimTimeout(MsgqHal_Queue* q, ORXOS_Timeout tmo);
+void ORX_MsgHal_MessageSend(MsgqHal_Queue* q, void* msg);
+void* ORX_MsgHal_MessageReceive(MsgqHal_Queue* q);
+void* ORX_MsgHal_MessageReceiveTimeout(MsgqHal_Queue* q, ORXOS_Timeout tmo);
+void ORX_MsgHal_MessageRelease(MsgqHal_Queue* q, void* msg);
+MsgqHal_Queue* ORX_MsgHal_MessageCreateQueue(u32 msgSize, u32 depth);
+MsgqHal_Queue* ORX_MsgHal_MessageCreateQueue_timeout(u32 msgSize, u32 depth);
+// A queue laid over a record and a pool the caller supplies (the pool holds
+// ORX_MsgHal_MessagePoolSize bytes and stays the caller's: deleting the queue frees nothing).
+// The queue, or null for a null record or pool, size or depth 0, or no semaphore. No caller in
+// this configuration.
+u32 ORX_MsgHal_MessagePoolSize(u32 msgSize, u32 depth);
+MsgqHal_Queue* ORX_MsgHal_MessageInitQueue(MsgqHal_Queue* q, void* pool, u32 msgSize, u32 depth);
+MsgqHal_Queue* ORX_MsgHal_MessageInitQueuetimeout(MsgqHal_Queue* q, void* pool, u32 msgSize, u32 depth);
+// Deletes of the two classes: unlist, mark deleted, delete the semaphores; the create class
+// also frees the pool and the record.
+int ORX_MsgHal_MessageUnCreateQueue(MsgqHal_Queue* q);
+int ORX_MsgHal_MessageUnInitQueue(MsgqHal_Queue* q);
 
 #ifdef __cplusplus
 }

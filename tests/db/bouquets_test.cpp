@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -55,15 +56,18 @@ protected:
         DbTest::SetUp();
         ASSERT_EQ(ORXDB_AllocBouquetTables(ORXDB_BOUQUET_CAPACITY), 0u);
         ORXDB_TermAllBATInDB();
+        // The database of the scan tests in this program keeps its own callback afterwards.
+        savedCallback_ = gstCntlStruct.stShared.pfDbCallback;
         gstCntlStruct.stShared.pfDbCallback = RecordNotice;
         gstCntlStruct.stShared.ui4BatGenre = 1;
         gNotices.clear();
     }
     void TearDown() override {
         ORXDB_TermAllBATInDB();
-        gstCntlStruct.stShared.pfDbCallback = nullptr;
+        gstCntlStruct.stShared.pfDbCallback = savedCallback_;
         DbTest::TearDown();
     }
+    decltype(gstCntlStruct.stShared.pfDbCallback) savedCallback_ = nullptr;
     static int Parse(const Bytes& section) {
         SiSectionSet set;
         set.sections = {section};
@@ -121,6 +125,18 @@ TEST_F(BouquetTest, MergesABouquetWithItsNameAndServicesInOrder) {
     EXPECT_EQ(ORXDB_GetBATDetectionCount(slot), 2);
     EXPECT_EQ(ORXDB_IsBoquetIDExist(8, &slot), 0u);
     EXPECT_EQ(slot, 65535);
+}
+
+// The two trace walks give one line per slot with both tables' ids and names.
+TEST_F(BouquetTest, TraceWalksShowEverySlotOfBothTables) {
+    Receive(BatSection(7, "Sports", {{1, 10}}));
+    for (void (*walk)(void) : {ORXDB_GetBATSerinfo, PrintfBatInfo}) {
+        testing::internal::CaptureStdout();
+        walk();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ((u32)std::count(out.begin(), out.end(), '\n'), ORXDB_BOUQUET_CAPACITY);
+        EXPECT_NE(out.find("> BId[7] Name[Sports] Shadow BId[0] Name[] \n"), std::string::npos) << out;
+    }
 }
 
 TEST_F(BouquetTest, NamesAreKeptWholeUpTo32AndCutTo31Beyond) {

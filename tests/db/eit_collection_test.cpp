@@ -25,6 +25,7 @@
 #include "db/event_query.h"
 #include "db/records.h"
 #include "epg_fixture.h"
+#include "db/scan_fixture.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
@@ -33,6 +34,7 @@
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/tshark.h"
 #include "support/wait_until.h"
 
@@ -62,30 +64,33 @@ void StoreCarrier(u16 tsId, u16 onId, const std::vector<u16>& serviceIds) {
     ASSERT_EQ(ORXDB_AppendTransponder(&tp, services.data(), (u16)services.size()), 0);
 }
 
-// The database for 7 EPG days, opened on demux 0; the TOT manager started.
+// The database of the scan tests (7 EPG days, opened on demux 0): one start per program, which
+// the scan tests share, so that neither starts it again over the other's handle and callback.
 void OpenEpgDatabase(u32* handle) {
-    ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, nullptr, nullptr);
-    // The event path alone: no monitoring passes, channel numbers as the broadcast gives them.
-    params.ui1Switches = 0;
-    params.ui4SdtMonitoring = 0;
-    params.ui4NitMonitoring = 0;
-    ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
-    ASSERT_EQ(ORXDBIF_DBOpen(0, handle), 0u);
+    ASSERT_NO_FATAL_FAILURE(orxtest_scan::StartDatabase());
+    *handle = orxtest_scan::gHandle;
 }
 
+// The TOT instance stays open and started for the program: the manager has two, and a repeated
+// run would take both.
 void StartTot() {
-    i32 tot = -1;
+    static i32 tot = -1;
+    if (tot >= 0) return;
     ASSERT_EQ(ORXDBIF_TotOpen(0, &tot), 0u);
     ASSERT_EQ(ORXDBIF_TotStart(tot), 0u);
 }
 
-// Stops the EIT collection (which empties the store) and starts it again, as the box's next
-// service switch would.
-void RestartCollection(u32 handle) {
+// Stops the EIT collection (which empties the store).
+void StopCollection(u32 handle) {
     ORXDBMGR_StopEITCollection(handle);
     ORXTEST_WaitUntil(
-        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) == ORXDB_STATE_STOPPED; },
+        [] { return __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE) != ORXDB_STATE_COLLECTING; },
         10s, kPoll);
+}
+
+// Stops the EIT collection and starts it again, as the box's next service switch would.
+void RestartCollection(u32 handle) {
+    StopCollection(handle);
     ORXDBMGR_StartEITCollection(handle);
 }
 
@@ -98,9 +103,18 @@ bool HasPresentAndFollowing(u32 handle, u16 sid) {
     return ok;
 }
 
+// The database is shared with the scan tests of this program: a collection left running
+// would hold the demux and the database's tasks through their scans.
+class EitPathTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (orxtest_scan::gbDatabaseStarted) StopCollection(orxtest_scan::gHandle);
+    }
+};
+
 }  // namespace
 
-TEST(EitPathTest, SampleNetworkEventsReachTheStore) {
+TEST_F(EitPathTest, SampleNetworkEventsReachTheStore) {
     ORXTEST_StartAcquisition(kSpeed);
     u32 handle = 0;
     ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
@@ -297,11 +311,11 @@ u32 EpgPoolUsed() {
 
 }  // namespace
 
-TEST(EitPathTest, RealCaptureEventsMatchTshark) {
+TEST_F(EitPathTest, RealCaptureEventsMatchTshark) {
     std::string tshark = TsharkFind();
-    if (tshark.empty()) GTEST_SKIP() << "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)";
+    ORXTEST_NEED(!tshark.empty(), "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)");
     std::string path = SiCapturePath(kCapture);
-    if (path.empty()) GTEST_SKIP() << kCapture << " not found beside the project";
+    ORXTEST_NEED(!path.empty(), std::string(kCapture) + " not found beside the project");
     std::vector<TsharkEitSection> theirs;
     std::string error;
     ASSERT_TRUE(TsharkReadEit(tshark, path, &theirs, &error)) << error;
@@ -326,9 +340,9 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
     // The stream is stopped: the capture alone reaches the demux. A first pass sets the clock
     // and the local offset; EIT collection then takes a second pass.
     ORXTEST_StartAcquisition(kSpeed);
-    ORXSIM_DmxSetStreamEnabled(0);
     u32 handle = 0;
     ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ORXSIM_DmxSetStreamEnabled(0);   // after the database's start, which sets the replay going
     ASSERT_NO_FATAL_FAILURE(StoreCarrier(kCaptureTsId, 0x20FA, sids));
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     ASSERT_NO_FATAL_FAILURE(StartTot());
@@ -400,7 +414,7 @@ TEST(EitPathTest, RealCaptureEventsMatchTshark) {
 
 // The application stops the extended-description request of the shared block once its text
 // came: stopped and deleted, its id forgotten, and a second stop has nothing to do.
-TEST(EitPathTest, ExtendedDescriptionRequestIsStoppedAndDeletedOnce) {
+TEST_F(EitPathTest, ExtendedDescriptionRequestIsStoppedAndDeletedOnce) {
     ORXTEST_StartAcquisition(kSpeed);
     u32 handle = 0;
     ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));

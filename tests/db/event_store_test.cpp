@@ -137,6 +137,37 @@ TEST_F(EpgTest, SegmentedScheduleTableCompletes) {
     }
 }
 
+// A broadcast section numbered past its table's last_section_number belongs to no table: its
+// events are not stored, and its number never stands in for a missing section of the table.
+TEST_F(EpgTest, SectionPastItsTablesLastNumberIsDroppedAndCompletesNothing) {
+    struct Case {
+        const char* what;
+        u8 tableId;
+        u8 number, last;
+    } cases[] = {
+        {"schedule section 5 of a table of two", 0x50, 5, 1},
+        {"schedule section 2 of a table of two", 0x50, 2, 1},
+        {"present/following section 2", 0x4E, 2, 1},
+    };
+    const u32 t0 = EpgUtc(2024, 3, 10, 22, 0);
+    const u16 sid = ProgNo(0, 1);
+    ORXEIT_ServiceEpg* r = Record(0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXEIT_EmptyServiceEpg(r);
+        if (c.tableId == 0x4E) {
+            PresentFollowing(EpgSection(0x4E, sid, TsId(0), 3, c.number, c.last, {Ev(7, t0, 600, "Stray")}));
+            EXPECT_EQ(r->ui1PresentValid, 0);
+            EXPECT_EQ(r->ui1FollowingValid, 0);
+            continue;
+        }
+        Schedule(EpgSection(0x50, sid, TsId(0), 3, 0, c.last, {Ev(1, t0, 600)}, c.last));
+        Schedule(EpgSection(0x50, sid, TsId(0), 3, c.number, c.last, {Ev(2, t0 + 600, 600)}, c.number));
+        EXPECT_EQ(r->aui1ScheduleComplete[0], 0) << "section 1 never came";
+        EXPECT_EQ(ScheduleIds(r, 0), (std::vector<u16>{1}));
+    }
+}
+
 TEST_F(EpgTest, PresentFollowingSlotsBySectionNumber) {
     const u32 p = EpgUtc(2024, 3, 10, 20, 15), f = EpgUtc(2024, 3, 10, 21, 0);
     const u16 sid = ProgNo(1, 0);

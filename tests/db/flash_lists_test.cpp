@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+
+#include <algorithm>
 #include <stdlib.h>
 
+#include "db/db_interface.h"
 #include "db_fixture.h"
 #include "platform/hal/sha1.h"
 
@@ -287,6 +290,80 @@ TEST_F(FlashListsTest, BouquetsAreTakenOnlyWhenTheStateCountsThem) {
     gpstUserDBInfoStruct->ui2StoredBouquets = 1;
     EXPECT_EQ(ORXDBFLASHIF_ReadListsFromFlash(4), 0);
     EXPECT_EQ(gpui1BATDataPartionArray[10], 0x77);
+}
+
+// Loading list 1 at start-up tells the application whether the box has services (registry
+// event 16) or none (15), also when the saved database was emptied; a damaged list 1 says
+// nothing.
+std::vector<u32>& RaisedEvents() {
+    static std::vector<u32> events;
+    return events;
+}
+void OnRegistryEvent(u32 eventId, u32) { RaisedEvents().push_back(eventId); }
+
+TEST_F(FlashListsTest, LoadingTheStateRaisesServicesPresentOrNone) {
+    struct Case {
+        const char* what;
+        std::vector<u32> channels;
+        u32 damagedAt;   // a byte flipped in flash; 0 none
+        std::vector<u32> raised;
+    } cases[] = {
+        {"services stored", {2, 1}, 0, {16}},
+        {"database emptied", {}, 0, {15}},
+        {"list 1 damaged", {2}, 0x60000 + 20, {}},
+        {"list 0 damaged after list 1 told services", {2}, 40, {16, 15}},
+    };
+    ORXDBIF_EventRegister(15, OnRegistryEvent, 0);
+    ORXDBIF_EventRegister(16, OnRegistryEvent, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetMemory();
+        if (!c.channels.empty()) StoreChannels(c.channels);
+        ASSERT_EQ(ORXDBIF_SaveDBInNvm(), 0);
+        if (c.damagedAt) {
+            std::vector<u8> adb = ReadAdb();
+            adb[c.damagedAt] ^= 1;
+            WriteAdb(adb);
+        }
+        ForgetMemory();
+        RaisedEvents().clear();
+        ASSERT_EQ(ORXDBIF_LoadDBFromNvm(), 0);
+        EXPECT_EQ(RaisedEvents(), c.raised);
+    }
+    ORXDBIF_EventRegister(15, nullptr, 0);
+    ORXDBIF_EventRegister(16, nullptr, 0);
+}
+
+// The bench check zeroes the sectors of lists 0 to 2 and leaves list 4 alone.
+TEST_F(FlashListsTest, FlashTestZeroesTheFirstFiveSectors) {
+    StoreChannels({2});
+    ASSERT_EQ(ORXDBIF_SaveDBInNvm(), 0);
+    std::vector<u8> before = ReadAdb();
+    EXPECT_EQ(ORXDBIF_FlashTest(), 1);
+    std::vector<u8> adb = ReadAdb();
+    EXPECT_TRUE(std::all_of(adb.begin(), adb.begin() + 0xA0000, [](u8 b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(adb.begin() + 0xA0000, adb.end(), before.begin() + 0xA0000));
+}
+
+// The data movers refuse a missing buffer; the state's mover then says "no services".
+TEST_F(FlashListsTest, DataMoversRefuseAMissingBuffer) {
+    int (*const movers[])(const u8*) = {ORXDB_ReadOrvexDBInFlash, ORXDB_ReadOrvexDBCntrlInfoInFlash,
+                                        ORXDB_ReadOrvexDBAudioInfoInFlash, ORXDB_ReadOrvexDBUserInfoInFlash,
+                                        ORXDB_ReadOrvexBATInfoInFlash};
+    int (*const updaters[])(u8*) = {ORXDB_UpdateOrvexDBInFlash, ORXDB_UpdateOrvexDBCntrlInfoInFlash,
+                                    ORXDB_UpdateOrvexDBAudioInfoInFlash, ORXDB_UpdateOrvexDBUserInfoInFlash,
+                                    ORXDB_UpdateOrvexBATInfoInFlash};
+    ORXDBIF_EventRegister(15, OnRegistryEvent, 0);
+    RaisedEvents().clear();
+    for (auto mover : movers) EXPECT_EQ(mover(nullptr), 2);
+    for (auto updater : updaters) EXPECT_EQ(updater(nullptr), 2);
+    EXPECT_EQ(RaisedEvents(), std::vector<u32>{15});
+    ORXDBIF_EventRegister(15, nullptr, 0);
+    EXPECT_EQ(ORXDB_FlashReadOrvexDBSize(), 129600u);
+    EXPECT_EQ(ORXDB_FlashReadOrvexDbCntrlInfoSize(), 80u);
+    EXPECT_EQ(ORXDB_ReadOrvexDBAudioInfoSize(), 9600u);
+    EXPECT_EQ(ORXDB_FlashReadOrvexUserInfoSize(), 612u);
+    EXPECT_EQ(ORXDB_FlashReadOrvexBATInfoSize(), 88000u);
 }
 
 }  // namespace

@@ -408,9 +408,22 @@ TEST_F(MonitoringTest, TransportStreamTableForSdtOtherMonitoring) {
     EXPECT_EQ(table[1].ui2TpIndex, 1u);
     EXPECT_EQ(table[1].ui2TsId, DbTestCarrier(1).ui2TsId);
 
+    // Each carrier is taken once in a rotation; the reset starts the next one.
+    u16 tsId = 0;
+    EXPECT_EQ(ORXDB_CheckSDTOtherMonitoringAlreadyDone(0, 1, &tsId), 0u);
+    EXPECT_EQ(tsId, DbTestCarrier(1).ui2TsId);
+    EXPECT_EQ(table[1].ui4Done, 1u);
+    EXPECT_EQ(ORXDB_CheckSDTOtherMonitoringAlreadyDone(0, 1, &tsId), 1u);
+    EXPECT_EQ(ORXDB_CheckSDTOtherMonitoringAlreadyDone(0, 2, &tsId), 1u) << "no entry 2";
+    ORXDB_ResetSDTOtherMonitoringStatus(0);
+    EXPECT_EQ(ORXDB_CheckSDTOtherMonitoringAlreadyDone(0, 1, &tsId), 0u);
+    ORXDBMGR_StopAllCollectRequest(0);
+    EXPECT_EQ(table[1].ui4Done, 0u) << "stopping all collection clears the marks";
+
     ForgetMemory();
     ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(0), 0u);
     EXPECT_EQ(ORXDB_GetTSInfoBase(0, &count), nullptr);
+    EXPECT_EQ(ORXDB_CheckSDTOtherMonitoringAlreadyDone(0, 0, &tsId), 1u) << "no table";
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(ORXDBMGR_INSTANCES), (u32)ORX_BAD_PARAM);
 }

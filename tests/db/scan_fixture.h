@@ -108,11 +108,12 @@ inline std::vector<DbEvent> WaitEventsUntil(u32 last) {
 
 inline u32 gHandle = 0;
 
+// Once for the program: the scan and EIT tests share this start, its handle and its callback.
+inline bool gbDatabaseStarted = false;
 inline void StartDatabase() {
-    static bool started = false;
     ORXTEST_StartAcquisition(kSpeed);
-    if (started) return;
-    started = true;
+    if (gbDatabaseStarted) return;
+    gbDatabaseStarted = true;
     ORXDB_InitParams params = ORXDB_BuildInitParams(nullptr, RecordEvent, nullptr);
     ASSERT_EQ(ORXDBIF_DBInit(&params), 0u);
     ASSERT_EQ(ORXDBIF_DBOpen(0, &gHandle), 0u);

@@ -14,6 +14,7 @@
 #include "db/si_parse.h"
 #include "db_fixture.h"
 #include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/tshark.h"
 
 namespace {
@@ -39,6 +40,9 @@ class SiParseTest : public DbTest {
 protected:
     void SetUp() override {
         DbTest::SetUp();
+        // What an earlier test of the program parsed is freed first, so that the pool figure
+        // counts this test's blocks only.
+        for (u32 i = 0; i < ORXDB_PARSER_INSTANCES; ++i) ORXDB_FreeRAMServiceStruct(i);
         poolFree_ = ParserPoolFree();
         gEvents.clear();
         Configure(ORXDB_NETWORK_ANY, 1, 0);
@@ -150,8 +154,12 @@ TEST_F(SiParseTest, SdtServicesNamesAndTypes) {
         EXPECT_EQ(Name(Ram(0)->stService.acName), "A");
         EXPECT_EQ(Name(Ram(c.kept ? 2 : 1)->stService.acName), "C") << c.what;
         EXPECT_EQ(Ram(c.kept ? 2 : 1)->stService.ui2ProgNo, 0x103);
-        EXPECT_EQ(Ram(RamCount())->stService.ui2ProgNo, 0) << c.what << ": nothing past the kept services";
-        if (!c.kept) continue;
+        if (!c.kept) {
+            // The records hold room for the section's three services: the dropped one leaves
+            // the last record empty (with all three kept there is no record past them to read).
+            EXPECT_EQ(Ram(RamCount())->stService.ui2ProgNo, 0) << c.what << ": nothing past the kept services";
+            continue;
+        }
         const ORXDB_ServiceInfo& svc = Ram(1)->stService;
         EXPECT_EQ(Name(svc.acName), c.name) << c.what;
         EXPECT_EQ(svc.ui1ServiceClass, c.serviceClass) << c.what;
@@ -403,7 +411,7 @@ TEST(SiValues, TimesDatesAndTexts) {
 
 TEST_F(SiParseTest, RealCaptureMediasetServices) {
     std::string path = SiCapturePath("it-dvbs-mediaset-si.ts");
-    if (path.empty()) GTEST_SKIP() << "capture not found";
+    ORXTEST_NEED(!path.empty(), "capture not found");
     SiSectionSet sdt = SiCaptureTable(path, 0x11, 0x42);
     ASSERT_FALSE(sdt.sections.empty());
     ORXDVBPSI_SectionList list = sdt.list(false);
@@ -429,7 +437,7 @@ TEST_F(SiParseTest, RealCaptureMediasetServices) {
 
 TEST_F(SiParseTest, RealCaptureFrenchMultiplex) {
     std::string path = SiCapturePath("fr-dvbt-multi4-si.ts");
-    if (path.empty()) GTEST_SKIP() << "capture not found";
+    ORXTEST_NEED(!path.empty(), "capture not found");
     SiSectionSet sdt = SiCaptureTable(path, 0x11, 0x42);
     ORXDVBPSI_SectionList list = sdt.list(false);
     ASSERT_EQ(ORXDB_ParseSDTData(0, &list), 0);
@@ -575,11 +583,11 @@ void SiTsharkTest::CompareNit(const std::string& path, const std::vector<TsharkS
 
 TEST_F(SiTsharkTest, RealCapturesDecodeAsTsharkReadsThem) {
     std::string tshark = TsharkFind();
-    if (tshark.empty()) GTEST_SKIP() << "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)";
+    ORXTEST_NEED(!tshark.empty(), "tshark is not installed (Debian package tshark, see scripts/install-deps.sh)");
     for (const char* capture : {"it-dvbs-mediaset-si.ts", "fr-dvbt-multi4-si.ts"}) {
         SCOPED_TRACE(capture);
         std::string path = SiCapturePath(capture);
-        if (path.empty()) GTEST_SKIP() << capture << " not found beside the project";
+        ORXTEST_NEED(!path.empty(), std::string(capture) + " not found beside the project");
         std::vector<TsharkSection> theirs;
         std::string error;
         ASSERT_TRUE(TsharkReadSdtNit(tshark, path, &theirs, &error)) << error;

@@ -1,8 +1,13 @@
-// Writes the first inputs of si_sections_fuzz: for each transport stream (the real captures
-// beside the project and any file named on the command line), one input per table it
-// carries and one with all of them, in the fuzz target's input form (flags byte, sections).
-//   si_fuzz_seeds OUTDIR [FILE.ts...]
+// Writes the first inputs of the fuzz targets from each transport stream (the real captures
+// beside the project and any file named on the command line): into OUTDIR/sections, for
+// si_sections_fuzz, one input per table the stream carries and one with all of them (flags
+// byte, sections); into OUTDIR/ts, for ts_packets_fuzz, stretches of the raw stream, one of
+// them with a byte of garbage in front and its last packet cut.
+//   si_fuzz_seeds OUTDIR [FILE.ts...]     (OUTDIR/sections and OUTDIR/ts must exist)
 #include <stdio.h>
+
+#include <fstream>
+#include <iterator>
 
 #include <string>
 #include <vector>
@@ -14,13 +19,40 @@ namespace {
 // Flags of the fuzz input: recompute CRCs, hand over the received sizes.
 const uint8_t kSeedFlags = 0x03;
 
-bool WriteInput(const std::string& path, const std::vector<Bytes>& sections) {
-    Bytes input = {kSeedFlags};
-    for (const Bytes& s : sections) input = input + s;
+// Stretches of raw stream: the packets of each table repeat well within this length.
+const size_t kStretchBytes = 188 * 96;
+const size_t kStretches = 4;
+
+bool WriteBytes(const std::string& path, const Bytes& input) {
     FILE* f = fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = fwrite(input.data(), 1, input.size(), f) == input.size();
     return fclose(f) == 0 && ok;
+}
+
+bool WriteInput(const std::string& path, const std::vector<Bytes>& sections) {
+    Bytes input = {kSeedFlags};
+    for (const Bytes& s : sections) input = input + s;
+    return WriteBytes(path, input);
+}
+
+// Stretches spread over the stream; the first with a stray byte in front and cut mid-packet.
+int WriteStretches(const std::string& dir, const std::string& ts, int first) {
+    std::ifstream in(ts, std::ios::binary);
+    Bytes stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int n = first;
+    size_t step = stream.size() / kStretches / 188 * 188;
+    for (size_t k = 0; k < kStretches && k * step < stream.size(); ++k) {
+        size_t from = k * step;
+        size_t to = from + kStretchBytes < stream.size() ? from + kStretchBytes : stream.size();
+        Bytes stretch(stream.begin() + from, stream.begin() + to);
+        if (k == 0) {
+            stretch.insert(stretch.begin(), 0x00);
+            stretch.resize(stretch.size() - 100);
+        }
+        if (!WriteBytes(dir + "/ts-" + std::to_string(n++), stretch)) return -1;
+    }
+    return n;
 }
 
 // The PMT PIDs a PAT section lists (programme 0 is the NIT).
@@ -65,14 +97,17 @@ int main(int argc, char** argv) {
         if (!path.empty()) streams.push_back(path);
     }
     for (int i = 2; i < argc; ++i) streams.push_back(argv[i]);
-    int n = 0;
+    int n = 0, stretches = 0;
+    std::string out = argv[1];
     for (const std::string& ts : streams) {
-        n = WriteSeeds(argv[1], ts, n);
-        if (n < 0) {
+        n = WriteSeeds(out + "/sections", ts, n);
+        if (n >= 0) stretches = WriteStretches(out + "/ts", ts, stretches);
+        if (n < 0 || stretches < 0) {
             fprintf(stderr, "si_fuzz_seeds: cannot write into %s\n", argv[1]);
             return 1;
         }
     }
-    printf("si_fuzz_seeds: %d inputs from %zu streams\n", n, streams.size());
+    printf("si_fuzz_seeds: %d section inputs and %d stream stretches from %zu streams\n", n, stretches,
+           streams.size());
     return 0;
 }

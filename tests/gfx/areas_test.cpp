@@ -143,3 +143,14 @@ TEST_F(AreasTest, MaskBlendMixesTintAndDestination) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AreasHandleTest, VendorHandlesPassThroughUnchanged) {
+    uintptr_t (*const getters[])(uintptr_t) = {ORXGFX_IF_GetSDLayerHandle, ORXGFX_IF_GetHD1LayerHandle,
+                                               ORXGFX_IF_GetHD2LayerHandle, ORXGFX_IF_GetVPHandle,
+                                               ORXGFX_IF_GetAVPartitionHandle, ORXGFX_IF_GetSDViewportHandle};
+    for (auto get : getters) EXPECT_EQ(get(0x8000ABCDu), 0x8000ABCDu);
+}
+
+}  // namespace

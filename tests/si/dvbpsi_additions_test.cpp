@@ -9,6 +9,7 @@
 #include "si/dvbpsi_additions.h"
 #include "support/orx_test_env.h"
 #include "support/si_sections.h"
+#include "support/test_data.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(DvbpsiAdditionsTest, DeletingANitFreesOurDecodedDescriptors) {
 // The real French capture: the NIT's transport-stream loops carry 0x83 descriptors.
 TEST_F(DvbpsiAdditionsTest, RealCaptureLogicalChannelNumbers) {
     std::string path = SiCapturePath("fr-dvbt-multi4-si.ts");
-    if (path.empty()) GTEST_SKIP() << "capture not found";
+    ORXTEST_NEED(!path.empty(), "capture not found");
     SiSectionSet set = SiCaptureTable(path, 0x10, 0x40);
     ASSERT_FALSE(set.sections.empty());
     ORXDVBPSI_SectionList list = set.list();
@@ -344,7 +345,7 @@ TEST_F(DvbpsiAdditionsTest, RealCaptureLogicalChannelNumbers) {
 // the bad CRC is dropped, every other one gives a record.
 TEST_F(DvbpsiAdditionsTest, RealCaptureEitSections) {
     std::string path = SiCapturePath("fr-dvbt-multi4-si.ts");
-    if (path.empty()) GTEST_SKIP() << "capture not found";
+    ORXTEST_NEED(!path.empty(), "capture not found");
     PfCalls calls;
     ORXDVBPSI_PfEitDecoder decoder = {PfCalls::Collect, &calls, false, nullptr, 0, 0};
     int pf = 0;
@@ -362,7 +363,7 @@ TEST_F(DvbpsiAdditionsTest, RealCaptureEitSections) {
     }
     EXPECT_GT(pf, 0);
     EXPECT_EQ(calls.records.size(), (size_t)(pf - dropped));
-    EXPECT_LE(dropped, 1);
+    EXPECT_EQ(dropped, 1) << "the capture holds exactly one section with a bad CRC";
     for (ORXDVBPSI_Eit* eit : calls.records) {
         for (ORXDVBPSI_EitEvent* e = eit->p_first_event; e; e = e->p_next) EXPECT_EQ(e->i_section_number, eit->i_section_number);
     }

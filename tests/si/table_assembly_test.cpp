@@ -5,6 +5,8 @@
 
 #include "si/table_fixture.h"
 #include "si/table_internal.h"
+#include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
@@ -144,7 +146,11 @@ TEST_F(SampleNetworkTableTest, APidWithoutDataTimesOut) {
 
 class CaptureTableTest : public CraftedTableTest {
 protected:
-    void Replay(const char* name) { ASSERT_TRUE(ORXTEST_InjectCapture(name)) << name; }
+    // Ends the test as every capture test does when the capture is not there.
+    void Replay(const char* name) {
+        ORXTEST_NEED(!SiCapturePath(name).empty(), std::string(name) + " not found beside the project");
+        ASSERT_TRUE(ORXTEST_InjectCapture(name)) << name;
+    }
 };
 
 TEST_F(CaptureTableTest, MediasetSdtWithTwentyServices) {
@@ -187,6 +193,23 @@ TEST_F(CaptureTableTest, MultiFourTablesComplete) {
         ASSERT_EQ(sdt.size(), 1u);
         EXPECT_EQ(sdt[0].status, (uint32_t)ORXTABLE_COMPLETE);
     }
+}
+
+// The distinct-section marks of a mode-3 window: each position is new once.
+TEST(DistinctSectionTest, EachWindowPositionIsNewOnce) {
+    ORXTABLE_Request request = {};
+    request.stParams.ui4Mode = ORXTABLE_MODE_DISTINCT;
+    request.stParams.i2FirstSection = 8;
+    request.stParams.i2SectionCount = 3;
+    u32 marks[3] = {};
+    EXPECT_EQ(ORXTABLE_bSectionAlreadySentCheck(9, &request), 0u) << "no marks yet";
+    request.pui4DistinctMarks = marks;
+    struct Case {
+        u8 number;
+        u32 sent;
+    } cases[] = {{9, 0}, {9, 1}, {8, 0}, {10, 0}, {8, 1}, {7, 0}, {11, 0}, {7, 0}};
+    for (const Case& c : cases) EXPECT_EQ(ORXTABLE_bSectionAlreadySentCheck(c.number, &request), c.sent) << (int)c.number;
+    EXPECT_EQ(ORXTABLE_bSectionAlreadySentCheck(9, nullptr), 0u);
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // Section-table requests over the whole acquisition path: their filters, start, channels,
 // refusals and delete, with crafted sections injected into the simulated demux and the tables
 // of the bundled sample network.
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/os/memory.h"
+#include "si/demux_interface.h"
 #include "si/table_fixture.h"
 #include "support/wait_until.h"
 #include "tools/ts_mux.h"
@@ -165,6 +169,43 @@ TEST_F(SampleNetworkTableTest, EveryTableOfTheHomeCarrierCompletes) {
         }
     }
     for (uint32_t id : ids) ORXTABLE_RequestDelete(client_, id);
+}
+
+// Clients that come and go, requests started, stopped and timed out, and deliveries of the
+// replaying carrier all run at once over the manager's client and request locks: the tsan build
+// reports a data race between these paths, and the manager still serves afterwards.
+void NoDelivery(u32, u32, u32, u32, ORXTABLE_SectionArray* sections, u32) {
+    if (sections) ORXDMXIF_TableFreeBuffer(sections);
+}
+
+TEST_F(SampleNetworkTableTest, ConcurrentClientsRequestsAndDeliveriesLeaveTheManagerServing) {
+    std::atomic<int> refused{0};
+    auto churn = [&](int32_t kind) {
+        for (int round = 0; round < 25; ++round) {
+            u32 client = 0, request = 0;
+            if (ORXDMXIF_TableClientRegister(&client, NoDelivery) != 0) {
+                ++refused;
+                continue;
+            }
+            ORXTABLE_RequestParams p = Params(kind, 0, ORXTABLE_MODE_EVERY, 20);
+            if (ORXDMXIF_TableRequestCreate(client, &p, 0, &request) == 0) {
+                ORXDMXIF_TableRequestStart(client, request);
+                ORXTEST_LetTimePass(std::chrono::milliseconds(2));   // deliveries and time-outs meet the stop
+                ORXDMXIF_TableRequestStop(client, request);
+                ORXDMXIF_TableRequestDelete(client, request);
+            }
+            ORXDMXIF_TableClientUnRegister(client);
+        }
+    };
+    uint32_t steady = CreateAndStart(Params(ORXTABLE_SDT_ACTUAL, 0, ORXTABLE_MODE_EVERY, 100));
+    std::vector<std::thread> threads;
+    for (int32_t kind : {ORXTABLE_SDT_ACTUAL, ORXTABLE_TDT, ORXTABLE_SDT_ACTUAL}) threads.emplace_back(churn, kind);
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(refused.load(), 0);
+    size_t before = DeliveryCount(steady);
+    EXPECT_GT(WaitFor(steady, before + 1).size(), before) << "the manager serves on after the churn";
+    ORXDMXIF_TableRequestStop(client_, steady);
+    ORXDMXIF_TableRequestDelete(client_, steady);
 }
 
 }  // namespace

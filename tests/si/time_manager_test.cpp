@@ -2,6 +2,7 @@
 // TDT and TOT of the sample network and of real captures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "si/demux_interface.h"
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
+#include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
@@ -66,13 +69,19 @@ class TimeManagerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         ORXTEST_StartAcquisition(8.0);
-        static bool started = false;
-        if (!started) {
-            started = true;
+        // The manager's clock timer is made once per program; the requests and their demux
+        // channels are this suite's only, so that the tests after it find every channel free.
+        static bool initialised = false;
+        if (!initialised) {
+            initialised = true;
             ASSERT_EQ(ORXTOTMGR_Init(), 0u);
-            ASSERT_EQ(ORXTOTMGR_OpenInstance(0, &handle), 0u);
-            ASSERT_EQ(ORXTOTMGR_Start(handle), 0u);
         }
+        ASSERT_EQ(ORXTOTMGR_OpenInstance(0, &handle), 0u);
+        ASSERT_EQ(ORXTOTMGR_Start(handle), 0u);
+    }
+    static void TearDownTestSuite() {
+        ORXTOTMGR_Stop(handle);
+        ORXTOTMGR_CloseInstance(handle);
     }
     void SetUp() override { ORXTOTMGR_SetDefaultOffset(ORXTOTMGR_DEFAULT_OFFSET); }
     static i32 handle;
@@ -195,10 +204,13 @@ TEST_F(TimeManagerTest, TotWithBadCrcOrShortIsRefused) {
 
 TEST_F(TimeManagerTest, TdtSetsTheSystemTimeAndLocalTimeAddsTheOffset) {
     Bytes tdt = {0x70, 0x70, 0x05, 0xC0, 0x79, 0x12, 0x45, 0x00};
+    const auto given = std::chrono::steady_clock::now();
     ORXTOTMGR_TableCallBack(0, 0, ORXTABLE_COMPLETE, (u32)handle, ArrayOf(tdt), ORXTABLE_TDT);
     u32 sys = ORXTOTMGR_GetsysTimWithoutOffsetInSec();
+    // The clock runs on from the TDT's time by as much as has passed since it came, no more.
+    const auto ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - given);
     EXPECT_GE(sys, 750516300u);
-    EXPECT_LE(sys, 750516300u + 2);   // the clock may have ticked
+    EXPECT_LE(sys, 750516300u + (u32)ran.count() + 1);
     EXPECT_EQ(ORXTOTMGR_GetTdtTotStaus(handle), 1);
     ORXTOTMGR_Calendar cal;
     ASSERT_EQ(ORXTOTMGR_GetDateTime(handle, &cal), 0u);
@@ -242,6 +254,7 @@ TEST_F(TimeManagerTest, RealCapturesGiveTheirTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        ORXTEST_NEED(!SiCapturePath(c.file).empty(), std::string(c.file) + " not found beside the project");
         ORXTOTMGR_SetDefaultOffset(0);
         ASSERT_TRUE(ORXTEST_InjectCapture(c.file)) << c.file;
         EXPECT_TRUE(WaitForTime(c.firstTdt, c.lastTdt + 3));

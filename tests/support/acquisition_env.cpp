@@ -18,17 +18,34 @@
 
 std::string ORXTEST_SampleNetworkDir() { return std::string(ORX_TEST_BINARY_DIR) + "/network"; }
 
+namespace {
+
+// The network generation of the sample network's load: a test of the simulator that loaded a
+// cable network of its own leaves another generation behind.
+uint32_t gui4SampleGeneration = 0;
+
+void LoadSampleNetwork() {
+    ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
+    gui4SampleGeneration = ORXSIM_NetworkGeneration();
+}
+
+}  // namespace
+
 void ORXTEST_StartAcquisition(double speed) {
     ORXSIM_DmxSetSpeed(speed);
     static std::once_flag once;
     std::call_once(once, [] {
         ORXTEST_StartKernel();
-        ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
-        ORXSIM_TunerSetLockDelayMs(20);
+        LoadSampleNetwork();
         ORXDEMOD_Install(0);
         ORXDMXIF_InitDemuxDriver();
         ORXDMXIF_InitModule();
     });
+    // Whatever ran before in this program, every acquisition test starts on the sample network,
+    // replaying.
+    if (ORXSIM_NetworkGeneration() != gui4SampleGeneration) LoadSampleNetwork();
+    ORXSIM_TunerSetLockDelayMs(20);
+    ORXSIM_DmxSetStreamEnabled(1);
 }
 
 bool ORXTEST_Tune(uint32_t freqKhz, uint32_t symbolRateKs, uint32_t modulationCode) {

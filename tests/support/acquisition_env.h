@@ -12,7 +12,9 @@
 // The generated sample network of this build (build/<flavour>/network).
 std::string ORXTEST_SampleNetworkDir();
 
-// Starts everything; the stream replays `speed` times faster than real time.
+// Starts everything once per program; the stream replays `speed` times faster than real time.
+// Every call also undoes what an earlier test of the program may have left: the sample network
+// loaded again after a test of its own network, the tuner's lock delay, the replay running.
 void ORXTEST_StartAcquisition(double speed);
 
 // Tunes a carrier through the demodulator manager and waits (up to 10 s) for the lock.

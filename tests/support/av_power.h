@@ -13,6 +13,7 @@
 
 inline void ORXTEST_PowerDownAv() {
     HI_UNF_AVPLAY_DeInit();
+    ORXSIM_AvplayForgetLibs();
     HI_UNF_VO_DeInit();
     Orx_HIADP_HDMI_DeInit(0);
     HI_UNF_DISP_DeInit();

@@ -374,7 +374,11 @@ bool ORXTEST_Box::MatchGolden(const std::string& name, int tolerance, std::strin
         *why = "the box wrote no screenshot";
         return false;
     }
-    if (getenv("ORXTEST_UPDATE_GOLDEN")) return CopyFile(shot, golden);
+    switch (ORXTEST_GoldenActionNow(why)) {
+    case ORXTEST_GoldenAction::kRefuse: return false;
+    case ORXTEST_GoldenAction::kRewrite: return CopyFile(shot, golden);
+    case ORXTEST_GoldenAction::kCompare: break;
+    }
     std::vector<u32> actual;
     u32 w = 0, h = 0;
     if (!ORXTEST_ReadPng(shot, &actual, &w, &h)) {

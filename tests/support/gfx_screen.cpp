@@ -8,6 +8,7 @@
 #include "app/bootprocess.h"
 #include "gfx/gfx_layer.h"
 #include "orx_test_env.h"
+#include "test_data.h"
 
 bool ORXTEST_ReadPng(const std::string& path, std::vector<u32>* out, u32* w, u32* h) {
     png_image img;
@@ -19,6 +20,14 @@ bool ORXTEST_ReadPng(const std::string& path, std::vector<u32>* out, u32* w, u32
     *w = img.width;
     *h = img.height;
     return png_image_finish_read(&img, nullptr, out->data(), 0, nullptr) != 0;
+}
+
+ORXTEST_GoldenAction ORXTEST_GoldenActionNow(std::string* why) {
+    if (!getenv("ORXTEST_UPDATE_GOLDEN")) return ORXTEST_GoldenAction::kCompare;
+    // Rewriting the goldens compares nothing: on a machine that requires its test data it fails.
+    if (!ORXTEST_TestDataRequired()) return ORXTEST_GoldenAction::kRewrite;
+    *why = "ORXTEST_UPDATE_GOLDEN is set where every comparison must be made";
+    return ORXTEST_GoldenAction::kRefuse;
 }
 
 bool ORXTEST_CompareWithGolden(const std::vector<u32>& actual, const std::string& golden, int tolerance,
@@ -68,7 +77,11 @@ bool ORXTEST_MatchGolden(const std::string& name, int tolerance, std::string* wh
     const std::vector<u32> actual = ORXTEST_Screen();
     const std::string golden = std::string(ORX_TEST_SOURCE_DIR) + "/tests/gfx/golden/" + name + ".png";
     const std::string dump = std::string(ORX_TEST_BINARY_DIR) + "/" + name + ".actual.png";
-    if (getenv("ORXTEST_UPDATE_GOLDEN")) return ORXGFX_WriteScreenshotPng(golden.c_str()) == 0;
+    switch (ORXTEST_GoldenActionNow(why)) {
+    case ORXTEST_GoldenAction::kRefuse: return false;
+    case ORXTEST_GoldenAction::kRewrite: return ORXGFX_WriteScreenshotPng(golden.c_str()) == 0;
+    case ORXTEST_GoldenAction::kCompare: break;
+    }
     if (ORXTEST_CompareWithGolden(actual, golden, tolerance, why)) return true;
     ORXGFX_WriteScreenshotPng(dump.c_str());
     *why += "; actual written to " + dump;

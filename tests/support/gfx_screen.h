@@ -23,6 +23,10 @@ bool ORXTEST_ReadPng(const std::string& path, std::vector<u32>* pixels, u32* wid
 // Compares a 720 x 576 screen with a golden PNG (per-channel tolerance, alpha left out):
 // true when they match, else false with the first differing pixel (or the missing golden)
 // in *why.
+// What a golden check does now: compare, or rewrite the golden when ORXTEST_UPDATE_GOLDEN is
+// set; a rewrite is refused (with *why) where every comparison must be made (ORX_REQUIRE_TESTDATA).
+enum class ORXTEST_GoldenAction { kCompare, kRewrite, kRefuse };
+ORXTEST_GoldenAction ORXTEST_GoldenActionNow(std::string* why);
 bool ORXTEST_CompareWithGolden(const std::vector<u32>& actual, const std::string& goldenPath, int tolerance,
                                std::string* why);
 

@@ -14,6 +14,7 @@
 #include "si/table_fixture.h"
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
+#include "support/test_data.h"
 #include "support/tshark.h"
 #include "tools/sample_network.h"
 
@@ -210,7 +211,7 @@ std::map<unsigned, std::string> SdtServices(const std::vector<uint8_t>& s) {
 class IndependentDecoderTest : public TableClientTest {};
 
 TEST_F(IndependentDecoderTest, ServiceNamesAndIdsAgreeWithTshark) {
-    if (TsharkFind().empty()) GTEST_SKIP() << "tshark is not installed";
+    ORXTEST_NEED(!TsharkFind().empty(), "tshark is not installed");
     std::string home = ORXTEST_SampleNetworkDir() + "/home.ts";
     std::map<unsigned, std::string> theirs = TsharkServices(home);
     ASSERT_EQ(theirs.size(), 5u);
@@ -223,7 +224,7 @@ TEST_F(IndependentDecoderTest, ServiceNamesAndIdsAgreeWithTshark) {
 }
 
 TEST_F(IndependentDecoderTest, TsharkFindsNothingMalformedOnAnyCarrier) {
-    if (TsharkFind().empty()) GTEST_SKIP() << "tshark is not installed";
+    ORXTEST_NEED(!TsharkFind().empty(), "tshark is not installed");
     for (const char* file :
          {"home.ts", "c314000.ts", "c322000.ts", "newer-software/home.ts", "changed-services/c314000.ts"}) {
         SCOPED_TRACE(file);

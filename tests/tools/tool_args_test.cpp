@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/chipsim/host_hooks.h"
 #include "support/acquisition_env.h"
 #include "support/orx_test_env.h"
+#include "support/si_sections.h"
 
 namespace {
 
@@ -105,6 +107,7 @@ TEST_F(ToolArgsTest, HelpBadOptionsAndBadInputOfEveryTool) {
         {"orxsi", {home, "sdt"}, 2, true, "orxsi: bad PID sdt"},
         {"orxsi", {readme}, 2, true, "orxsi: " + readme + " is no transport stream"},
         {"orxsi", {"--", home}, 2, true, "orxsi: unknown option --"},
+        {"orxsi", {WriteFile("zeros.ts", 1880, '\0')}, 2, true, "orxsi: " + root_ + "/zeros.ts is no transport stream: no packet sync"},
         {"orxsi", {home, "0x11"}, 0, false, "pid 0x0011 table 0x42"},
         {"orxsi", {home, "0x1FF0"}, 1, true, "orxsi: no section on the PIDs read in " + home},
         {"orxscan", {"--help"}, 0, false, "usage: orxscan NETWORK_DIR"},
@@ -139,6 +142,25 @@ TEST_F(ToolArgsTest, HelpBadOptionsAndBadInputOfEveryTool) {
     struct stat st;
     EXPECT_NE(stat((root_ + "/--help").c_str(), &st), 0) << "orxtsgen --help wrote a network";
     EXPECT_NE(stat((root_ + "/out").c_str(), &st), 0) << "orxtsgen made its folder before refusing";
+}
+
+// A capture with a stray byte in front and its last packet cut is read as the TS input reads
+// it; the damage and the one EIT section with a bad CRC are counted on standard error.
+TEST_F(ToolArgsTest, OrxsiReadsADamagedCaptureAndCountsTheDamage) {
+    std::string capture = SiCapturePath("fr-dvbt-multi4-si.ts");
+    if (capture.empty()) GTEST_SKIP() << "shared/testdata/real/ not found";
+    std::ifstream in(capture, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string damaged = root_ + "/damaged.ts";
+    std::ofstream(damaged, std::ios::binary) << '\x5A' << bytes.substr(0, bytes.size() - 100);
+    ToolRun clean = Run("orxsi", {capture});
+    ToolRun run = Run("orxsi", {damaged});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_GT(run.out.size(), clean.out.size() * 9 / 10);
+    EXPECT_NE(run.err.find("damaged.ts: 1 bytes without sync, 0 sync losses, last 88 bytes cut"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("pid 0x0012: 1 sections with a bad CRC"), std::string::npos) << run.err;
+    EXPECT_EQ(clean.err.find("without sync"), std::string::npos) << clean.err;
 }
 
 int FailingScreenshot(const char* path) {

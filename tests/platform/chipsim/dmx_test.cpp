@@ -12,14 +12,33 @@ using orxts::Bytes;
 
 namespace {
 
+// The demux these tests take for themselves; the driver of the other tests runs on demux 0.
+constexpr HI_U32 kDmx = 3;
+
 class SimDmxTest : public ::testing::Test {
 protected:
+    // The chip is shared with the demux driver that other tests of this program start: the
+    // tests take a demux of their own and leave it as they found it.
     void SetUp() override {
         ORXSIM_DmxSetStreamEnabled(0);
         ASSERT_EQ(HI_UNF_DMX_Init(), HI_SUCCESS);
-        ASSERT_EQ(HI_UNF_DMX_AttachTSPort(0, 0), HI_SUCCESS);
+        ASSERT_EQ(HI_UNF_DMX_AttachTSPort(kDmx, 3), HI_SUCCESS);
+        ORXSIM_DmxMakePrivate(kDmx);
     }
-    void TearDown() override { HI_UNF_DMX_DeInit(); }
+    void TearDown() override {
+        for (HI_HANDLE f : filters_) HI_UNF_DMX_DestroyFilter(f);
+        for (HI_HANDLE c : channels_) HI_UNF_DMX_DestroyChannel(c);
+        HI_UNF_DMX_DetachTSPort(kDmx);
+        ORXSIM_DmxMakePrivate(-1);
+        ORXSIM_DmxSetStreamEnabled(1);
+    }
+    HI_HANDLE CreateChannel(const HI_UNF_DMX_CHAN_ATTR_S& attr) {
+        HI_HANDLE ch = 0;
+        EXPECT_EQ(HI_UNF_DMX_CreateChannel(kDmx, &attr, &ch), HI_SUCCESS);
+        channels_.push_back(ch);
+        return ch;
+    }
+    std::vector<HI_HANDLE> channels_, filters_;
 
     HI_HANDLE OpenChannel(uint32_t pid, bool crc, uint32_t depth = 0, const uint8_t* match = nullptr,
                           const uint8_t* mask = nullptr, const uint8_t* negate = nullptr) {
@@ -27,8 +46,7 @@ protected:
                                        crc ? (HI_U32)HI_UNF_DMX_CHAN_CRC_MODE_FORCE_AND_DISCARD
                                            : (HI_U32)HI_UNF_DMX_CHAN_CRC_MODE_FORBID,
                                        HI_UNF_DMX_CHAN_OUTPUT_MODE_PLAY};
-        HI_HANDLE ch = 0, flt = 0;
-        EXPECT_EQ(HI_UNF_DMX_CreateChannel(0, &attr, &ch), HI_SUCCESS);
+        HI_HANDLE ch = CreateChannel(attr), flt = 0;
         EXPECT_EQ(HI_UNF_DMX_SetChannelPID(ch, pid), HI_SUCCESS);
         HI_UNF_DMX_FILTER_ATTR_S f = {};
         f.u32FilterDepth = depth;
@@ -37,7 +55,8 @@ protected:
             memcpy(f.au8Mask, mask, depth);
             if (negate) memcpy(f.au8Negate, negate, depth);
         }
-        EXPECT_EQ(HI_UNF_DMX_CreateFilter(0, &f, &flt), HI_SUCCESS);
+        EXPECT_EQ(HI_UNF_DMX_CreateFilter(kDmx, &f, &flt), HI_SUCCESS);
+        filters_.push_back(flt);
         EXPECT_EQ(HI_UNF_DMX_AttachFilter(flt, ch), HI_SUCCESS);
         EXPECT_EQ(HI_UNF_DMX_OpenChannel(ch), HI_SUCCESS);
         return ch;
@@ -68,7 +87,7 @@ TEST_F(SimDmxTest, AssemblesSectionsAcrossPacketsAndPackedInOnePacket) {
     Bytes ts;
     mux.AddPackedSections(0x11, sections, &ts);
     mux.AddSections(0x11, {Section(0x42, 5, 0, 170)}, &ts);   // ends at the very end of a packet
-    ASSERT_EQ(ORXSIM_DmxInjectPackets(0, ts.data(), ts.size()), 0);
+    ASSERT_EQ(ORXSIM_DmxInjectPackets(kDmx, ts.data(), ts.size()), 0);
     std::vector<Bytes> got = Drain(ch);
     sections.push_back(Section(0x42, 5, 0, 170));
     EXPECT_EQ(got, sections);
@@ -81,14 +100,14 @@ TEST_F(SimDmxTest, ContinuityGapAndRepeatedPacketHandling) {
     mux.AddSections(0x11, {Section(0x42, 1, 0, 400)}, &ts);   // three packets
     Bytes lost(ts.begin(), ts.begin() + 188);
     lost.insert(lost.end(), ts.begin() + 376, ts.end());      // middle packet missing
-    ASSERT_EQ(ORXSIM_DmxInjectPackets(0, lost.data(), lost.size()), 0);
+    ASSERT_EQ(ORXSIM_DmxInjectPackets(kDmx, lost.data(), lost.size()), 0);
     EXPECT_TRUE(Drain(ch).empty());
 
     Bytes again;
     mux.AddSections(0x11, {Section(0x42, 2, 0, 400)}, &again);
     Bytes doubled(again.begin(), again.begin() + 376);
     doubled.insert(doubled.end(), again.begin() + 188, again.end());   // packet 2 sent twice
-    ASSERT_EQ(ORXSIM_DmxInjectPackets(0, doubled.data(), doubled.size()), 0);
+    ASSERT_EQ(ORXSIM_DmxInjectPackets(kDmx, doubled.data(), doubled.size()), 0);
     std::vector<Bytes> got = Drain(ch);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], Section(0x42, 2, 0, 400));
@@ -105,8 +124,8 @@ TEST_F(SimDmxTest, CrcCheckDiscardsOnlyOnChannelsThatAskForIt) {
         Bytes bad = Section(0x40, 1, 0, 50);
         bad[20] ^= 0x01;
         Bytes good = Section(0x40, 1, 0, 50);
-        ORXSIM_DmxInjectSection(0, 0x10, bad.data(), bad.size());
-        ORXSIM_DmxInjectSection(0, 0x10, good.data(), good.size());
+        ORXSIM_DmxInjectSection(kDmx, 0x10, bad.data(), bad.size());
+        ORXSIM_DmxInjectSection(kDmx, 0x10, good.data(), good.size());
         EXPECT_EQ(Drain(ch).size(), c.expected);
         HI_UNF_DMX_DestroyChannel(ch);
     }
@@ -133,7 +152,7 @@ TEST_F(SimDmxTest, FilterBytesSkipSectionLengthAndHonourMaskAndNegate) {
         const uint8_t negate[4] = {0, 0, 0, c.negate3};
         HI_HANDLE ch = OpenChannel(0x11, true, 4, match, mask, negate);
         Bytes s = Section(0x42, c.ext, c.version, 10);
-        ORXSIM_DmxInjectSection(0, 0x11, s.data(), s.size());
+        ORXSIM_DmxInjectSection(kDmx, 0x11, s.data(), s.size());
         EXPECT_EQ(Drain(ch).size(), c.passes ? 1u : 0u);
         HI_UNF_DMX_DestroyChannel(ch);
     }
@@ -141,20 +160,19 @@ TEST_F(SimDmxTest, FilterBytesSkipSectionLengthAndHonourMaskAndNegate) {
 
 TEST_F(SimDmxTest, ChannelWithoutFilterOrClosedReceivesNothing) {
     HI_UNF_DMX_CHAN_ATTR_S attr = {2068, HI_UNF_DMX_CHAN_TYPE_SEC, 1, 1};
-    HI_HANDLE ch;
-    ASSERT_EQ(HI_UNF_DMX_CreateChannel(0, &attr, &ch), HI_SUCCESS);
+    HI_HANDLE ch = CreateChannel(attr);
     ASSERT_EQ(HI_UNF_DMX_SetChannelPID(ch, 0x12), HI_SUCCESS);
     ASSERT_EQ(HI_UNF_DMX_OpenChannel(ch), HI_SUCCESS);
     Bytes s = Section(0x4E, 1, 0, 10);
-    ORXSIM_DmxInjectSection(0, 0x12, s.data(), s.size());
+    ORXSIM_DmxInjectSection(kDmx, 0x12, s.data(), s.size());
     EXPECT_EQ(ORXSIM_DmxPendingCount(ch), 0u);
 
     HI_HANDLE open = OpenChannel(0x13, true);
-    ORXSIM_DmxInjectSection(0, 0x13, s.data(), s.size());
+    ORXSIM_DmxInjectSection(kDmx, 0x13, s.data(), s.size());
     EXPECT_EQ(ORXSIM_DmxPendingCount(open), 1u);
     ASSERT_EQ(HI_UNF_DMX_CloseChannel(open), HI_SUCCESS);   // close discards what waits
     EXPECT_EQ(ORXSIM_DmxPendingCount(open), 0u);
-    ORXSIM_DmxInjectSection(0, 0x13, s.data(), s.size());
+    ORXSIM_DmxInjectSection(kDmx, 0x13, s.data(), s.size());
     HI_UNF_DMX_CHAN_STATUS_S status;
     ASSERT_EQ(HI_UNF_DMX_GetChannelStatus(open, &status), HI_SUCCESS);
     EXPECT_EQ(status.enChanStatus, (HI_U32)HI_UNF_DMX_CHAN_CLOSE);
@@ -169,7 +187,7 @@ TEST_F(SimDmxTest, DataHandleWaitTimesOutAndReportsChannelsWithData) {
     EXPECT_EQ(HI_UNF_DMX_GetDataHandle(handles, &n, 20), HI_ERR_TIMEOUT);
     EXPECT_EQ(n, 0u);
     Bytes s = Section(0x42, 1, 0, 10);
-    ORXSIM_DmxInjectSection(0, 0x11, s.data(), s.size());
+    ORXSIM_DmxInjectSection(kDmx, 0x11, s.data(), s.size());
     n = 96;
     ASSERT_EQ(HI_UNF_DMX_GetDataHandle(handles, &n, 1000), HI_SUCCESS);
     ASSERT_EQ(n, 1u);
@@ -182,7 +200,7 @@ TEST_F(SimDmxTest, AcquireTakesAtMostTheCountAndReleaseChecksTheBatch) {
     HI_HANDLE ch = OpenChannel(0x11, true);
     for (uint8_t i = 0; i < 5; ++i) {
         Bytes s = Section(0x42, i, 0, 10);
-        ORXSIM_DmxInjectSection(0, 0x11, s.data(), s.size());
+        ORXSIM_DmxInjectSection(kDmx, 0x11, s.data(), s.size());
     }
     HI_UNF_DMX_DATA_S buf[3];
     HI_U32 n = 0;
@@ -200,7 +218,7 @@ TEST_F(SimDmxTest, AcquireTakesAtMostTheCountAndReleaseChecksTheBatch) {
 TEST_F(SimDmxTest, BatchStaysReadableAfterCloseUntilTheNextWait) {
     HI_HANDLE ch = OpenChannel(0x00, true);
     Bytes pat = Section(0x00, 1, 0, 8);
-    ORXSIM_DmxInjectSection(0, 0x00, pat.data(), pat.size());
+    ORXSIM_DmxInjectSection(kDmx, 0x00, pat.data(), pat.size());
     HI_UNF_DMX_DATA_S buf[4];
     HI_U32 n = 0;
     ASSERT_EQ(HI_UNF_DMX_AcquireBuf(ch, 4, &n, buf, 0), HI_SUCCESS);
@@ -212,9 +230,9 @@ TEST_F(SimDmxTest, BatchStaysReadableAfterCloseUntilTheNextWait) {
 TEST_F(SimDmxTest, OneChannelPerPidLookup) {
     HI_HANDLE ch = OpenChannel(0x20, true);
     HI_HANDLE found = 0;
-    EXPECT_EQ(HI_UNF_DMX_GetChannelHandle(0, 0x20, &found), HI_SUCCESS);
+    EXPECT_EQ(HI_UNF_DMX_GetChannelHandle(kDmx, 0x20, &found), HI_SUCCESS);
     EXPECT_EQ(found, ch);
-    EXPECT_EQ(HI_UNF_DMX_GetChannelHandle(0, 0x21, &found), HI_ERR_NO_DATA);
+    EXPECT_EQ(HI_UNF_DMX_GetChannelHandle(kDmx, 0x21, &found), HI_ERR_NO_DATA);
     EXPECT_EQ(HI_UNF_DMX_SetChannelPID(ch, 0x21), HI_ERR_REFUSED);   // open channel keeps its PID
 }
 

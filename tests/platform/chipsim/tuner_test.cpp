@@ -26,6 +26,7 @@ protected:
         fputs("# home carrier first\n306000 6875 64 home.ts level=66 snr=33 ber=2.5e-7\n"
               "314000 6900 256 other.ts\nbad line\n", f);
         fclose(f);
+        ORXSIM_TunerSave();
         ORXSIM_TunerReset();
         ASSERT_EQ(ORXSIM_NetworkLoad(folder_.c_str()), 0);
         ORXSIM_TunerSetLockDelayMs(kLockDelayMs);
@@ -34,6 +35,7 @@ protected:
     }
     void TearDown() override {
         ORXSIM_TunerReset();
+        ORXSIM_TunerRestore();
         remove((folder_ + "/network.conf").c_str());
         rmdir(folder_.c_str());
     }

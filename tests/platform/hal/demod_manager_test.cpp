@@ -157,6 +157,22 @@ TEST_F(DemodTest, ApplicationNoSignalHandlingHearsEachEventBeforeItsCallback) {
     ORXDEMOD_RegisterAppServices(nullptr);
 }
 
+// Lock and loss reports that come before the application registers its event callbacks
+// still reach its no-signal handling.
+TEST_F(DemodTest, NoSignalHandlingHearsEveryReportWithOrWithoutACallback) {
+    ORXDEMOD_AppServices app = {};
+    app.pfCallNoSignalProcess = OnNoSignal;
+    ORXDEMOD_RegisterAppServices(&app);
+    for (u32 e = 0; e < 3; ++e) ORXDEMOD_EventRegister(e, nullptr, 0);
+    Clear();
+    ORXDEMOD_EventNotify(1);
+    ORXDEMOD_EventNotify(2);
+    ORXDEMOD_EventNotify(3);
+    ORXDEMOD_EventNotify(4);
+    EXPECT_TRUE(WaitFor({kNoSignalTold + 1, kNoSignalTold, kNoSignalTold}, 0));
+    ORXDEMOD_RegisterAppServices(nullptr);
+}
+
 TEST_F(DemodTest, AMenuOwningTheTunerRefusesTuningAndStatus) {
     struct Case {
         const char* what;
@@ -189,6 +205,8 @@ TEST(DemodRegistrationTest, SlotsAndDuplicates) {
     u32 registered = 0;
     for (u32 p = 100; p < 110 && rc == 0; ++p) {
         rc = ORVEX_CDI_TunerAddCallback(0, f, p);
+        // Registrations stay for the program: a repeated run finds its own earlier ones.
+        if (rc == 9) rc = 0;
         registered += rc == 0;
     }
     EXPECT_EQ(rc, 4u);
@@ -211,6 +229,29 @@ TEST(DemodConversionTest, StrengthAndQualityTables) {
     EXPECT_EQ(ORXDEMOD_GetStatus(0, nullptr), 2u);
     EXPECT_EQ(ORXDEMOD_SendDiseqcCommand(0, 1, nullptr), 2u);
     EXPECT_EQ(ORXDEMOD_LNBSwitch(), ORXDEMOD_NOT_SUPPORTED);
+}
+
+// What the cable front end does not have: the manager passes the satellite and automatic-scan
+// entries to the demodulator layer's stubs.
+TEST(DemodConversionTest, ManagerPassesTheFrontEndsStubsThrough) {
+    const u8 command[] = {0xE0};
+    u8 params[4] = {};
+    struct Case {
+        const char* what;
+        u32 got, want;
+    } cases[] = {
+        {"automatic scan", ORXDEMOD_AutoScan(0, params), 0},
+        {"automatic scan without parameters", ORXDEMOD_AutoScan(0, nullptr), 2},
+        {"DiSEqC", ORXDEMOD_SendDiseqcCommand(0, 1, command), ORXDEMOD_NOT_SUPPORTED},
+        {"LNB switch", ORXDEMOD_LNBSwitch(), ORXDEMOD_NOT_SUPPORTED},
+        {"LNB configuration", ORXDEMOD_ConfigureLNB(), ORXDEMOD_NOT_SUPPORTED},
+        {"tuner parameters", ORXDEMOD_GetTunerParams(params, sizeof(params)), 0},
+        {"tuner parameters without size", ORXDEMOD_GetTunerParams(params, 0), 2},
+        {"scan stop", ORXDEMOD_ScanStop(0), 0},
+        {"scan next", ORXDEMOD_ScanNext(0), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+    ORXDEMOD_GetRevision();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "key_path_fixture.h"
 #include "platform/chipsim/gpio.h"
+#include "platform/chipsim/ir.h"
 #include "platform/hal/front_panel.h"
 #include "platform/hal/key_table.h"
 #include "support/wait_until.h"
@@ -76,6 +77,12 @@ TEST_F(KeyPathTest, LedsFollowStandbyAndBlinkForRemoteKeysOnlyWhileOn) {
 
     const u32 menu = ORXIRRX_RemoteCodeForKey(1, ORX_VK_KEY_MENU);
     ORXIRRX_SetPowerStateQuery(BoxInStandby);
+    // A key released by an earlier test of this program holds the blink back until the next
+    // press: one press through the remote driver, as the box gets it, starts from a pressed key.
+    ORXSIM_IrSend(HI_UNF_IR_KEY_DOWN, menu);
+    APPLCOM_Msg pressed;
+    ASSERT_TRUE(NextKey(&pressed));
+    Drain();
     ORXSIM_RecordClear();
     ORXIRRX_IRRXCallBack(menu, 0);
     EXPECT_EQ(ORXSIM_RecordCount("HI_UNF_GPIO_WriteBit 44"), 0u);
@@ -103,3 +110,15 @@ TEST_F(KeyPathTest, ServiceMenuTakesFrontPanelKeysWhileActive) {
     ServiceMenuSemaphore.store(nullptr);
     ORXOS_SemaphoreDelete(sem);
 }
+
+namespace {
+
+// The pin opening and the driver set-up that this board does not need touch no hardware.
+TEST(FrontPanelDriverTest, PinOpenAndDriverInitDoNothing) {
+    ORXSIM_RecordClear();
+    ORXDRVIF_PIOOpen();
+    EXPECT_EQ(ORXDRV_Init(), 0);
+    EXPECT_EQ(ORXSIM_RecordLines(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -164,7 +164,67 @@ TEST_F(PartitionTest, CorruptedHeaderIsReported) {
     EXPECT_EQ(Status().ui2Valid, 1);
 }
 
+std::vector<std::vector<uintptr_t>>& Raised() {
+    static std::vector<std::vector<uintptr_t>> raised;
+    return raised;
+}
+void RecordRaise(uintptr_t a, uintptr_t b, uintptr_t c) { Raised().push_back({a, b, c}); }
+
+// Every operation on a deleted partition raises the installed delete handler and fails.
+TEST_F(PartitionTest, OperationsOnADeletedPartitionRaiseTheDeleteHandler) {
+    EXPECT_EQ(ORXOS_DeletePartition(ptn_), 0);
+    ORX_MemHalDeleteHandlerInstall(RecordRaise);
+    Raised().clear();
+    u8 block[16];
+    const uintptr_t p = (uintptr_t)ptn_;
+    EXPECT_EQ(ORXOS_MemAlloc(ptn_, 24), nullptr);
+    ORXOS_MemDeAlloc(ptn_, block + 8);
+    EXPECT_EQ(ORXOS_MemReAlloc(ptn_, block + 8, 40), nullptr);
+    EXPECT_EQ(ORXOS_DeletePartition(ptn_), -1);
+    ORXOS_PartitionStatus st;
+    EXPECT_EQ(ORXOS_GetPartitionStatus(ptn_, &st), -1);
+    const std::vector<std::vector<uintptr_t>> expected = {
+        {p, 24, 0}, {p, (uintptr_t)(block + 8), 0}, {p, (uintptr_t)(block + 8), 40}, {p, 0, 0}};
+    EXPECT_EQ(Raised(), expected);
+    ORX_MemHalDeleteHandlerUnInstall();
+    EXPECT_EQ(ORX_MemHalDeleteHandlerRaise(1, 2, 3), -1);
+    EXPECT_EQ(Raised().size(), 4u) << "no handler after the uninstall";
+    ptn_ = ORXOS_CreatePartition(area_.data(), area_.size());
+}
+
+// A partition made again over its own area stays listed once: deleting it and another one
+// afterwards ends (a second entry would make the list loop).
+TEST_F(PartitionTest, APartitionMadeTwiceIsListedOnce) {
+    ASSERT_EQ(ORXOS_CreatePartition(area_.data(), area_.size()), ptn_);
+    std::vector<u8> other(ORXOS_GetPartitionOffset() + 512);
+    ORXOS_Partition* second = ORXOS_CreatePartition(other.data(), other.size());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ORXOS_DeletePartition(ptn_), 0);
+    EXPECT_EQ(ORXOS_DeletePartition(second), 0);
+    ptn_ = ORXOS_CreatePartition(area_.data(), area_.size());
+}
+
+TEST(MemoryAlignTest, AddressMovesUpAndSizeShrinksToWords) {
+    struct Case {
+        uintptr_t address, size, alignedAddress, alignedSize;
+    } cases[] = {{0x1000, 100, 0x1000, 100}, {0x1001, 100, 0x1004, 96}, {0x1003, 10, 0x1004, 8},
+                 {0x1002, 2, 0x1004, 0}, {0x1004, 7, 0x1004, 4}};
+    for (const Case& c : cases) {
+        uintptr_t address = c.address, size = c.size;
+        ORX_MemHalTask_Align(&address, &size);
+        EXPECT_EQ(address, c.alignedAddress) << c.address;
+        EXPECT_EQ(size, c.alignedSize) << c.address;
+    }
+}
+
 class ModulePoolTest : public OrxSandboxTest {};
+
+struct PoolSize {
+    u32 id;
+    u32 size;
+};
+const PoolSize kPoolSizes[] = {{0, 2097152}, {13, 262144}, {12, 262144}, {1, 4194304},
+                               {4, 524288},  {5, 2097152}, {9, 524288},  {7, 819200}};
 
 TEST_F(ModulePoolTest, RefusesBadIdsAndSecondCreation) {
     EXPECT_EQ(ORXCOM_MemAlloc(15, 16), nullptr);
@@ -179,13 +239,7 @@ TEST_F(ModulePoolTest, RefusesBadIdsAndSecondCreation) {
 }
 
 TEST_F(ModulePoolTest, PoolsAreCarvedWithTheirSizes) {
-    struct Case {
-        u32 id;
-        u32 size;
-    };
-    const Case cases[] = {{0, 2097152}, {13, 262144}, {12, 262144}, {1, 4194304},
-                          {4, 524288},  {5, 2097152}, {9, 524288},  {7, 819200}};
-    for (const Case& c : cases) {
+    for (const PoolSize& c : kPoolSizes) {
         ORXOS_PartitionStatus st = {};
         ASSERT_EQ(ORXCOM_GetModulePtnStatus(c.id, &st), 0) << c.id;
         EXPECT_EQ(st.ui4Total, (c.size - ORXOS_GetPartitionOffset()) & ~(u32)(G - 1)) << c.id;
@@ -194,10 +248,18 @@ TEST_F(ModulePoolTest, PoolsAreCarvedWithTheirSizes) {
 }
 
 TEST_F(ModulePoolTest, MainPoolKeepsItsRemainderInOneBlock) {
-    if (sizeof(void*) != 4) GTEST_SKIP() << "the box's figures hold for 32-bit headers";
+    // Every module pool takes its size, its partition header and one block header from the
+    // main pool; what is left stays one free block. The headers are wider on a 64-bit build.
+    const u32 offset = ORXOS_GetPartitionOffset();
+    u32 carved = 0;
+    for (const PoolSize& pool : kPoolSizes) carved += (u32)G + ((pool.size + offset + (u32)G - 1) & ~(u32)(G - 1));
+    const u32 mainHeap = (BOOTPROCESS_MAIN_MEMORY_SIZE - offset) & ~(u32)(G - 1);
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(mainHeap - carved, 415320u) << "the box's figure";
+    }
     ORXOS_PartitionStatus st = {};
     ASSERT_EQ(ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_MAIN, &st), 0);
-    EXPECT_EQ(st.ui4LargestFree + G, 415320u);
+    EXPECT_EQ(st.ui4LargestFree + G, mainHeap - carved);
     EXPECT_EQ(st.ui4Free, st.ui4LargestFree);
 }
 

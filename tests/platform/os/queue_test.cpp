@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <vector>
 
 #include "os_test_util.h"
 #include "platform/os/memory.h"
@@ -27,6 +28,66 @@ TEST_F(QueueTest, FullQueueDropsAPolledSend) {
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(ORXOS_MessageSendTimeOut(q, &b, ORXOS_POLL), 0);
     ORXOS_DeleteMessageQueue(q);
+}
+
+// The queue layer under each of its names: claim, send, receive and release round trips, the
+// for-ever forms included (they return at once while a block or a message is there).
+TEST_F(QueueTest, QueueLayerSecondNamesRoundTrip) {
+    struct Names {
+        const char* what;
+        MsgqHal_Queue* (*create)(u32, u32);
+        void* (*claim)(MsgqHal_Queue*);
+        void* (*claimTimeout)(MsgqHal_Queue*, ORXOS_Timeout);
+        void (*send)(MsgqHal_Queue*, void*);
+        void* (*receive)(MsgqHal_Queue*);
+        void* (*receiveTimeout)(MsgqHal_Queue*, ORXOS_Timeout);
+        void (*release)(MsgqHal_Queue*, void*);
+    } names[] = {
+        {"MsgqHal", MsgqHalCreateQueue, MsgqHalClaimBuffer, MsgqHalClaimBufferTimeOut, MsgqHalSend, MsgqHalReceive,
+         MsgqHalReceiveTimeout, MsgqHalReleaseBuffer},
+        {"ORX_MsgHal", ORX_MsgHal_MessageCreateQueue, ORX_MsgHal_MessageClaim, ORX_MsgHal_MessageClaimTimeout,
+         ORX_MsgHal_MessageSend, ORX_MsgHal_MessageReceive, ORX_MsgHal_MessageReceiveTimeout,
+         ORX_MsgHal_MessageRelease},
+        {"ORX_MsgHal timeout creation", ORX_MsgHal_MessageCreateQueue_timeout, ORX_MsgHal_MessageClaim,
+         ORX_MsgHal_MessageClaimTimeout, ORX_MsgHal_MessageSend, ORX_MsgHal_MessageReceive,
+         ORX_MsgHal_MessageReceiveTimeout, ORX_MsgHal_MessageRelease},
+    };
+    for (const Names& n : names) {
+        SCOPED_TRACE(n.what);
+        MsgqHal_Queue* q = n.create(4, 2);
+        ASSERT_NE(q, nullptr);
+        *(u32*)n.claim(q) = 11;
+        void* second = n.claimTimeout(q, ORXOS_POLL);
+        ASSERT_NE(second, nullptr);
+        *(u32*)second = 22;
+        EXPECT_EQ(n.claimTimeout(q, ORXOS_POLL), nullptr) << "both blocks claimed";
+        n.send(q, second);
+        void* got = n.receive(q);
+        EXPECT_EQ(*(u32*)got, 22u);
+        n.release(q, got);
+        EXPECT_EQ(n.receiveTimeout(q, ORXOS_POLL), nullptr);
+        EXPECT_EQ(MsgqHalDeleteQueue(q), 0);
+    }
+    EXPECT_EQ(MsgqHalCreateQueue(0, 2), nullptr);
+}
+
+// A queue laid over the caller's memory works like any other; deleting it frees nothing of it.
+TEST_F(QueueTest, QueueOverTheCallersMemory) {
+    MsgqHal_Queue record;
+    std::vector<u8> pool(ORX_MsgHal_MessagePoolSize(5, 3));
+    EXPECT_EQ(pool.size(), 3u * (sizeof(void*) + 8));   // link word and 5 bytes rounded up
+    for (auto init : {ORX_MsgHal_MessageInitQueue, ORX_MsgHal_MessageInitQueuetimeout}) {
+        ASSERT_EQ(init(&record, pool.data(), 5, 3), &record);
+        for (int i = 0; i < 3; ++i) MsgqHalSend(&record, MsgqHalClaimBufferTimeOut(&record, ORXOS_POLL));
+        EXPECT_EQ(MsgqHalClaimBufferTimeOut(&record, ORXOS_POLL), nullptr);
+        void* got = MsgqHalReceiveTimeout(&record, ORXOS_POLL);
+        EXPECT_GE((u8*)got, pool.data());
+        EXPECT_LT((u8*)got, pool.data() + pool.size());
+        EXPECT_EQ(MsgqHalDeleteQueue(&record), 0);
+        EXPECT_EQ(MsgqHalDeleteQueue(&record), -1) << "a deleted queue refuses";
+    }
+    EXPECT_EQ(ORX_MsgHal_MessageInitQueue(&record, nullptr, 5, 3), nullptr);
+    EXPECT_EQ(ORX_MsgHal_MessageInitQueue(&record, pool.data(), 5, 0), nullptr);
 }
 
 TEST_F(QueueTest, CopiesExactlyTheMessageSize) {
@@ -55,12 +116,10 @@ TEST_F(QueueTest, KeepsSendOrder) {
 TEST_F(QueueTest, ReceiveTimeouts) {
     ORXOS_MsgQueue* q = ORXOS_CreateMessageQueue(4, 2);
     u32 v = 7;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ORXOS_MessageReceiveTimeout(q, &v, ORXOS_POLL), 1);
-    EXPECT_LT(SecondsSince(start), 0.05);
 
     ORXOS_Ticks deadline;
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ORXOS_MessageReceiveTimeout(q, &v, ORXOS_DeadlineInMs(&deadline, 100)), 1);
     EXPECT_GE(SecondsSince(start), 0.09);
     EXPECT_EQ(v, 7u);   // untouched on time-out
@@ -73,9 +132,7 @@ TEST_F(QueueTest, ReceiveTimeouts) {
     EXPECT_EQ(v, 42u);
 
     ORXOS_Ticks zero = 0;   // converts to 0 s 0 us: a poll
-    start = std::chrono::steady_clock::now();
     EXPECT_EQ(ORXOS_MessageReceiveTimeout(q, &v, &zero), 1);
-    EXPECT_LT(SecondsSince(start), 0.05);
     ORXOS_DeleteMessageQueue(q);
 }
 

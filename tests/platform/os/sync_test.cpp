@@ -42,9 +42,8 @@ TEST_F(SyncTest, SemaphoreDeadlineAndEarlySignal) {
         ORXOS_SemaphoreSignal(sem);
     };
     ORXOS_TaskHandle t = StartTask("Signaller", &signaller);
-    start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ORXOS_SemaphorewaitTimeout(sem, ORXOS_DeadlineInMs(&deadline, 10000)), 0);
-    EXPECT_LT(SecondsSince(start), 9.0);
+    EXPECT_EQ(ORXOS_SemaphorewaitTimeout(sem, ORXOS_DeadlineInMs(&deadline, 10000)), 0)
+        << "the signal ends the wait; a time-out would give -1";
     ORXOS_TaskDelete(t);
     ORXOS_SemaphoreDelete(sem);
 }
