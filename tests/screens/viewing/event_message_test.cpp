@@ -203,6 +203,10 @@ TEST_F(EventMessageTest, UpOnTheRunningBoxReachesTheDispatchAsChannelUp) {
 
 namespace {
 
+// The bus's 200 ms passes, shortened before anything reads the factor, so 3,000 copies come
+// in seconds.
+const bool kTimeScaled = setenv("ORX_APP_TIMESCALE", "200", 1) == 0;
+
 std::atomic<u32> gCopies{0};
 
 void CountingCallback(const ORX_MESSENGER_EventInfo* info, u32 userData) {
@@ -214,8 +218,8 @@ void CountingCallback(const ORX_MESSENGER_EventInfo* info, u32 userData) {
 // application's callback while the box opens and closes, another dialog covers it and the
 // control queue is full at times. Every copy's payload goes back into pool 9.
 TEST_F(EventMessageTest, ThreeThousandNoSignalCopiesLeaveThePoolAtItsBaseline) {
-    setenv("ORX_APP_TIMESCALE", "200", 1);
-    if (ORXAPP_TimeScale() < 100) GTEST_SKIP() << "time factor fixed by an earlier test";
+    ASSERT_TRUE(kTimeScaled);
+    ASSERT_EQ(ORXAPP_TimeScale(), 200u);
     gCopies = 0;
     ORX_MESSENGER_InitParams params;
     ORXAPPL_BuildMessengerConfig(&params, CountingCallback);
