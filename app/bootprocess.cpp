@@ -10,6 +10,7 @@
 #include "app/control_task.h"
 #include "app/countdown_timers.h"
 #include "app/layer_services.h"
+#include "app/user_dispatch.h"
 #include "app/screen_ops.h"
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
@@ -70,9 +71,8 @@ u32 BOOTPROCESS_DataBaseInit(void) {
 
 u32 BOOTPROCESS_GrafixInit(u32 layer) {
     const ORXGFX_Rect screen = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
-    // Keys reach no user-process dispatch or exception callback before the application's exist.
-    const u32 rc = (u32)ORXGFX_InitGfx(layer, nullptr);
-    ORXGFX_InitExceptionCb(nullptr);
+    const u32 rc = (u32)ORXGFX_InitGfx(layer, ORXFUN_UserProcessActionCb);
+    ORXGFX_InitExceptionCb(ORXFUN_ExceptionActionCb);
     ORXGFX_ClearScreen(ORXGFX_CreateDisplayBackArea(&screen, 0), 0);
     hVpHandle = ORXGFX_CreateDisplayArea(&screen, 0);
     ORXAPP_CreateFont();

@@ -42,6 +42,9 @@ u32 BOOTPROCESS_SleepTimerInit(void);
 u32 BOOTPROCESS_FlashWriteTimerInit(void);
 u32 BOOTPROCESS_FlashWriteTimerInitForDynamicServiceUpdate(void);
 
+// The power key, in the UI task: enters standby (0) or leaves it (the service-start result).
+u32 BOOTPROCESS_BoxStandByHandling(void);
+
 // Handles of the open database instance and of the time-manager instance.
 extern u32 gi4OpenHandl;
 extern i32 gi4TOTOpenHandl;

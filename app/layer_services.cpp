@@ -4,12 +4,19 @@
 #include "app/av_settings.h"
 #include "app/control_task.h"
 #include "app/event_bus.h"
+#include "app/scan_control.h"
 #include "app/screen_ops.h"
+#include "app/user_dispatch.h"
 #include "app/wakeup_timers.h"
 #include "db/app_services.h"
 #include "gfx/app_services.h"
+#include "screens/viewing/event_message.h"
 
 namespace {
+
+u32 IsHomeCarrier(const void* tuneParams) {
+    return ORXFUN_IsHomeFrequency(static_cast<const ORXDEMOD_TuneParams*>(tuneParams));
+}
 
 ORXDB_AppServices DatabaseServices() {
     ORXDB_AppServices s = {};
@@ -25,6 +32,7 @@ ORXDB_AppServices DatabaseServices() {
     s.pfStopFlashWriteTimer = ORXGEN_StopFlashWriteTimer;
     s.pfStartFlashWriteTimer = ORXGEN_StartFlashWriteTimer;
     s.pfSetFlashWriteMarkerForServiceChange = ORXGEN_SetFlashWriteMarkerForServiceChange;
+    s.pfIsHomeFrequency = IsHomeCarrier;
     return s;
 }
 
@@ -42,9 +50,17 @@ ORXCTL_AppOps ControlTaskOps() {
     return s;
 }
 
+USERPROS_UpperCalls DispatchCalls() {
+    USERPROS_UpperCalls s = {};
+    s.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
+    return s;
+}
+
 }  // namespace
 
 extern "C" void ORXAPP_RegisterLayerServices(void) {
+    const USERPROS_UpperCalls dispatch = DispatchCalls();
+    ORXFUN_RegisterDispatchCalls(&dispatch);
     const ORXCTL_AppOps control = ControlTaskOps();
     ORXCTL_RegisterAppOps(&control);
     const ORXDB_AppServices db = DatabaseServices();

@@ -1,6 +1,8 @@
 // Zap time on the simulated box: from the switch request to the programme started on the AV
 // player, between two services of one carrier and between two carriers. The retune does not
-// wait for lock, so the figures are the time our own code adds to the tuner's lock time.
+// wait for lock, so the figures are the time our own code adds to the tuner's lock time. The
+// functional layer's central switch (PVR permission, the request, the PIN state) is measured
+// beside the database facade's switch it wraps; the ratio is what the layer adds.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "app/bootprocess.h"
+#include "app/service_switching.h"
+#include "bench/ratio_reporter.h"
 #include "db/db_facade.h"
 #include "db/records.h"
 #include "db/service_lists.h"
@@ -61,11 +65,26 @@ void Zap(benchmark::State& state, u16 first, u16 second) {
     }
 }
 
+void FunctionalZap(benchmark::State& state, u16 first, u16 second) {
+    bool toggle = false;
+    for (auto _ : state) {
+        const u16 index = toggle ? second : first;
+        toggle = !toggle;
+        if (ORXFUN_ServiceSwitchHandling(index, ORXDB_SWITCH_SPECIFIC, 1) != 0) state.SkipWithError("switch refused");
+    }
+}
+
 // Services 0 and 1 share carrier 0; service 10 lies on carrier 1.
 void BM_ZapSameCarrier(benchmark::State& state) { Zap(state, 0, 1); }
 void BM_ZapOtherCarrier(benchmark::State& state) { Zap(state, 0, 10); }
-BENCHMARK(BM_ZapSameCarrier)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ZapOtherCarrier)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+void BM_ServiceSwitchHandlingSameCarrier(benchmark::State& state) { FunctionalZap(state, 0, 1); }
+void BM_ServiceSwitchHandlingOtherCarrier(benchmark::State& state) { FunctionalZap(state, 0, 10); }
+#define ZAP_BENCHMARK(name) \
+    BENCHMARK(name)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond)
+ZAP_BENCHMARK(BM_ZapSameCarrier);
+ZAP_BENCHMARK(BM_ZapOtherCarrier);
+ZAP_BENCHMARK(BM_ServiceSwitchHandlingSameCarrier);
+ZAP_BENCHMARK(BM_ServiceSwitchHandlingOtherCarrier);
 
 std::string MakeFolder(const char* pattern) {
     std::vector<char> name(pattern, pattern + strlen(pattern) + 1);
@@ -95,7 +114,12 @@ int main(int argc, char** argv) {
     ORXDB_BuildAllList(1);
     printf("tuner lock time on the simulated network: 150 ms (not waited for by the switch)\n");
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("central switch, one carrier:", "BM_ServiceSwitchHandlingSameCarrier/repeats:5_mean",
+                        "BM_ZapSameCarrier/repeats:5_mean");
+    reporter.PrintRatio("central switch, two carriers:", "BM_ServiceSwitchHandlingOtherCarrier/repeats:5_mean",
+                        "BM_ZapOtherCarrier/repeats:5_mean");
     remove((network + "/network.conf").c_str());
     rmdir(network.c_str());
     return 0;

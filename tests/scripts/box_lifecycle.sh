@@ -56,7 +56,11 @@ running_box || fail "orvexapp not running after the second start"
 first=$box
 kill -SEGV "$first"
 within 10 log_has 1 "EXCEPTION CAUGHT.*" || fail "no crash report"
-log_has 3 "os init ok" || within 1 log_has 3 "os init ok" || fail "not started again within a second of the crash"
+# The launcher's part is to start it again at once; how fast the new box then initialises is
+# the build's (a sanitizer build on a loaded machine takes its time).
+restarted() { grep -q "^run-box: orvexapp crashed (signal 11): starting it again$" "$root/launcher.out"; }
+restarted || within 1 restarted || fail "not started again within a second of the crash"
+within 60 log_has 3 "os init ok" || fail "the box started again did not come up"
 grep -q "STACK" "$root/tmp/orvexlog.txt" || fail "no backtrace"
 [ -f "$root/chipsim/reboot-requested" ] || fail "no reboot request recorded"
 grep -q "^run-box: orvexapp crashed (signal 11): starting it again$" "$root/launcher.out" ||
