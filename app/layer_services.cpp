@@ -6,11 +6,9 @@
 #include "app/event_bus.h"
 #include "app/scan_control.h"
 #include "app/screen_ops.h"
-#include "app/user_dispatch.h"
 #include "app/wakeup_timers.h"
 #include "db/app_services.h"
 #include "gfx/app_services.h"
-#include "screens/viewing/event_message.h"
 
 namespace {
 
@@ -50,17 +48,9 @@ ORXCTL_AppOps ControlTaskOps() {
     return s;
 }
 
-USERPROS_UpperCalls DispatchCalls() {
-    USERPROS_UpperCalls s = {};
-    s.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
-    return s;
-}
-
 }  // namespace
 
 extern "C" void ORXAPP_RegisterLayerServices(void) {
-    const USERPROS_UpperCalls dispatch = DispatchCalls();
-    ORXFUN_RegisterDispatchCalls(&dispatch);
     const ORXCTL_AppOps control = ControlTaskOps();
     ORXCTL_RegisterAppOps(&control);
     const ORXDB_AppServices db = DatabaseServices();
