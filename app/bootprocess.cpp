@@ -8,6 +8,7 @@
 
 #include "app/app_timescale.h"
 #include "app/av_settings.h"
+#include "app/event_bus.h"
 #include "app/control_task.h"
 #include "app/countdown_timers.h"
 #include "app/layer_services.h"
@@ -377,7 +378,8 @@ u32 BOOTPROCESS_Init_3(void) { return 0; }
 
 u32 BOOTPROCESS_Init_4(void) {
     const u32 rc = ORXDISPIF_InitDispModule(0x11000u);
-    CallOrSucceed(LayerOps().pfInitMessenger);
+    // The status bus's result is traced by its parts; the step answers for the icons.
+    ORXAPPL_InitializeMessengerModule();
     return rc;
 }
 

@@ -2,6 +2,8 @@
 #include "app/layer_services.h"
 
 #include "app/av_settings.h"
+#include "app/control_task.h"
+#include "app/event_bus.h"
 #include "app/scan_control.h"
 #include "app/screen_ops.h"
 #include "app/wakeup_timers.h"
@@ -40,9 +42,17 @@ ORXGFX_AppServices GraphicsServices() {
     return s;
 }
 
+ORXCTL_AppOps ControlTaskOps() {
+    ORXCTL_AppOps s = {};
+    s.pfMessengerUpdateEvent = ORX_MESSENGER_UpdateEvent;
+    return s;
+}
+
 }  // namespace
 
 extern "C" void ORXAPP_RegisterLayerServices(void) {
+    const ORXCTL_AppOps control = ControlTaskOps();
+    ORXCTL_RegisterAppOps(&control);
     const ORXDB_AppServices db = DatabaseServices();
     ORXDB_RegisterAppServices(&db);
     const ORXGFX_AppServices gfx = GraphicsServices();

@@ -7,6 +7,7 @@
 //   orxremote --screenshot F.png  the composed screen as PNG
 //   orxremote --state | --pools | --record PREFIX | --flash fail|count|clear ...   what the box
 //                                 runs and shows, its pools, its recorded calls, flash faults
+//   orxremote --signal off|on     the cable pulled from the box's input or plugged back
 // (orxremote --help prints the usage.)
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,6 +43,7 @@ const char kUsage[] =
     "                                        (\"\" for all), each led by its milliseconds since start\n"
     "       orxremote --flash fail PART OP [SKIP [COUNT [PARTIAL]]] | count PART OP | clear\n"
     "                                        flash faults: OP open, read, write or erase\n"
+    "       orxremote --signal off|on        the cable pulled from the box's input or plugged back\n"
     "Talks to the box running in ORX_ROOT (default var/box) through its control socket.\n"
     "keys: MENU OK EXIT BACK UP DOWN LEFT RIGHT 0..9 CH_UP CH_DOWN VOL_UP VOL_DOWN MUTE\n"
     "      STANDBY INFO EPG FAV TV_RADIO RED GREEN YELLOW BLUE PLAY PAUSE STOP REC ...\n"
@@ -161,7 +163,9 @@ int SendKeys(int argc, char** argv) {
 // The options that take values: how many each takes.
 int ValuesOf(const std::string& opt) {
     if (opt == "--state" || opt == "--pools") return 0;
-    if (opt == "--code" || opt == "--front" || opt == "--screenshot" || opt == "--record") return 1;
+    if (opt == "--code" || opt == "--front" || opt == "--screenshot" || opt == "--record" || opt == "--signal") {
+        return 1;
+    }
     return opt == "--hold" ? 2 : -1;
 }
 
@@ -194,6 +198,12 @@ int RunOption(int argc, char** argv) {
             return orxtool::Refuse(kTool, "bad time %s (ms)", argv[3]);
         }
         return Hold(code, (unsigned)number);
+    }
+    if (opt == "--signal") {
+        if (strcmp(argv[2], "off") != 0 && strcmp(argv[2], "on") != 0) {
+            return orxtool::Refuse(kTool, "--signal takes off or on, not %s", argv[2]);
+        }
+        return Send(std::string("signal ") + argv[2]);
     }
     return Send("screenshot " + AbsolutePath(argv[2]));
 }

@@ -201,6 +201,16 @@ bool HandleScreenshot(std::istringstream& in, std::string* reply) {
     return Reply(reply, true, path);
 }
 
+// The cable at the box's input: "off" pulls it (every carrier loses its signal), "on" plugs
+// it back (the tuner locks again after its lock delay).
+bool HandleSignal(std::istringstream& in, std::string* reply) {
+    std::string state;
+    in >> state;
+    if (state != "off" && state != "on") return Reply(reply, false, "bad state (off or on)");
+    ORXSIM_TunerSetSignalPresent(state == "on" ? 1 : 0);
+    return Reply(reply, true, "");
+}
+
 std::string Hex(uint32_t value) {
     char text[16];
     snprintf(text, sizeof(text), "0x%x", (unsigned)value);
@@ -380,6 +390,7 @@ bool ORXSIM_ControlHandle(const std::string& request, std::string* reply) {
     if (verb == "gpio") return HandleGpio(in, reply);
     if (verb == "hdmi") return HandleHdmi(in, reply);
     if (verb == "screenshot") return HandleScreenshot(in, reply);
+    if (verb == "signal") return HandleSignal(in, reply);
     if (verb == "state") return HandleState(reply);
     if (verb == "record") return HandleRecord(in, reply);
     if (verb == "flash") return HandleFlash(in, reply);

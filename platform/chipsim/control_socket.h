@@ -21,6 +21,7 @@
 //                                     "always") fail; PARTIAL bytes of a failing write land
 //   flash count PART OP | flash clear calls made so far / every fault and count cleared
 //   pools                             live blocks per module pool, through the host-hook seam
+//   signal off|on                     the cable pulled from the input or plugged back
 // orxremote is its client; tests may call ORXSIM_ControlHandle directly.
 #ifndef ORX_PLATFORM_CHIPSIM_CONTROL_SOCKET_H
 #define ORX_PLATFORM_CHIPSIM_CONTROL_SOCKET_H

@@ -478,3 +478,5 @@ void ORX_MemHalTask_Align(uintptr_t* address, uintptr_t* size) {
 }
 
 }  // extern "C"
+
+extern "C" u32 ORXCOM_GetModuleLiveBlocks(u32 id) { return (u32)ORXCOM_GetLiveBlocks(id); }

@@ -99,6 +99,7 @@ void ORXCOM_DeAlloc(u32 id, void* block);
 void* ORXCOM_MemRealloc(u32 id, void* block, u32 size);
 void ORXCOM_DeletePartition(u32 id);
 int ORXCOM_GetModulePtnStatus(u32 id, ORXOS_PartitionStatus* status);
+u32 ORXCOM_GetModuleLiveBlocks(u32 id);
 void ORXCOM_PrintTSDBModulePtnStatus(const char* file, int line);
 // No caller: the first queries every pool's status and prints nothing, the second does nothing.
 void ORXCOM_PrintAllModulePtn1Status(void);

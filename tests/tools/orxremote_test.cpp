@@ -90,6 +90,14 @@ TEST_F(OrxremoteTest, RawCodesFrontPanelAndHeldKeys) {
     ExpectKeys({{kDown, ORX_VK_KEY_VOL_UP}, {kDown, ORX_VK_KEY_VOL_UP}, {kDown, ORX_VK_KEY_VOL_UP}});
 }
 
+// What the request does to the tuner is the tuner's test; here, what the tool sends and refuses.
+TEST_F(OrxremoteTest, SignalSendsOffOrOnOnly) {
+    ASSERT_EQ(Run({"--signal", "off"}), 0);
+    EXPECT_EQ(Run({"--signal", "sideways"}), 2);
+    EXPECT_EQ(Run({"--signal"}), 2);
+    ASSERT_EQ(Run({"--signal", "on"}), 0);
+}
+
 TEST_F(OrxremoteTest, RefusesWhatItCannotSend) {
     EXPECT_EQ(Run({"NOSUCHKEY"}), 2);
     EXPECT_EQ(Run({"LIST"}), 2);   // the layout 1 remote has no LIST key

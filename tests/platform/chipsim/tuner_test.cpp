@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/chipsim/control_socket.h"
 #include "platform/chipsim/hi_unf_tuner.h"
 #include "platform/chipsim/network.h"
 #include "support/wait_until.h"
@@ -104,6 +105,18 @@ TEST_F(SimTunerTest, BlockingConnectAndSignalFigures) {
     EXPECT_EQ(level, 66u);
     EXPECT_EQ(ber[2], 7u);
     EXPECT_EQ(Connect(306000, 6000000, HI_UNF_MOD_TYPE_QAM_64, 100), HI_ERR_TIMEOUT);
+}
+
+TEST_F(SimTunerTest, ControlRequestPullsAndPlugsTheCable) {
+    ASSERT_EQ(Connect(306000, 6875000, HI_UNF_MOD_TYPE_QAM_64, 2000), HI_SUCCESS);
+    std::string reply;
+    EXPECT_TRUE(ORXSIM_ControlHandle("signal off", &reply));
+    EXPECT_EQ(LockStatus(), (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);
+    EXPECT_FALSE(ORXSIM_ControlHandle("signal maybe", &reply));
+    EXPECT_FALSE(ORXSIM_ControlHandle("signal", &reply));
+    EXPECT_EQ(LockStatus(), (HI_U32)HI_UNF_TUNER_SIGNAL_DROPPED);
+    EXPECT_TRUE(ORXSIM_ControlHandle("signal on", &reply));
+    EXPECT_TRUE(LocksWithin(std::chrono::seconds(2)));
 }
 
 TEST_F(SimTunerTest, SignalLossNeverLockAndRefusedConnects) {
