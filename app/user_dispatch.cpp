@@ -40,7 +40,14 @@ constexpr u32 kPlayingIcon = 6u;
 constexpr u32 kConfirmYes = 1u;
 constexpr u32 kBouquetServicesAdded = 15u;
 
-void Absent(const char* name) { ORX_TRACE_INFO("%s: screen not available\n", name); }
+// UI task only. The status bus repeats its indication every pass while no box can show it, so
+// the same missing screen is traced once, not once a pass, until another one is asked for.
+void Absent(const char* name) {
+    static const char* pcLastAbsent = nullptr;
+    if (name == pcLastAbsent) return;
+    pcLastAbsent = name;
+    ORX_TRACE_INFO("%s: screen not available\n", name);
+}
 
 // Opens a screen through its entry, or traces that it has not come yet.
 #define USERPROS_OPEN(entry, name, ...)              \
