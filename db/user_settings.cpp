@@ -33,14 +33,18 @@ const u32 kFixedModulation = 7;
 
 u32 Mask(Bits b) { return ((1u << b.width) - 1u) << b.shift; }
 
+// The control task reads the power and lock bits while the UI task writes them (standby, the
+// menus): each field is loaded and stored whole, so a reader never sees a torn word. Each field
+// has one writing task at a time.
 template <typename T>
 u32 GetBits(const T& field, Bits b) {
-    return ((u32)field & Mask(b)) >> b.shift;
+    return ((u32)__atomic_load_n(&field, __ATOMIC_RELAXED) & Mask(b)) >> b.shift;
 }
 
 template <typename T>
 void SetBits(T& field, Bits b, u32 value) {
-    field = (T)(((u32)field & ~Mask(b)) | ((value << b.shift) & Mask(b)));
+    const u32 word = (u32)__atomic_load_n(&field, __ATOMIC_RELAXED);
+    __atomic_store_n(&field, (T)((word & ~Mask(b)) | ((value << b.shift) & Mask(b))), __ATOMIC_RELAXED);
 }
 
 void SetDate(u32* date, u32 day, u32 month, u32 year) {
