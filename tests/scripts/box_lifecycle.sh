@@ -56,9 +56,12 @@ running_box || fail "orvexapp not running after the second start"
 first=$box
 kill -SEGV "$first"
 within 10 log_has 1 "EXCEPTION CAUGHT.*" || fail "no crash report"
-# The launcher's part is to start it again at once; how fast the new box then initialises is
-# the build's (a sanitizer build on a loaded machine takes its time).
+# The launcher's part is to start it again at once once the crashed box has ended; how fast the
+# new box then initialises is the build's (a sanitizer build on a loaded machine takes its time).
 restarted() { grep -q "^run-box: orvexapp crashed (signal 11): starting it again$" "$root/launcher.out"; }
+# The crash report is written before the box ends; a sanitizer build takes its time to end.
+gone() { ! kill -0 "$1" 2>/dev/null; }
+within 30 gone "$first" || fail "the crashed box did not end"
 restarted || within 1 restarted || fail "not started again within a second of the crash"
 within 60 log_has 3 "os init ok" || fail "the box started again did not come up"
 grep -q "STACK" "$root/tmp/orvexlog.txt" || fail "no backtrace"
@@ -69,12 +72,13 @@ within 60 log_has 3 "start-up done" || fail "the box started again did not finis
 running_box && [ "$box" != "$first" ] || fail "no new orvexapp after the crash"
 
 # A second start on the same folder: refused at once, naming the running box; it runs on.
-lines=$(log_count "")
+# The running box may still trace; a refused start must not begin a start-up of its own.
+starts=$(log_count "os init ok")
 second=$(bash "$src/scripts/run-box.sh" "$app" "$root" 2>&1)
 status=$?
 [ "$status" -ne 0 ] || fail "a second box on the same folder was not refused"
 echo "$second" | grep -q "already running (process $box)" || fail "the refusal does not name the running box: $second"
-[ "$(log_count "")" -eq "$lines" ] || fail "the refused start wrote to the box log"
+[ "$(log_count "os init ok")" -eq "$starts" ] || fail "the refused start began a start-up in the box log"
 kill -0 "$box" 2>/dev/null || fail "the first box ended"
 shot="$root/shot.png"
 ORX_ROOT="$root" "$remote" --screenshot "$shot" || fail "the first box no longer answers after the refused start"
