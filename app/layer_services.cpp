@@ -34,8 +34,10 @@ ORXDB_AppServices DatabaseServices() {
     return s;
 }
 
+// Added to what the screens may have registered already: the table is shared with them.
 ORXGFX_AppServices GraphicsServices() {
     ORXGFX_AppServices s = {};
+    ORXGFX_GetAppServices(&s);
     s.pfGetMuteState = ORXAPP_GetMuteState;
     s.pfLockVp = ORXGEN_LockVp;
     s.pfUnLockVp = ORXGEN_UnLockVp;

@@ -193,6 +193,8 @@ void ORXGEN_RegisterUpperCalls(const ORXGEN_UpperCalls* calls) {
     gstUpperCalls = calls ? *calls : ORXGEN_UpperCalls{};
 }
 
+void ORXGEN_GetUpperCalls(ORXGEN_UpperCalls* calls) { *calls = gstUpperCalls; }
+
 // ---- Dialogs and the display area ----
 
 int ORXGEN_LockVp(ORXGFX_Vp* area) { return ORXGFX_LockVp(area); }

@@ -65,6 +65,8 @@ extern "C" {
 
 // Start-up, before any screen runs: the upper layers' calls (copied; null clears them all).
 void ORXGEN_RegisterUpperCalls(const ORXGEN_UpperCalls* calls);
+// The entries registered so far, for a layer that adds its own to them.
+void ORXGEN_GetUpperCalls(ORXGEN_UpperCalls* calls);
 
 // Dialogs and the display area.
 int ORXGEN_LockVp(ORXGFX_Vp* area);

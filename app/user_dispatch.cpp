@@ -264,6 +264,8 @@ void ORXFUN_RegisterDispatchCalls(const USERPROS_UpperCalls* calls) {
     else memset(&gstUpperCalls, 0, sizeof gstUpperCalls);
 }
 
+void ORXFUN_GetDispatchCalls(USERPROS_UpperCalls* calls) { *calls = gstUpperCalls; }
+
 void ORXFUN_UserProcessCallback(APPLCOM_Msg msg) {
     for (const ClassRow& row : kClassRows) {
         if (row.ui4Class == msg.msgClass && row.ui2Source == msg.source) {

@@ -47,6 +47,8 @@ extern "C" {
 
 // Start-up thread (or a test): copied; null unsets every entry.
 void ORXFUN_RegisterDispatchCalls(const USERPROS_UpperCalls* calls);
+// The entries registered so far, for a layer that adds its own to them.
+void ORXFUN_GetDispatchCalls(USERPROS_UpperCalls* calls);
 
 // The two callbacks, UI task, the whole message by value.
 void ORXFUN_UserProcessCallback(APPLCOM_Msg msg);

@@ -19,6 +19,8 @@ extern "C" {
 
 void ORXGFX_RegisterAppServices(const ORXGFX_AppServices* services) { ORXOS_PublishOps(&gstAppServices, services); }
 
+void ORXGFX_GetAppServices(ORXGFX_AppServices* services) { *services = Services(); }
+
 int ORXGFXAPP_LockVp(ORXGFX_Vp* area) {
     auto fn = Services().pfLockVp;
     return fn ? fn(area) : ORXGFX_LockVp(area);

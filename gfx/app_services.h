@@ -35,6 +35,8 @@ extern "C" {
 
 // Start-up thread (or a test); the table is copied, a null table unsets every entry.
 void ORXGFX_RegisterAppServices(const ORXGFX_AppServices* services);
+// The table in use, for a layer that adds its entries to those already registered.
+void ORXGFX_GetAppServices(ORXGFX_AppServices* services);
 
 // The helpers the framework calls, any drawing task.
 // The application's lock; without it the area's lock count.

@@ -12,6 +12,7 @@
 #include "platform/chipsim/sandbox.h"
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
+#include "screens/screen_registry.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv, char** envp) {
     // The simulated box's remote and test port, once, for the root this box holds.
     ORXSIM_ControlStart();
     BOOTPROCESS_Init_1(argc, argv, envp);
+    ORXSCR_RegisterScreens();
     // The module pools exist from the first step on; the leak tests count their blocks.
     ORXSIM_SetPoolsHook(ORXCOM_FormatPoolsLine);
     ORXAPP_InstallCrashHandler();
