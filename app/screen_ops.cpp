@@ -243,6 +243,7 @@ void ORXGEN_DrawChannelBanner(void) {
     const u32 top = TopDialogId();
     // The channel list shows the service itself; a banner over it would hide the list.
     if (top == ORXDLG_CHANNEL_LIST_POPUP || top == ORXDLG_CHANNEL_LIST) return;
+    ORX_TRACE_INFO("channel banner requested\n");
     APPLCOM_SendRCUKeyToControlTask(ORX_VK_KEY_INFO);
 }
 

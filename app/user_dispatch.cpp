@@ -88,7 +88,10 @@ void VolumeWithoutBanner(u32 key) {
     ORXAPP_DrawMuteUnMuteIcon();
 }
 
+// The boot decision's request on a first start: traced, since a box that never scans by itself
+// is the first thing asked about an empty database.
 u32 OpenAutoScanForKey(APPLCOM_Msg* /*msg*/) {
+    ORX_TRACE_INFO("automatic scan requested\n");
     OpenAutoScan();
     return 0;
 }

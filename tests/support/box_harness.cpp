@@ -139,7 +139,8 @@ std::string ORXTEST_ToolPath(const char* tool) { return std::string(ORX_TEST_BIN
 
 namespace {
 
-// The seeded images of this test program, one per network, removed when it ends.
+// The seeded images and derived networks of this test program, one per key, removed when it
+// ends.
 struct SeedCache {
     std::mutex lock;
     std::map<std::string, std::string> images;
@@ -148,7 +149,24 @@ struct SeedCache {
         std::error_code ec;
         for (const std::string& dir : dirs) std::filesystem::remove_all(dir, ec);
     }
-} gSeeds;
+} gSeeds, gNetworks;
+
+// The carrier's frequency of a network.conf line, 0 for a comment or blank line.
+unsigned long FrequencyOfLine(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return 0;
+    return strtoul(line.c_str() + start, nullptr, 10);
+}
+
+// A network.conf line with its TS file named by its full path in `folder`.
+std::string WithFullTsPath(const std::string& line, const std::string& folder) {
+    std::istringstream words(line);
+    std::string freq, rate, qam, file, rest;
+    words >> freq >> rate >> qam >> file;
+    std::getline(words, rest);
+    if (!file.empty() && file[0] != '/') file = folder + "/" + file;
+    return freq + " " + rate + " " + qam + " " + file + rest;
+}
 
 }  // namespace
 
@@ -167,6 +185,28 @@ std::string ORXTEST_SeededAdbImage(const std::string& network) {
     }
     gSeeds.images[network] = image;
     return image;
+}
+
+std::string ORXTEST_NetworkWithout(const std::string& network, uint32_t freqKhz) {
+    const std::string key = network + "#" + std::to_string(freqKhz);
+    std::lock_guard<std::mutex> guard(gNetworks.lock);
+    auto known = gNetworks.images.find(key);
+    if (known != gNetworks.images.end()) return known->second;
+    char dir[] = "/tmp/orxnet-XXXXXX";
+    std::string folder;
+    std::ifstream in(network + "/network.conf");
+    if (in && mkdtemp(dir)) {
+        gNetworks.dirs.push_back(dir);
+        std::ofstream out(std::string(dir) + "/network.conf");
+        std::string line;
+        while (std::getline(in, line)) {
+            const unsigned long freq = FrequencyOfLine(line);
+            if (freq != 0 && freq != freqKhz) out << WithFullTsPath(line, network) << "\n";
+        }
+        if (out.good()) folder = dir;
+    }
+    gNetworks.images[key] = folder;
+    return folder;
 }
 
 ORXTEST_Box::ORXTEST_Box(ORXTEST_BoxOptions options) : options_(std::move(options)) {
@@ -365,6 +405,31 @@ long ORXTEST_Box::PoolBlocks(unsigned pool) const {
 
 bool ORXTEST_Box::Screenshot(const std::string& pngPath) const {
     return Request("screenshot " + pngPath, nullptr) == kReplyOk;
+}
+
+std::vector<uint32_t> ORXTEST_Box::Screen() const {
+    const std::string shot = root_ + "/screen.png";
+    std::vector<u32> pixels;
+    u32 w = 0, h = 0;
+    if (!Screenshot(shot) || !ORXTEST_ReadPng(shot, &pixels, &w, &h)) pixels.clear();
+    return std::vector<uint32_t>(pixels.begin(), pixels.end());
+}
+
+bool ORXTEST_Box::WaitScreen(const std::function<bool(const std::vector<uint32_t>&)>& pred, milliseconds bound,
+                             std::vector<uint32_t>* last) const {
+    std::vector<uint32_t> screen;
+    const bool held = ORXTEST_WaitUntil(
+        [&] {
+            screen = Screen();
+            return !screen.empty() && pred(screen);
+        },
+        bound, kPoll);
+    if (last) last->swap(screen);
+    return held;
+}
+
+bool ORXTEST_Box::Signal(bool present) const {
+    return Request(present ? "signal on" : "signal off", nullptr) == kReplyOk;
 }
 
 bool ORXTEST_Box::MatchGolden(const std::string& name, int tolerance, std::string* why) const {

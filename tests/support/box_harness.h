@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,14 @@ public:
     // beside the build and *why says where.
     bool Screenshot(const std::string& pngPath) const;
     bool MatchGolden(const std::string& name, int tolerance, std::string* why) const;
+    // The composed screen as 720 x 576 ARGB words (empty without an answer), and a wait until
+    // it satisfies pred; the last screen read is left in *last.
+    std::vector<uint32_t> Screen() const;
+    bool WaitScreen(const std::function<bool(const std::vector<uint32_t>&)>& pred, std::chrono::milliseconds bound,
+                    std::vector<uint32_t>* last = nullptr) const;
+
+    // The cable at the box's input: pulled (false) or plugged back (true).
+    bool Signal(bool present) const;
 
 private:
     bool PrepareRoot(std::string* why);
@@ -114,6 +123,10 @@ private:
 // The database partition image that orxscan --save-flash stores for a network folder (made
 // once per test program and network, then reused); empty when the scan failed.
 std::string ORXTEST_SeededAdbImage(const std::string& network);
+
+// A copy of the network folder without the carrier of that frequency (its other carriers'
+// files referred to where they lie); made once per test program, empty when it cannot be.
+std::string ORXTEST_NetworkWithout(const std::string& network, uint32_t freqKhz);
 
 // The build's programs.
 std::string ORXTEST_OrvexappPath();

@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "app/bootprocess.h"
 #include "gfx/gfx_layer.h"
 #include "orx_test_env.h"
@@ -52,6 +54,20 @@ bool ORXTEST_CompareWithGolden(const std::vector<u32>& actual, const std::string
         }
     }
     return true;
+}
+
+ORXTEST_Ink ORXTEST_WhiteInk(const std::vector<u32>& screen, i32 left, i32 top, i32 width, i32 height) {
+    ORXTEST_Ink ink;
+    for (i32 y = top; y < top + height && y < ORXGFX_SCREEN_HEIGHT; ++y) {
+        for (i32 x = left; x < left + width && x < ORXGFX_SCREEN_WIDTH; ++x) {
+            const size_t at = (size_t)y * ORXGFX_SCREEN_WIDTH + (size_t)x;
+            if (at >= screen.size() || (screen[at] & 0xFFFFFFu) != 0xFFFFFFu) continue;
+            ++ink.count;
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x);
+        }
+    }
+    return ink;
 }
 
 void ORXTEST_StartGfx() {

@@ -30,4 +30,13 @@ ORXTEST_GoldenAction ORXTEST_GoldenActionNow(std::string* why);
 bool ORXTEST_CompareWithGolden(const std::vector<u32>& actual, const std::string& goldenPath, int tolerance,
                                std::string* why);
 
+// White text pixels of a 720 x 576 screen inside a rectangle: how many, and the leftmost and
+// rightmost column holding one (left > right when there is none).
+struct ORXTEST_Ink {
+    u32 count = 0;
+    i32 left = 720, right = -1;
+    double Centre() const { return (left + right) / 2.0; }
+};
+ORXTEST_Ink ORXTEST_WhiteInk(const std::vector<u32>& screen, i32 left, i32 top, i32 width, i32 height);
+
 #endif

@@ -2,12 +2,14 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "app/bootprocess.h"
 #include "app/control_task.h"
+#include "app/user_dispatch.h"
 #include "db/user_settings.h"
 #include "gfx/dialog.h"
 #include "gfx/gfx_layer.h"
@@ -26,6 +28,7 @@ constexpr u32 kUiBoundMs = 10000;
 
 std::mutex gCallsLock;
 std::vector<ORXTEST_AppCall> gCalls;
+std::atomic<bool> gbAppDispatch{false};
 
 APPLCOM_Msg MsgOf(uintptr_t d0, uintptr_t d1, uintptr_t d2, u32 cls, u32 code, u32 srcAux) {
     APPLCOM_Msg m;
@@ -66,7 +69,9 @@ int HarnessException(uintptr_t d0, uintptr_t d1, uintptr_t d2, u32 cls, u32 code
 }
 
 int HarnessAction(uintptr_t d0, uintptr_t d1, uintptr_t d2, u32 cls, u32 code, u32 srcAux) {
-    if (!IsHarnessMsg(cls, code)) Record(false, MsgOf(d0, d1, d2, cls, code, srcAux));
+    if (IsHarnessMsg(cls, code)) return 0;
+    Record(false, MsgOf(d0, d1, d2, cls, code, srcAux));
+    if (gbAppDispatch.load()) ORXFUN_UserProcessActionCb(d0, d1, d2, cls, code, srcAux);
     return 0;
 }
 
@@ -128,6 +133,8 @@ std::vector<ORXTEST_AppCall> ORXTEST_TakeAppCalls() {
     out.swap(gCalls);
     return out;
 }
+
+void ORXTEST_UseAppDispatch(bool on) { gbAppDispatch.store(on); }
 
 void ORXTEST_ResetUi() {
     ORXTEST_StartUi();

@@ -35,6 +35,10 @@ int ORXTEST_PostMsg(const APPLCOM_Msg& msg);
 int ORXTEST_PostKey(u32 key, u32 msgClass = APPLCOM_CLASS_KEY_DOWN);
 // The application calls recorded since the last call (read after a sync).
 std::vector<ORXTEST_AppCall> ORXTEST_TakeAppCalls();
+// With `on`, every message the harness records for the user-process callback also goes on to
+// the application's own dispatch (ORXFUN_UserProcessActionCb), as on the running box; off
+// (the default) it is only recorded. Set between tests, not while messages are on their way.
+void ORXTEST_UseAppDispatch(bool on);
 // Closes every dialog of the main area in the UI task and forgets recorded calls.
 void ORXTEST_ResetUi();
 

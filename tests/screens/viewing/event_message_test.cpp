@@ -27,25 +27,9 @@ constexpr i32 kTextLeft = 70, kTextWidth = 580;
 constexpr i32 kNoSignalTop = 263, kOtherTop = 193;
 constexpr i32 kLineHeight = 24;   // one line of the 17-pixel font
 
-bool White(u32 argb) { return (argb & 0xFFFFFFu) == 0xFFFFFFu; }
-
-struct Ink {
-    u32 count = 0;
-    i32 left = 720, right = -1;
-};
-
 // White pixels of the composed screen in the line that starts at `top`, inside the text rectangle.
-Ink InkInLine(const std::vector<u32>& screen, i32 top) {
-    Ink ink;
-    for (i32 y = top; y < top + kLineHeight; ++y) {
-        for (i32 x = kTextLeft; x < kTextLeft + kTextWidth; ++x) {
-            if (!White(screen[y * ORXGFX_SCREEN_WIDTH + x])) continue;
-            ++ink.count;
-            ink.left = std::min(ink.left, x);
-            ink.right = std::max(ink.right, x);
-        }
-    }
-    return ink;
+ORXTEST_Ink InkInLine(const std::vector<u32>& screen, i32 top) {
+    return ORXTEST_WhiteInk(screen, kTextLeft, top, kTextWidth, kLineHeight);
 }
 
 u32 LiveApplBlocks() { return (u32)ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL); }
@@ -116,9 +100,9 @@ TEST_F(EventMessageTest, NoSignalSitsLowerThanTheOtherTexts) {
         Reset();
         Open(c.event);
         const std::vector<u32> screen = ORXTEST_Screen();
-        const Ink text = InkInLine(screen, c.textTop);
+        const ORXTEST_Ink text = InkInLine(screen, c.textTop);
         EXPECT_GT(text.count, 20u);
-        EXPECT_NEAR((text.left + text.right) / 2.0, 360.0, 3.0);
+        EXPECT_NEAR(text.Centre(), 360.0, 3.0);
         EXPECT_EQ(InkInLine(screen, c.emptyTop).count, 0u);
         // One line high: nothing white right below it.
         EXPECT_EQ(InkInLine(screen, c.textTop + kLineHeight).count, 0u);
