@@ -4,9 +4,11 @@
 #include <string.h>
 
 #include <atomic>
+#include <string>
 
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
+#include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
 
 extern "C" {
@@ -113,8 +115,42 @@ u32 CallHook(ORXGFX_Dlg* d, u16 id, uintptr_t param, uintptr_t value, u32 event)
 
 u16 OwnId(const ORXGFX_Dlg* d) { return d->pstOwnCntrl->ui2Id; }
 
+// The ids of the dialogs open in the top dialog's area, top first, as tools outside the box
+// read them (the control socket's state request). The UI task alone writes them, between two
+// steps of the sequence word; a reader that sees the word change or odd reads again.
+constexpr u32 kMaxPublishedDlgs = 16;
+std::atomic<u32> gui4OpenDlgSeq{0};
+std::atomic<u32> gui4OpenDlgCount{0};
+std::atomic<u32> gaui4OpenDlgIds[kMaxPublishedDlgs];
+
+void PublishOpenDialogs(void) {
+    u32 ids[kMaxPublishedDlgs];
+    u32 count = 0;
+    if (IsOpen(gpstActiveDlg)) {
+        for (ORXGFX_Dlg* d = gpstActiveDlg->pstOwner->pstFirstDlg; d && count < kMaxPublishedDlgs; d = d->pstNext)
+            if (IsOpen(d)) ids[count++] = OwnId(d);
+    }
+    gui4OpenDlgSeq.fetch_add(1);
+    for (u32 i = 0; i < count; ++i) gaui4OpenDlgIds[i].store(ids[count - 1 - i]);
+    gui4OpenDlgCount.store(count);
+    gui4OpenDlgSeq.fetch_add(1);
+}
+
 void PublishActiveDialog(void) {
     gui4ActiveDlgId.store(IsOpen(gpstActiveDlg) ? OwnId(gpstActiveDlg) : ORXGFX_NO_DLG_ID);
+    PublishOpenDialogs();
+}
+
+// One consistent copy of the published ids; false when the UI task kept changing them.
+bool ReadOpenDialogs(u32* ids, u32* count) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const u32 before = gui4OpenDlgSeq.load();
+        if (before & 1u) continue;
+        *count = gui4OpenDlgCount.load();
+        for (u32 i = 0; i < *count; ++i) ids[i] = gaui4OpenDlgIds[i].load();
+        if (gui4OpenDlgSeq.load() == before) return true;
+    }
+    return false;
 }
 
 bool IsPinned(const ORXGFX_Dlg* d) {
@@ -483,6 +519,21 @@ ORXGFX_Dlg* ORXGFX_GetDialogHandle(ORXGFX_Vp* owner, u16 id) {
 u32 ORXGFX_IsDialogActive(const ORXGFX_Vp* owner) { return ORXGFX_IsValidVp(owner) && owner->pstFirstDlg ? 1 : 0; }
 
 u32 ORXGFX_GetActiveDlgCtrlId(u32 unused) { return gui4ActiveDlgId.load(); }
+
+int ORXGFX_FormatUiState(char* text, size_t size) {
+    u32 ids[kMaxPublishedDlgs];
+    u32 count = 0;
+    if (!text || size == 0 || !ReadOpenDialogs(ids, &count)) return ORX_FAIL;
+    std::string words = "dialogs=";
+    for (u32 i = 0; i < count; ++i) words += (i ? "," : "") + std::to_string(ids[i]);
+    if (count == 0) words += "-";
+    const u32 popup = ORXAPP_GDI_GetShownPopupId();
+    words += " popup=";
+    words += popup == ORXAPP_NO_POPUP ? "-" : popup == ORXAPP_POPUP_USER_TEXT ? "text" : std::to_string(popup);
+    if (words.size() >= size) return ORX_FAIL;
+    memcpy(text, words.c_str(), words.size() + 1);
+    return ORX_OK;
+}
 
 int ORXGFX_SetTimeoutStyles(ORXGFX_Dlg* d) {
     if (!IsOpen(d)) return ORX_BAD_PARAM;

@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <atomic>
+
 #include "gfx/app_services.h"
 #include "gfx/dialog.h"
 #include "gfx/dialog_ids.h"
@@ -892,9 +894,13 @@ void PlaceByScreen(ORXGFX_Rect* r, const ORXAPP_GdiPosition* pos, u32 id) {
     }
 }
 
+// The popup on the screen as other tasks read it (the control socket's state request).
+std::atomic<u32> gui4ShownPopupId{ORXAPP_NO_POPUP};
+
 void ReleaseSavedScreen(void) {
     if (hGDIImageInfo != ORXAPP_NO_SAVED_SCREEN) ORXGFX_FreeImage(hGDIImageInfo);
     hGDIImageInfo = ORXAPP_NO_SAVED_SCREEN;
+    gui4ShownPopupId.store(ORXAPP_NO_POPUP);
 }
 
 // Saves the screen under the box, then draws the box and the text. No box without a save.
@@ -916,7 +922,9 @@ int ShowStringPopup(ORXGFX_Vp* area, ORXGFX_Rect* store, const ORXAPP_GdiPositio
     ApplyPosition(&r, pos);
     PlaceByScreen(&r, pos, id);
     *store = r;
-    return ShowPopup(area, r, text);
+    const int rc = ShowPopup(area, r, text);
+    if (hGDIImageInfo != ORXAPP_NO_SAVED_SCREEN) gui4ShownPopupId.store(id);
+    return rc;
 }
 
 void RestoreSavedScreen(ORXGFX_Vp* area, const ORXGFX_Rect& r) {
@@ -989,8 +997,12 @@ int ORXAPP_GDI_DrawGDIUserText(const ORXAPP_GdiPosition* pos, const char* text) 
     ORXGFX_Rect r = DefaultPopupRect(text);
     ApplyPosition(&r, pos);
     gstGDIRect = r;
-    return ShowPopup(hVpHandle, r, text);
+    const int rc = ShowPopup(hVpHandle, r, text);
+    if (hGDIImageInfo != ORXAPP_NO_SAVED_SCREEN) gui4ShownPopupId.store(ORXAPP_POPUP_USER_TEXT);
+    return rc;
 }
+
+u32 ORXAPP_GDI_GetShownPopupId(void) { return gui4ShownPopupId.load(); }
 
 int ORXAPP_GDI_EraseGDIMessage(u32 wait) { return EraseOn(hVpHandle, gstGDIRect, wait); }
 

@@ -63,6 +63,11 @@ int ORXAPP_GDI_EraseGDIMessage(u32 wait);
 int ORXAPP_GDI_EraseGDIMessageAfterDelay(u32 seconds);
 int ORXAPP_GDI_EraseGDIMessage1(u32 wait, ORXGFX_Vp* area);
 int ORXAPP_GDI_FreeImageMemory(void);
+// Any task: the string id of the popup shown now, ORXAPP_POPUP_USER_TEXT for one of a text
+// without id, ORXAPP_NO_POPUP when none is shown.
+#define ORXAPP_NO_POPUP 0xFFFFFFFFu
+#define ORXAPP_POPUP_USER_TEXT 0xFFFFFFFEu
+u32 ORXAPP_GDI_GetShownPopupId(void);
 
 #ifdef __cplusplus
 }

@@ -120,6 +120,33 @@ TEST_F(DialogTest, DuplicateIdRefusedAndActiveDialogFollowsCloses) {
     });
 }
 
+// What tools outside the box read of the screen, from another task: the dialogs top first,
+// whichever one closes, and the popup while it is shown.
+TEST_F(DialogTest, UiStateWordsFollowTheDialogsAndThePopup) {
+    auto words = [] {
+        char text[64];
+        return ORXGFX_FormatUiState(text, sizeof text) == ORX_OK ? std::string(text) : std::string("failed");
+    };
+    EXPECT_EQ(words(), "dialogs=- popup=-");
+    ORXGFX_Dlg* middle = nullptr;
+    Ui([&middle] {
+        OpenDialog(1);
+        middle = OpenDialog(2);
+        OpenDialog(3);
+    });
+    EXPECT_EQ(words(), "dialogs=3,2,1 popup=-");
+    Ui([middle] { ORXGFX_CloseDialog(middle, 0); });
+    EXPECT_EQ(words(), "dialogs=3,1 popup=-");
+    Ui([] { ORXAPP_GDI_DrawGDIMessage(nullptr, 228); });
+    EXPECT_EQ(words(), "dialogs=3,1 popup=228");
+    Ui([] { ORXAPP_GDI_EraseGDIMessage(0); });
+    EXPECT_EQ(words(), "dialogs=3,1 popup=-");
+    char tooShort[12];
+    EXPECT_EQ(ORXGFX_FormatUiState(tooShort, sizeof tooShort), ORX_FAIL);
+    ORXTEST_ResetUi();
+    EXPECT_EQ(words(), "dialogs=- popup=-");
+}
+
 TEST_F(DialogTest, CloseOfADialogMissingFromItsOwnerLeavesNoActivePointerToIt) {
     Ui([] {
         ORXGFX_Dlg* d = OpenDialog(5);

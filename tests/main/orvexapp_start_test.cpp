@@ -166,6 +166,7 @@ TEST_F(SeededStartTest, PlaysTheHomeChannelAsksForTheBannerAndShowsTheLogo) {
     EXPECT_EQ(box_->StateWord("led"), "green");
     EXPECT_EQ(box_->TraceCount(kScanRequested), 0u) << "a box with services scanned by itself";
     EXPECT_TRUE(box_->WaitTrace("channel banner requested", kBound)) << box_->Log();
+    ASSERT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
     std::string why;
     EXPECT_TRUE(box_->MatchGolden("box_logo", 2, &why)) << why;
 }
@@ -188,6 +189,7 @@ IconInk InkAroundTheMuteIcon(const std::vector<uint32_t>& screen, const std::vec
 }
 
 TEST_F(SeededStartTest, MuteDrawsItsIconAndASecondMuteTakesItAway) {
+    ASSERT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
     const std::vector<uint32_t> before = box_->Screen();
     ASSERT_FALSE(before.empty());
     ASSERT_TRUE(MuteToggles(*box_));

@@ -60,6 +60,7 @@ protected:
         options.eAdb = ORXTEST_ADB_SEEDED;
         ASSERT_NO_FATAL_FAILURE(Start(options));
         ASSERT_TRUE(box_->WaitStateWord("av", "0x200/0x201", kBound)) << box_->State();
+        ASSERT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
         before_ = box_->Screen();
         ASSERT_FALSE(before_.empty());
         poolNine_ = box_->PoolBlocks(9);
@@ -84,11 +85,13 @@ TEST_F(StatusBoxTest, PulledCableShowsNoSignalAndPluggedBackTheScreenBefore) {
                                  &shown))
         << box_->Log();
     ExpectTextLine(shown, kNoSignalTop, kOtherTop);
+    EXPECT_EQ(box_->StateWord("dialogs"), "133");
     std::string why;
     EXPECT_TRUE(box_->MatchGolden("box_no_signal", 2, &why)) << why;
 
     ASSERT_TRUE(box_->Signal(true));
-    EXPECT_TRUE(ScreenAsBefore()) << "the message stayed, or left something behind";
+    EXPECT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
+    EXPECT_TRUE(ScreenAsBefore()) << "the message left something behind";
     EXPECT_TRUE(PoolNineAtBaseline()) << box_->Pools() << ", " << poolNine_ << " before";
 }
 
@@ -104,6 +107,7 @@ TEST_F(StatusBoxTest, FirstStartWithoutTheHomeCarrierShowsNoService) {
                                  &shown))
         << box_->Log();
     ExpectTextLine(shown, kOtherTop, kNoSignalTop);
+    EXPECT_EQ(box_->StateWord("dialogs"), "133");
     std::string why;
     EXPECT_TRUE(box_->MatchGolden("box_no_service", 2, &why)) << why;
 }
@@ -118,9 +122,11 @@ TEST_F(StatusBoxTest, CableFlappedAHundredTimesEndsWithNoMessage) {
         ASSERT_TRUE(box_->Signal(true));
     }
     ASSERT_TRUE(box_->WaitStateWord("carrier", std::to_string(kHomeKhz), kBound)) << box_->State();
+    EXPECT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
     EXPECT_TRUE(ScreenAsBefore()) << box_->Log();
     // Many bus passes later nothing has come back.
     ORXTEST_LetTimePass(milliseconds(25 * 200 / kTimescale));
+    EXPECT_EQ(box_->StateWord("dialogs"), "-") << "a message came back with the cable in";
     EXPECT_TRUE(box_->Screen() == before_) << "a message came back with the cable in";
     EXPECT_TRUE(PoolNineAtBaseline()) << box_->Pools() << ", " << poolNine_ << " before";
 }
