@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,6 @@
 #include "platform/chipsim/network.h"
 #include "platform/chipsim/sandbox.h"
 #include "platform/chipsim/avplay.h"
-#include "platform/hal/av_module.h"
 #include "platform/os/task.h"
 
 namespace {
@@ -72,13 +72,20 @@ int SeedFlash() {
     return ORXDBIF_SaveDBInNvm() == 0 ? 0 : 1;
 }
 
-// The live player runs video and audio on the home service's PIDs.
+// A player runs video and audio on the home service's PIDs. The application's AV instance
+// (gui4AVInstHandle) is an index of the AV layer, not a player of the chip, so every player
+// the chip has opened is looked at.
 bool HomePictureStarted() {
-    ORXSIM_AvplayState player;
-    if (!ORXSIM_AvplayGetState(gui4AVInstHandle, &player)) return false;
     const u32 both = HI_UNF_AVPLAY_CHN_VID | HI_UNF_AVPLAY_CHN_AUD;
-    return (player.ui4RunningChannels & both) == both && player.ui4VideoPid == kHomeVideoPid &&
-           player.ui4AudioPid == kHomeAudioPid;
+    for (uint32_t handle : ORXSIM_AvplayHandles()) {
+        ORXSIM_AvplayState player;
+        if (!ORXSIM_AvplayGetState(handle, &player)) continue;
+        if ((player.ui4RunningChannels & both) == both && player.ui4VideoPid == kHomeVideoPid &&
+            player.ui4AudioPid == kHomeAudioPid) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // In a child: the five steps as orvexapp runs them, until the home channel's programme runs.
@@ -163,5 +170,7 @@ int main(int argc, char** argv) {
     printf("boot decision waits as the text gives them: 1000 ms + 2000 ms (ORX_APP_TIMESCALE divides them)\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::error_code ec;
+    std::filesystem::remove_all(gRoot, ec);
     return 0;
 }
