@@ -4,10 +4,6 @@
 #ifndef ORX_TESTS_APP_SWITCH_FIXTURE_H
 #define ORX_TESTS_APP_SWITCH_FIXTURE_H
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,22 +31,10 @@ inline FakePvr gFakePvr;
 
 class SwitchTest : public NavTest {
 protected:
-    static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/orxappswXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        network_ = tmpl;
-        FILE* f = fopen((network_ + "/network.conf").c_str(), "w");
-        fputs("306000 6875 64 home.ts\n314000 6875 64 other.ts\n", f);
-        fclose(f);
-    }
-    static void TearDownTestSuite() {
-        remove((network_ + "/network.conf").c_str());
-        rmdir(network_.c_str());
-    }
     void SetUp() override {
         NavTest::SetUp();
         ORXTEST_StartAcquisition(1.0);   // the kernel and the tuner, once per program
-        ASSERT_EQ(ORXSIM_NetworkLoad(network_.c_str()), 0);
+        ASSERT_EQ(ORXSIM_NetworkLoad(ORXTEST_TwoCarrierNetworkDir().c_str()), 0);
         ORXTEST_PowerDownAv();
         ASSERT_EQ(ORXAVIF_Init(0, 0, 0, 0), 0u);
         ASSERT_EQ(ORXAVIF_Open(0, &gui4AVInstHandle), 0u);
@@ -81,8 +65,6 @@ protected:
         EXPECT_TRUE(ORXSIM_AvplayGetState(hAvplay, &s));
         return s.ui4VideoPid;
     }
-    static std::string network_;
 };
-inline std::string SwitchTest::network_;
 
 #endif

@@ -2,10 +2,6 @@
 // collection restarts, and the programme started on the chipsim AV player.
 #include "db/switching.h"
 
-#include <stdio.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "db/db_facade.h"
 #include "db/manager_ops.h"
 #include "db/nav_fixture.h"
@@ -19,6 +15,7 @@
 #include "platform/hal/av_player.h"
 #include "platform/hal/demod_manager.h"
 #include "platform/hal/display.h"
+#include "support/acquisition_env.h"
 #include "support/av_power.h"
 
 namespace {
@@ -45,21 +42,9 @@ u32 Notify(u32 slot) {
 
 class SwitchingTest : public NavTest {
 protected:
-    static void SetUpTestSuite() {
-        char tmpl[] = "/tmp/orxswnetXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        network_ = tmpl;
-        FILE* f = fopen((network_ + "/network.conf").c_str(), "w");
-        fputs("306000 6875 64 home.ts\n314000 6875 64 other.ts\n", f);
-        fclose(f);
-    }
-    static void TearDownTestSuite() {
-        remove((network_ + "/network.conf").c_str());
-        rmdir(network_.c_str());
-    }
     void SetUp() override {
         NavTest::SetUp();
-        ASSERT_EQ(ORXSIM_NetworkLoad(network_.c_str()), 0);
+        ASSERT_EQ(ORXSIM_NetworkLoad(ORXTEST_TwoCarrierNetworkDir().c_str()), 0);
         static bool demodInstalled = false;   // its task and locks live for the whole program
         if (!demodInstalled) ORXDEMOD_Install(0);
         demodInstalled = true;
@@ -92,9 +77,7 @@ protected:
         EXPECT_TRUE(ORXSIM_AvplayGetState(hAvplay, &s));
         return s;
     }
-    static std::string network_;
 };
-std::string SwitchingTest::network_;
 
 TEST_F(SwitchingTest, SpecificSwitchStartsTheServicesStreams) {
     ASSERT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 0, 1), 0);

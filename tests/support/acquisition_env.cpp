@@ -20,6 +20,32 @@ std::string ORXTEST_SampleNetworkDir() { return std::string(ORX_TEST_BINARY_DIR)
 
 namespace {
 
+struct TwoCarrierNetwork {
+    std::string dir;
+    TwoCarrierNetwork() {
+        char tmpl[] = "/tmp/orxtwonetXXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        FILE* f = fopen((std::string(tmpl) + "/network.conf").c_str(), "w");
+        const bool written = f && fputs("306000 6875 64 home.ts\n314000 6875 64 other.ts\n", f) >= 0;
+        if (f) fclose(f);
+        if (written) dir = tmpl;
+    }
+    ~TwoCarrierNetwork() {
+        if (dir.empty()) return;
+        remove((dir + "/network.conf").c_str());
+        rmdir(dir.c_str());
+    }
+};
+
+}  // namespace
+
+std::string ORXTEST_TwoCarrierNetworkDir() {
+    static TwoCarrierNetwork network;
+    return network.dir;
+}
+
+namespace {
+
 // The network generation of the sample network's load: a test of the simulator that loaded a
 // cable network of its own leaves another generation behind.
 uint32_t gui4SampleGeneration = 0;

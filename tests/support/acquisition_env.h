@@ -12,6 +12,12 @@
 // The generated sample network of this build (build/<flavour>/network).
 std::string ORXTEST_SampleNetworkDir();
 
+// A network of two carriers whose streams are missing (each locks and carries nothing): the
+// home carrier 306,000 kHz and 314,000 kHz, both 6,875 kS/s 64-QAM, for tests that store
+// their own services on them. Made once per test program, removed when it ends; empty when
+// it cannot be made.
+std::string ORXTEST_TwoCarrierNetworkDir();
+
 // Starts everything once per program; the stream replays `speed` times faster than real time.
 // Every call also undoes what an earlier test of the program may have left: the sample network
 // loaded again after a test of its own network, the tuner's lock delay, the replay running.
