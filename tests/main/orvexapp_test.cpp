@@ -22,6 +22,8 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr milliseconds kAnswer = seconds(10);
+// Where the customer logo stands.
+constexpr int kLogoLeft = 597, kLogoTop = 425, kLogoWidth = 102, kLogoHeight = 68;
 
 // A box started and through its start-up; the test fails at once otherwise.
 void StartAndWait(ORXTEST_Box& box, unsigned starts = 1) {
@@ -38,7 +40,8 @@ TEST(OrvexappBoxTest, ComesUpOnAnEmptyDatabaseAndShowsTheLogo) {
     EXPECT_EQ(box.StateWord("mute"), "0");
     EXPECT_NE(box.TraceCount("list 0 not loaded"), 0u) << "an erased partition holds no service list";
     std::string why;
-    EXPECT_TRUE(box.MatchGolden("box_logo", 2, &why)) << why;
+    // The status message of the empty database may already cover the middle of the screen.
+    EXPECT_TRUE(box.MatchGoldenArea("box_logo", kLogoLeft, kLogoTop, kLogoWidth, kLogoHeight, 2, &why)) << why;
 }
 
 TEST(OrvexappBoxTest, StartsOnTheListsThatOrxscanSaved) {

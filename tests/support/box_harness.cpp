@@ -428,6 +428,23 @@ bool ORXTEST_Box::WaitScreen(const std::function<bool(const std::vector<uint32_t
     return held;
 }
 
+bool ORXTEST_Box::MatchGoldenArea(const std::string& name, int left, int top, int width, int height, int tolerance,
+                                  std::string* why) const {
+    const std::string golden = std::string(ORX_TEST_SOURCE_DIR) + "/tests/main/golden/" + name + ".png";
+    std::vector<u32> want, actual = Screen();
+    u32 w = 0, h = 0;
+    if (actual.empty() || !ORXTEST_ReadPng(golden, &want, &w, &h) || want.size() != actual.size()) {
+        *why = actual.empty() ? "the box wrote no screenshot" : "no golden " + golden;
+        return false;
+    }
+    // Outside the rectangle the screen takes the golden's pixels, so only the rectangle counts.
+    for (size_t i = 0; i < actual.size(); ++i) {
+        const int x = (int)(i % w), y = (int)(i / w);
+        if (x < left || x >= left + width || y < top || y >= top + height) actual[i] = want[i];
+    }
+    return ORXTEST_CompareWithGolden(actual, golden, tolerance, why);
+}
+
 bool ORXTEST_Box::Signal(bool present) const {
     return Request(present ? "signal on" : "signal off", nullptr) == kReplyOk;
 }

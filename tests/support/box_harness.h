@@ -99,6 +99,10 @@ public:
     // beside the build and *why says where.
     bool Screenshot(const std::string& pngPath) const;
     bool MatchGolden(const std::string& name, int tolerance, std::string* why) const;
+    // The same for one rectangle of the screen only (what lies around it may change meanwhile,
+    // a status message over a first start): the golden is compared, never rewritten.
+    bool MatchGoldenArea(const std::string& name, int left, int top, int width, int height, int tolerance,
+                         std::string* why) const;
     // The composed screen as 720 x 576 ARGB words (empty without an answer), and a wait until
     // it satisfies pred; the last screen read is left in *last.
     std::vector<uint32_t> Screen() const;
