@@ -404,8 +404,10 @@ TEST_F(StandbyBoxTest, PowerKeyTakesTheBoxDownAndBackToTheHomeChannel) {
     // Refused in standby; the control task takes them before the next power key.
     for (const char* key : {"MUTE", "VOL_UP", "5", "CH_UP"}) ASSERT_TRUE(box_->Key(key));
 
+    const unsigned banners = box_->TraceCount("channel banner requested");
     PowerAndWait("standby left", 1);
     EXPECT_TRUE(ORXTEST_WaitUntil([this] { return PlaysHomeChannel(*box_); }, kBound)) << box_->State();
+    EXPECT_TRUE(box_->WaitTrace("channel banner requested", kBound, banners + 1)) << "no banner after standby";
     EXPECT_EQ(box_->StateWord("volume"), volume);
     EXPECT_EQ(box_->StateWord("mute"), mute);
 
