@@ -73,6 +73,12 @@ u32 ORXAPP_GetHarwareMajorVersion(void) { return 65; }
 u32 ORXAPP_GetHarwareMinorVersion(void) { return 4; }
 u32 ORXAPP_GetSoftwareVersion(void) { return 272; }
 
+void ORXFUN_GetHWMajorVersionFromLoader(void) {}
+void ORXFUN_GetHWMinorVersionFromLoader(void) {}
+void ORXFUN_GetLoaderMajorVersionFromLoader(void) {}
+void ORXFUN_GetLoaderMinorVersionFromLoader(void) {}
+u32 ORXFUN_CheckModulationChange(void) { return 1; }
+
 u32 ConvertAppMod_To_LoaderOTAModulation(u32 modulation) {
     if (modulation < ORXDEMOD_MOD_QAM16 || modulation > ORXDEMOD_MOD_QAM256) return 2;
     return modulation - ORXDEMOD_MOD_QAM16;
