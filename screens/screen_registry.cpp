@@ -4,6 +4,8 @@
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
+#include "screens/menus/confirm_box.h"
+#include "screens/menus/pin_box.h"
 #include "screens/viewing/event_message.h"
 
 namespace {
@@ -12,12 +14,14 @@ void RegisterDispatchScreens() {
     USERPROS_UpperCalls calls = {};
     ORXFUN_GetDispatchCalls(&calls);
     calls.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
+    calls.pfConfirmDialog = ORXAPP_CONFIRMDLG_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
 void RegisterSharedOperationScreens() {
     ORXGEN_UpperCalls calls = {};
     ORXGEN_GetUpperCalls(&calls);
+    calls.pfPasswordDialog = ORXAPP_PASSWORD_Dialog;
     ORXGEN_RegisterUpperCalls(&calls);
 }
 
