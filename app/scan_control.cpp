@@ -87,3 +87,34 @@ u32 ORXFUN_CheckSignalAvailabilityForNITDetection(void) {
 }
 
 }  // extern "C"
+
+// The scan: bodies follow.
+extern "C" {
+u32 ORXFUN_IsSignalAvailableForOTA(void) { return 0; }
+u32 ORXFUN_IsSignalAvailable(void) { return 0; }
+u32 ORXFUN_DoManualScanForSignalStrength(const ORXAPP_AutoScanParams*) { return 0; }
+u32 ORXFUN_StartAutoScan(const ORXAPP_AutoScanParams*) { return ORXFUN_SCAN_ENDED; }
+u32 ORXFUN_StartNITScan(void*) { return ORXFUN_SCAN_ENDED; }
+void ORXFUN_StopAutoScan(u32) {}
+int ORXFUN_SaveDataBaseAfterTuningCompleted(void) { return 0; }
+void ORXFUN_AutoScanDialogExitHandling(void) {}
+u32 ORXFUN_CheckScanCarrierProgress(void) { return 0; }
+void ORXFUN_DiscardQueuedMessagesAtEndOfScan(void) {}
+void ORXFUN_StartManualScanForGivenCarrierIndex(u16) {}
+void ORXFUN_NITVersionChangedHandling(u8) {}
+u32 ORXFUN_GetNITModeStatus(void) { return 1; }
+u32 ORXFUN_GetTuningStatus(void) { return 0; }
+u16 ORXFUN_GetNoOfCarriersCollected(void) { return 0; }
+u16 ORXFUN_GetNoOfLockFailedCarriersCollected(void) { return 0; }
+u16 ORXFUN_GetTotalNumberOfTVServices(void) { return 0; }
+u16 ORXFUN_GetTotalNumberOfRadioServices(void) { return 0; }
+u16 ORXFUN_GetTotalNoOfCarriersinNIT(void) { return 0; }
+u32 ORXFUN_GetPercentageForTuningProgress(void) { return 0; }
+void ORXFUN_GetCurrentLockedCarrierInfo(ORXFUN_CarrierInfo* info) { if (info) *info = ORXFUN_CarrierInfo{}; }
+void ORXFUN_FreeTVRADIOServiceGlobalInfo(void) {}
+void ORXFUN_TakeCollectedCarrierLists(u32, u16) {}
+u32 ORXFUN_TakeAwaitedCarrierNotice(void) { return 0; }
+u16 ORXFUN_GetCurrentCarrierInfo(ORXDB_TransponderInfo*) { return 0; }
+u32 ORXFUN_GetCarrierInfoByTPIndex(ORXDB_TransponderInfo*, u16) { return 1; }
+u16 ORXFUN_GetTotalNoOfTPsInDatabase(void) { return 0; }
+}
