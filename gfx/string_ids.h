@@ -6,6 +6,7 @@
 #include "platform/os/os_types.h"
 
 enum ORXGFX_StringId : u32 {
+    ORXSTR_AUTO_TUNE = 2,
     ORXSTR_MANUAL_TUNE = 3,
     ORXSTR_INFORMATION = 15,
     ORXSTR_PROGRESS = 25,
