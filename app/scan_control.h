@@ -158,6 +158,9 @@ void ORXFUN_TakeCollectedCarrierLists(u32 instance, u16 tpIndex);
 // Database task: 1 when a carrier notice is awaited (and consumes it), 0 for a late notice of
 // a carrier the progress check already failed, or outside a scan.
 u32 ORXFUN_TakeAwaitedCarrierNotice(void);
+// Database task: the taken notice could not be posted (full UI queue); the progress check
+// fails the carrier in its place.
+void ORXFUN_ScanNoticeLost(void);
 
 // Stored transponders: with an empty database the home carrier's values and 0; else the
 // current transponder's record and index.

@@ -39,10 +39,6 @@ struct USERPROS_UpperCalls {
     u32 (*pfPlaybackBannerDialog)(void);                      // ORXAPP_INVOKE_PVRRECPLYBCk_Dlg
     // The wake-up timer action (class 7, code 1, source 8): ORXFUN_WKUPTMR_TimerMessageHandling.
     void (*pfWkupTmrMessageHandling)(const APPLCOM_Msg* msg);
-    // The database's dynamic updates (class 8, source 8): ORXFUN_DynamicServiceUpdateHandling,
-    // then ORXFUN_DynamicBatUpdateHandling, which frees nothing (the release helper does).
-    void (*pfDynamicServiceUpdateHandling)(const APPLCOM_Msg* msg);
-    void (*pfDynamicBatUpdateHandling)(const APPLCOM_Msg* msg);
 };
 
 #ifdef __cplusplus

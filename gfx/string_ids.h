@@ -45,7 +45,8 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_USB_INITIALIZING = 428,           // "USB Initializing.."
     ORXSTR_USB_READY = 429,                  // "USB Ready"
     ORXSTR_USB_REMOVED = 430,                // "USB Removed"
-    ORXSTR_OPERATION_NOT_ALLOWED_PVR = 407,  // "Operation Not Allowed - DVR Function Inprogress"
+    ORXSTR_OPERATION_NOT_ALLOWED_PVR = 407,
+    ORXSTR_GOING_TO_UPGRADE_CARRIER = 451,   // "Going to Upgrade Carrier.."  // "Operation Not Allowed - DVR Function Inprogress"
     ORXSTR_CANNOT_TOGGLE_TV_RADIO = 423,     // "Can not toggle TV/RADIO - Recording Inprogress"
     ORXSTR_UNLOCK_TO_RECORD = 471,           // "Please Unlock the Service to start Recording."
     ORXSTR_UNLOCK_TO_TIMESHIFT = 472,        // "Please Unlock the Service to start Timeshift."
