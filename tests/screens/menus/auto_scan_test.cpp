@@ -137,8 +137,11 @@ TEST_F(AutoScanTest, ACarrierThatNeverReportsFailsTheSingleCarrierScan) {
 }
 
 // Standby or a wake-up action closes every dialog in the middle of a NIT scan: the scan state
-// is reset and what was collected so far is stored, never an empty database.
+// is reset and what was collected so far is stored, never an empty database. The second
+// carrier carries nothing, so the scan is sure to run still when the close comes.
 TEST_F(AutoScanTest, ClosedFromOutsideDuringTheScanResetsItAndKeepsWhatItFound) {
+    const std::string home = ORXTEST_SampleNetworkDir() + "/home.ts";
+    UseNetwork(("306000 6875 64 " + home + "\n314000 6875 64 nothing.ts\n").c_str());
     Open(nullptr);
     ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXFUN_GetTotalNumberOfTVServices() > 0; }, kScanBound));
     ORXGFX_CloseAllDlgs(hVpHandle, 1, 0);   // as another task posts it

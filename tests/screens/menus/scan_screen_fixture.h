@@ -20,6 +20,9 @@
 #include "app/scan_control.h"
 #include "db/db_interface.h"
 #include "db/db_manager.h"
+#include "db/records.h"
+#include "db/service_lists.h"
+#include "db/user_db.h"
 #include "gfx/dialog.h"
 #include "platform/chipsim/network.h"
 #include "platform/hal/demod_manager.h"
@@ -31,7 +34,9 @@
 #include "support/ui_harness.h"
 #include "support/wait_until.h"
 
-constexpr double kScanReplaySpeed = 20.0;
+// Fast enough that the 5-second NIT and BAT cycles of the sample streams come well within the
+// scan's stall bound at this program's time factor (175 ms and more).
+constexpr double kScanReplaySpeed = 60.0;
 constexpr auto kScanBound = std::chrono::seconds(60);
 
 class ScanScreenTest : public ::testing::Test {
@@ -63,6 +68,11 @@ protected:
         }
         ORXDBIF_StopCollectRequest(gi4OpenHandl);
         ORXTEST_ResetUi();
+        // Other tests of the program start from an empty database.
+        ORXDBIF_DBStop(gi4OpenHandl, 0);
+        ORXDBMGF_ResetUserDB();
+        clear_tsdb();
+        ORXDB_BuildAllList(1);
         EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), baseline_) << "application pool blocks leaked";
         ORXSIM_TunerRefuseConnects(0);
         if (!ownNetwork_.empty()) {
