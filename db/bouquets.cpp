@@ -449,11 +449,13 @@ void ORXDB_CheckAndDeleteBatbyDetection(u32 instance) {
     RaiseList(instance, ORXDB_EVENT_BOUQUETS_DELETED, gone);
 }
 
+// Empties both tables whole, names too: a slot's old name must not survive "delete all
+// channels" and meet the next BAT's comparison or a trace as if it were still broadcast.
 void ORXDB_TermAllBATInDB(void) {
     ORXOS_MutexGuard lock(gpstBatLock);
     for (u32 i = 0; i < gui4BatCapacity; ++i) {
-        ORXDB_TermBAT(i, ORXDB_BAT_TABLE_CURRENT);
-        ORXDB_TermBAT(i, ORXDB_BAT_TABLE_SHADOW);
+        if (ORXDB_BouquetInfo* cur = SlotOf(i, ORXDB_BAT_TABLE_CURRENT)) EmptySlot(cur);
+        if (ORXDB_BouquetInfo* sh = SlotOf(i, ORXDB_BAT_TABLE_SHADOW)) EmptySlot(sh);
     }
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
     if (inst) inst->ui1NewBouquetCount = 0;

@@ -197,17 +197,16 @@ u32 HALDEMOD_Install(void) {
     return 0;
 }
 
-// An accepted tune marks the carrier not locked until the front end reports its lock: a
-// carrier that never locked is never reported locked.
+// A tune marks the carrier not locked until the front end reports its lock: a carrier that
+// never locked is never reported locked. The mark comes before the connect, because the
+// connect of the carrier already locked reports that lock at once, inside the call; marked
+// after it, the box would take its own tuned carrier for unlocked until the signal changed.
 u32 HALDEMOD_ManualScan(ORXDEMOD_TuneParams* params) {
     ORXTUNER_ConnectParams request = {params->ui4Frequency,
                                       (params->ui4SymbolRate & 0xFFFFFF) | ((params->ui4Modulation & 0xFF) << 24)};
-    if (ORVEX_CDI_TunerConnect(0, &request) != 0) {
-        LockWord().store(ORXDEMOD_NOT_LOCKED);
-        return 1;
-    }
-    CopyTunedCarrier(params, &stTunerState);
     LockWord().store(ORXDEMOD_NOT_LOCKED);
+    if (ORVEX_CDI_TunerConnect(0, &request) != 0) return 1;
+    CopyTunedCarrier(params, &stTunerState);
     return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "app/wakeup_timers.h"
 #include "db/bouquets.h"
 #include "db/flash_lists.h"
+#include "db/manager_ops.h"
 #include "db/records.h"
 #include "db/user_db.h"
 #include "db/user_settings.h"
@@ -33,9 +34,14 @@ protected:
     std::vector<u8> ReadAdb() const;
     void WriteAdb(const std::vector<u8>& image) const;
     u16 StoredServices() const { return gpstUserDBInfoStruct->ui2StoredServices; }
+    // The manager operations the program had before this test: a database opened by an earlier
+    // test registered its own, which this test neither sees nor takes away.
+    ORXDB_ManagerOps savedManagerOps_ = {};
 };
 inline void DbTest::SetUp() {
     OrxSandboxTest::SetUp();
+    savedManagerOps_ = *ORXDB_GetManagerOps();
+    ORXDB_RegisterManagerOps(nullptr);
     ORXAPP_RegisterLayerServices();
     ORXSIM_FlashReset();
     ASSERT_EQ(ORXDB_InitStore(ORXDB_SERVICE_CAPACITY), 0);
@@ -46,6 +52,7 @@ inline void DbTest::SetUp() {
 }
 
 inline void DbTest::TearDown() {
+    ORXDB_RegisterManagerOps(&savedManagerOps_);
     ORXSIM_FlashReset();
     OrxSandboxTest::TearDown();
 }

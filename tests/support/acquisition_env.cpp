@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/chipsim/dmx_sim.h"
+#include "platform/chipsim/hi_unf_dmx.h"
 #include "platform/chipsim/network.h"
 #include "platform/hal/demod_manager.h"
 #include "platform/os/task.h"
@@ -106,4 +107,16 @@ bool ORXTEST_InjectCapture(const char* name, const std::function<bool()>& ready)
     }
     fclose(f);
     return true;
+}
+
+ORXTEST_ChipLease::ORXTEST_ChipLease() {
+    ORXSIM_TunerSave();
+    ok_ = HI_UNF_DMX_Init() == HI_SUCCESS && HI_UNF_DMX_AttachTSPort(ORXTEST_LEASED_DMX, 0) == HI_SUCCESS;
+    if (ok_) ORXSIM_DmxMakePrivate((int)ORXTEST_LEASED_DMX);
+}
+
+ORXTEST_ChipLease::~ORXTEST_ChipLease() {
+    ORXSIM_DmxMakePrivate(-1);
+    HI_UNF_DMX_DetachTSPort(ORXTEST_LEASED_DMX);
+    ORXSIM_TunerRestore();
 }

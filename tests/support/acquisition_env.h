@@ -38,4 +38,23 @@ bool ORXTEST_StopReplay();
 // False when the capture is missing.
 bool ORXTEST_InjectCapture(const char* name, const std::function<bool()>& ready = nullptr);
 
+// A test of the simulated chip itself, in a program whose other tests run the driver on it:
+// while the lease lives the test has the tuner to itself (load a network, reset, connect) and
+// demux ORXTEST_LEASED_DMX on the tuner's port, which only the leasing thread's waits see.
+// Its end gives the tuner state back and the demux free; the test destroys its own channels.
+// Neither step touches demux 0, whose channels belong to the driver.
+constexpr uint32_t ORXTEST_LEASED_DMX = 2;
+class ORXTEST_ChipLease {
+public:
+    ORXTEST_ChipLease();
+    ~ORXTEST_ChipLease();
+    ORXTEST_ChipLease(const ORXTEST_ChipLease&) = delete;
+    ORXTEST_ChipLease& operator=(const ORXTEST_ChipLease&) = delete;
+    // True when the demux could be taken.
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
 #endif

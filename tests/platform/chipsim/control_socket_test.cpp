@@ -24,6 +24,7 @@
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/chipsim/snd.h"
+#include "support/acquisition_env.h"
 
 namespace {
 
@@ -121,12 +122,15 @@ TEST_F(ControlSocketTest, Demux0WordListsPidsOfOpenSectionChannelsOnly) {
     EXPECT_EQ(Word("dmx0"), "0x0,0x11");
     HI_UNF_DMX_CloseChannel(open2);
     EXPECT_EQ(Word("dmx0"), "0x11");
-    HI_UNF_DMX_DeInit();
+    // Demux 0 may be the driver's of another test in this program: the channels go one by one
+    // and the chip stays initialised.
+    for (HI_HANDLE ch : {open1, open2, created}) HI_UNF_DMX_DestroyChannel(ch);
     EXPECT_EQ(Word("dmx0"), "-");
     ORXSIM_DmxSetStreamEnabled(1);
 }
 
 TEST_F(ControlSocketTest, CarrierWordIsTheFrequencyTheTunerHoldsLocked) {
+    ORXTEST_ChipLease lease;
     char tmpl[] = "/tmp/orxnet-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string folder = tmpl;

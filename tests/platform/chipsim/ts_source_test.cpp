@@ -41,6 +41,7 @@ protected:
         FILE* f = fopen((folder_ + "/network.conf").c_str(), "w");
         fputs("306000 6875 64 a.ts\n314000 6875 64 b.ts\n", f);
         fclose(f);
+        ASSERT_TRUE(lease_.ok());
         ORXSIM_TunerReset();
         ASSERT_EQ(ORXSIM_NetworkLoad(folder_.c_str()), 0);
         ORXSIM_TunerSetLockDelayMs(0);
@@ -48,13 +49,13 @@ protected:
         ORXSIM_DmxSetStreamEnabled(1);
         ASSERT_EQ(HI_UNF_TUNER_Init(), HI_SUCCESS);
         ASSERT_EQ(HI_UNF_TUNER_Open(0), HI_SUCCESS);
-        ASSERT_EQ(HI_UNF_DMX_Init(), HI_SUCCESS);
-        ASSERT_EQ(HI_UNF_DMX_AttachTSPort(0, 0), HI_SUCCESS);
         OpenChannel();
     }
     void TearDown() override {
         ORXSIM_DmxSetRandomPhase(0);
-        HI_UNF_DMX_DeInit();
+        HI_UNF_DMX_DetachFilter(filter_, channel_);
+        HI_UNF_DMX_DestroyFilter(filter_);
+        HI_UNF_DMX_DestroyChannel(channel_);
         ORXSIM_TunerReset();
         for (const char* name : {"a.ts", "b.ts", "network.conf"}) remove((folder_ + "/" + name).c_str());
         rmdir(folder_.c_str());
@@ -72,11 +73,10 @@ protected:
         HI_UNF_DMX_CHAN_ATTR_S attr = {4116, HI_UNF_DMX_CHAN_TYPE_SEC, HI_UNF_DMX_CHAN_CRC_MODE_FORBID,
                                        HI_UNF_DMX_CHAN_OUTPUT_MODE_PLAY};
         HI_UNF_DMX_FILTER_ATTR_S all = {};
-        HI_HANDLE filter = 0;
-        ASSERT_EQ(HI_UNF_DMX_CreateChannel(0, &attr, &channel_), HI_SUCCESS);
+        ASSERT_EQ(HI_UNF_DMX_CreateChannel(ORXTEST_LEASED_DMX, &attr, &channel_), HI_SUCCESS);
         ASSERT_EQ(HI_UNF_DMX_SetChannelPID(channel_, kPid), HI_SUCCESS);
-        ASSERT_EQ(HI_UNF_DMX_CreateFilter(0, &all, &filter), HI_SUCCESS);
-        ASSERT_EQ(HI_UNF_DMX_AttachFilter(filter, channel_), HI_SUCCESS);
+        ASSERT_EQ(HI_UNF_DMX_CreateFilter(ORXTEST_LEASED_DMX, &all, &filter_), HI_SUCCESS);
+        ASSERT_EQ(HI_UNF_DMX_AttachFilter(filter_, channel_), HI_SUCCESS);
         ASSERT_EQ(HI_UNF_DMX_OpenChannel(channel_), HI_SUCCESS);
     }
 
@@ -104,8 +104,10 @@ protected:
         return -1;
     }
 
+    ORXTEST_ChipLease lease_;
     std::string folder_;
     HI_HANDLE channel_ = 0;
+    HI_HANDLE filter_ = 0;
 };
 
 TEST_F(TsSourceTest, WithoutASeedEveryLockStartsTheFileAtItsBeginning) {
@@ -146,32 +148,36 @@ protected:
         ORXSIM_TunerSetLockDelayMs(0);
         ORXSIM_DmxSetSpeed(0);
         ORXSIM_DmxSetStreamEnabled(1);
-        ASSERT_EQ(HI_UNF_DMX_Init(), HI_SUCCESS);
-        ASSERT_EQ(HI_UNF_DMX_AttachTSPort(0, 0), HI_SUCCESS);
+        ASSERT_TRUE(lease_.ok());
         ASSERT_EQ(HI_UNF_TUNER_Init(), HI_SUCCESS);
         ASSERT_EQ(HI_UNF_TUNER_Open(0), HI_SUCCESS);
     }
     void TearDown() override {
         if (folder_.empty()) return;
-        HI_UNF_DMX_DeInit();
+        HI_UNF_DMX_DetachFilter(filter_, channel_);
+        HI_UNF_DMX_DestroyFilter(filter_);
+        HI_UNF_DMX_DestroyChannel(channel_);
         ORXSIM_TunerReset();
         ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
         remove((folder_ + "/damaged.ts").c_str());
         remove((folder_ + "/network.conf").c_str());
         rmdir(folder_.c_str());
     }
+    ORXTEST_ChipLease lease_;
     std::string folder_;
+    HI_HANDLE channel_ = 0;
+    HI_HANDLE filter_ = 0;
 };
 
 TEST_F(DamagedCaptureTest, CaptureWithAStrayByteInFrontAndCutShortPlays) {
     HI_UNF_DMX_CHAN_ATTR_S attr = {4116, HI_UNF_DMX_CHAN_TYPE_SEC, HI_UNF_DMX_CHAN_CRC_MODE_FORCE_AND_DISCARD,
                                    HI_UNF_DMX_CHAN_OUTPUT_MODE_PLAY};
-    HI_HANDLE ch = 0, flt = 0;
-    ASSERT_EQ(HI_UNF_DMX_CreateChannel(0, &attr, &ch), HI_SUCCESS);
+    HI_HANDLE& ch = channel_;
+    ASSERT_EQ(HI_UNF_DMX_CreateChannel(ORXTEST_LEASED_DMX, &attr, &ch), HI_SUCCESS);
     ASSERT_EQ(HI_UNF_DMX_SetChannelPID(ch, 0x11), HI_SUCCESS);
     HI_UNF_DMX_FILTER_ATTR_S all = {};
-    ASSERT_EQ(HI_UNF_DMX_CreateFilter(0, &all, &flt), HI_SUCCESS);
-    ASSERT_EQ(HI_UNF_DMX_AttachFilter(flt, ch), HI_SUCCESS);
+    ASSERT_EQ(HI_UNF_DMX_CreateFilter(ORXTEST_LEASED_DMX, &all, &filter_), HI_SUCCESS);
+    ASSERT_EQ(HI_UNF_DMX_AttachFilter(filter_, ch), HI_SUCCESS);
     ASSERT_EQ(HI_UNF_DMX_OpenChannel(ch), HI_SUCCESS);
     testing::internal::CaptureStderr();
     HI_UNF_TUNER_CONNECT_PARA_S p = {HI_UNF_TUNER_SIG_TYPE_CAB, 306000, 6875000, HI_UNF_MOD_TYPE_QAM_64, 0};

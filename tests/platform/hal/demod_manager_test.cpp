@@ -94,12 +94,16 @@ TEST_F(DemodTest, HomeCarrierLocksAndIsReportedOnceWrongSymbolRateDoesNot) {
     EXPECT_EQ(status.ui4Strength, 75u);
     EXPECT_EQ(status.ui4Snr, 36u);
     EXPECT_EQ(status.ui4Quality, 78u);
-    // The same carrier again: reported locked at once, no new connect.
+    // The same carrier again: reported locked at once, no new connect, and still marked locked
+    // (a scan that tunes the carrier the box already holds stores its frequency from this mark).
     Clear();
     u32 connects = ORXSIM_TunerConnectCount();
     ASSERT_EQ(Tune(306000, 6875, 7), 0u);
     EXPECT_EQ(ORXSIM_TunerConnectCount(), connects);
     EXPECT_TRUE(WaitFor({ORXDEMOD_EVENT_LOCKED}, 50));
+    info = {};
+    ASSERT_EQ(ORXDEMOD_GetLockedInfo(0, &info), 0u);
+    EXPECT_EQ(info.ui4Frequency, 306000u);
 }
 
 TEST_F(DemodTest, SignalLossIsReportedAndTheReturnLocksAgain) {
