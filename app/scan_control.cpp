@@ -86,4 +86,25 @@ u32 ORXFUN_CheckSignalAvailabilityForNITDetection(void) {
     return accepted && read && status.ui4LockStatus == ORXDEMOD_LOCKED;
 }
 
+u32 ORXFUN_IsSignalAvailableForOTA(void) {
+    ORXDEMOD_ScanStop(0);
+    ORXDEMOD_TuneParams tune;
+    memset(&tune, 0, sizeof tune);
+    tune.ui4Frequency = ORXFUN_GetOTAFrequency();
+    tune.ui4Frequency2 = tune.ui4Frequency;
+    tune.ui4SymbolRate = ORXFUN_GetOTASymbolRate();
+    tune.ui4Modulation = ORXFUN_GetOTAModulation();
+    tune.aui4Delivery[kFecTypeWord] = ORXDVBCFUN_FEC_TYPE_CABLE;
+    TRACE_Print("stDemParams.enModulation = %d\n", (int)tune.ui4Modulation);
+    TRACE_Print("stDemParams.ui4FreqKhz = %d\n", (int)tune.ui4Frequency);
+    TRACE_Print("stDemParams.ui4SymbolRate = %d\n", (int)tune.ui4SymbolRate);
+    const u32 accepted = ORXDEMOD_ManualScan(0, &tune) == 0;
+    ORXOS_TaskDelayInMS(ORXAPP_ScaledMs(kLockWaitMs));
+    ORXDEMOD_TuneParams status;
+    memset(&status, 0, sizeof status);
+    const u32 locked = accepted && ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4LockStatus == ORXDEMOD_LOCKED;
+    TRACE_Print("%s\n", locked ? "Tuner_State_Locked" : "Tuner_State_UnLocked");
+    return locked;
+}
+
 }  // extern "C"

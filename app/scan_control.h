@@ -61,6 +61,9 @@ u32 ORXFUN_IsHomeFrequency(const ORXDEMOD_TuneParams* tune);
 // Tunes the home carrier, waits a second (scaled by the time factor) and answers 1 when the
 // tuner accepted and reports lock. Blocks its caller (the start-up thread).
 u32 ORXFUN_CheckSignalAvailabilityForNITDetection(void);
+// The OTA carrier (306,000 kHz, 6,875 kS/s, 64-QAM, FEC type 5) tuned, its lock read one
+// second later: 1 locked, else 0. Caller's task (the start-up check in the main thread).
+u32 ORXFUN_IsSignalAvailableForOTA(void);
 
 #ifdef __cplusplus
 }

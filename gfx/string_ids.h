@@ -21,10 +21,13 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_DELETE_ALL_IN_PROGRESS = 209,     // "Delete all channel Inprogress"
     ORXSTR_SERVICE_NOT_AVAILABLE = 210,      // "Service NOT available"
     ORXSTR_SW_NOT_AVAILABLE = 211,
+    ORXSTR_SEARCHING_NEW_SOFTWARE = 214,     // "Searching New Software..."
+    ORXSTR_NEW_SOFTWARE_FOUND = 215,         // "New Software Found"
     ORXSTR_NO_SERVICE_PLEASE_TUNE = 227,
     ORXSTR_NO_SIGNAL = 228,
     ORXSTR_HD_CHANNEL = 229,
     ORXSTR_DO_YOU_LIKE_TO_SAVE = 256,
+    ORXSTR_DO_YOU_LIKE_TO_DO_OTA = 259,      // "Do you like to do OTA ?"
     ORXSTR_BOX_TO_STANDBY = 349,             // "Box go to Standby"
     ORXSTR_UNKNOWN = 419,
     ORXSTR_USB_INITIALIZING = 428,           // "USB Initializing.."
@@ -36,6 +39,10 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_UNLOCK_TO_TIMESHIFT = 472,        // "Please Unlock the Service to start Timeshift."
     ORXSTR_DEVICE_INIT_FAILED = 474,
     ORXSTR_UPGRADE_LATEST_SW = 597,          // "Do you want to upgrade th latest S/W ?"
+    ORXSTR_OTA_MENU = 773,                   // "OTA Menu"
+    ORXSTR_OTA_NO_SIGNAL = 774,              // "NO SIGNAL"
+    ORXSTR_SOFTWARE_FOUND_REBOOT = 776,      // "Software found, STB Reboot Automatically..."
+    ORXSTR_ENTER_VALID_DATA = 777,           // "Please Enter valid data..."
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "screens/screen_registry.h"
+#include "update/update_registry.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv, char** envp) {
     ORXSIM_ControlStart();
     BOOTPROCESS_Init_1(argc, argv, envp);
     ORXSCR_RegisterScreens();
+    ORXUPD_RegisterUpdateLayer();
     // The module pools exist from the first step on; the leak tests count their blocks.
     ORXSIM_SetPoolsHook(ORXCOM_FormatPoolsLine);
     ORXAPP_InstallCrashHandler();
