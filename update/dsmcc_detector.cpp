@@ -153,6 +153,7 @@ void OfferNewerSoftware() {
         ORX_TRACE_INFO("software %u was requested before and is not installed: not requested again\n", announced);
         return;
     }
+    ORX_TRACE_INFO("software %u announced: message %u\n", announced, (unsigned)ORXSTR_NEW_SOFTWARE_FOUND);
     ORXAPP_GDI_ErasePleaseWaitGDI();
     ORXGENUI_DrawGDIMessage(ORXSTR_NEW_SOFTWARE_FOUND);
     ForceOnOtaCarrier();
@@ -240,6 +241,7 @@ void ORXDSMCCSecMgr_CallBack(u32 /*client*/, u32 /*request*/, u32 status, u32 us
         FreeArray(sections);
         return;
     }
+    ORX_TRACE_INFO("DSI request delivery: status %u\n", status);
     if (status == ORXTABLE_COMPLETE && kind == ORXTABLE_DSMCC_DOWNLOAD) {
         // A repeating request may deliver again before the detection took the last array.
         FreeArray(gpstDSMCCSect.exchange(sections));

@@ -80,9 +80,10 @@ int32_t HI_LOADER_WriteRequestedVersion(uint32_t version);
 #define ORXSIM_LOADER_FACTORY_MANUFACTURER ORXOTA_BOX_OUI
 #define ORXSIM_LOADER_FACTORY_HW_VERSION ORXOTA_BOX_HARDWARE
 
-// The setting ORX_LOADER_INSTALL=<version>: the first read of the block in a process finds
-// that software version installed at offset 228, as the loader leaves it after a download it
-// completed (0 or unset: nothing installed). Read once per process.
+// The setting ORX_LOADER_INSTALL=<version>: when the block asks for a download over cable (mode
+// 0, signal type 1), the first read of the block in a process finds that software version
+// installed at offset 228, as the loader leaves it after the download it was asked for
+// (0 or unset: nothing installed). Looked at once per process.
 #define ORXSIM_LOADER_INSTALL_SETTING "ORX_LOADER_INSTALL"
 
 // Sets the installed image's software version in the loader area of the current box root

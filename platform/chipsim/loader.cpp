@@ -85,13 +85,22 @@ uint32_t InstallSetting() {
     return env ? (uint32_t)strtoul(env, nullptr, 0) : 0u;
 }
 
+// True when the block asks for a download over cable, as a request writes it.
+bool DownloadRequested() {
+    std::vector<uint8_t> image;
+    if (!ReadWholeArea(&image)) return false;
+    HiSi_LdrdbParamBlock block;
+    memcpy(&block, image.data() + HI_LOADER_PARAM_OFFSET, sizeof(block));
+    return block.ui4Mode == 0 && block.uParams.stCable.ui4SignalType == 1;
+}
+
 // Once per process, before the first read of the block: what a loader that completed the
-// download would have left at offset 228.
+// download it was asked for would have left at offset 228.
 void InstallOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         const uint32_t version = InstallSetting();
-        if (version == 0) return;
+        if (version == 0 || !DownloadRequested()) return;
         ORXSIM_Record("ORXSIM_LoaderInstall", "0x%x", version);
         ReplaceInArea(HI_LOADER_PARAM_OFFSET + offsetof(HiSi_LdrdbParamBlock, ui4SoftwareVersion), &version,
                       sizeof(version));
