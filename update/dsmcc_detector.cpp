@@ -213,7 +213,10 @@ u32 DSMCC_PTI_SetPidFilter(u16 pid) {
 }
 
 u32 DSMCC_PTI_ClearPidFilter(void) {
-    if (!u8IsPIDSet) return DSMCC_OK;
+    if (!u8IsPIDSet) {
+        DrainDeliveries();
+        return DSMCC_OK;
+    }
     ORXDMXIF_TableRequestStop(DSMCCClientID, DSMCCRequestId);
     const u32 rc = ORXDMXIF_TableRequestDelete(DSMCCClientID, DSMCCRequestId);
     DSMCCRequestId = ORXTABLE_NO_ID;
@@ -252,6 +255,7 @@ void ORXDSMCCSecMgr_CallBack(u32 /*client*/, u32 /*request*/, u32 status, u32 us
 }
 
 u32 DSMCC_OTADetectionUntil(const ORXOS_Ticks* overall) {
+    DrainDeliveries();
     const u32 started = ORXDMXIF_TableRequestStart(DSMCCClientID, DSMCCRequestId);
     if (started != 0) return started;
     for (u32 i = 0; i < kDeliveries; ++i) {

@@ -93,7 +93,7 @@ u32 DSMCC_Init(void);
 // version (the requested-version word of the loader area) while it still runs an older one.
 // Never waits past boundMs in all. 0.
 u32 DSMCC_IF_StartOTASearch(u32 boundMs);
-// Starts the request, examines up to two deliveries (each wait bounded by the request's
+// Drops what earlier deliveries left, starts the request, examines up to two deliveries (each wait bounded by the request's
 // time-out plus DSMCC_DELIVERY_MARGIN_MS; one that brings nothing ends the detection), stops
 // the request and frees what is left of its deliveries. The stop's result, or the start's
 // failure. Caller's task (main thread or UI task).

@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "platform/chipsim/hi_loader.h"
+#include "platform/hal/table_kinds.h"
+#include "platform/os/memory.h"
+#include "si/demux_manager.h"
+#include "tools/ota_stream.h"
 #include "platform/common/ota_identity.h"
 #include "support/acquisition_env.h"
 #include "support/box_harness.h"
@@ -233,6 +237,43 @@ TEST(DsmccDetectorTest, FilterBytesAreCopiedUpToTheTwelveHeld) {
         EXPECT_EQ(match[i], i < DSMCC_FILTER_BYTES ? 0x3B : 0xEE);
         EXPECT_EQ(mask[i], i < DSMCC_FILTER_BYTES ? 0x00 : 0xEE);
     }
+}
+
+
+// A section array as the table manager delivers it: from the demux manager's pool, the client
+// frees it.
+ORXTABLE_SectionArray* Delivered(const std::vector<u8>& section) {
+    auto* array = static_cast<ORXTABLE_SectionArray*>(ORXDEMUX_MemAlloc(sizeof(ORXTABLE_SectionArray)));
+    array->ui4Count = 1;
+    array->ppu1Sections = static_cast<u8**>(ORXDEMUX_MemAlloc(sizeof(u8*)));
+    array->ppu1Sections[0] = ORXDEMUX_SecAlloc((u32)section.size());
+    memcpy(array->ppu1Sections[0], section.data(), section.size());
+    return array;
+}
+
+// A repeating request delivers whether or not a detection waits: an array delivered over one
+// not yet taken is freed, a delivery with the no-signal parameter or another status keeps
+// nothing, and what is left is freed and answers no later detection: the next one on the
+// bundled network finds the version its stream announces, not the leftover one.
+TEST(DsmccDetectorTest, DeliveriesLeftOverAreFreedAndAnswerNoLaterDetection) {
+    ORXTEST_StartAcquisition(8.0);
+    ORXTABLE_RegisterDsmccFilterSource(ORX_GetDSMCC_FltrBytes);
+    ASSERT_EQ(DSMCC_Init(), DSMCC_OK);
+    const u32 base = ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DMXMGR);
+    const u32 perArray = 3;
+    ORXDSMCCSecMgr_CallBack(0, 0, ORXTABLE_COMPLETE, 0, Delivered(orxota::Dsi(9)), ORXTABLE_DSMCC_DOWNLOAD);
+    ORXDSMCCSecMgr_CallBack(0, 0, ORXTABLE_COMPLETE, 0, Delivered(orxota::Dsi(9)), ORXTABLE_DSMCC_DOWNLOAD);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DMXMGR), base + perArray) << "the replaced one freed";
+    ORXDSMCCSecMgr_CallBack(0, 0, ORXTABLE_COMPLETE, 0xFF, Delivered(orxota::Dsi(9)), ORXTABLE_DSMCC_DOWNLOAD);
+    ORXDSMCCSecMgr_CallBack(0, 0, ORXTABLE_COMPLETE, 0, Delivered(orxota::Dsi(9)), ORXTABLE_NIT_ACTUAL);
+    ORXDSMCCSecMgr_CallBack(0, 0, ORXTABLE_TIMEOUT, 0, nullptr, ORXTABLE_DSMCC_DOWNLOAD);
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DMXMGR), base + perArray);
+
+    ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
+    EXPECT_EQ(DSMCC_OTADetectionFunction(), 0u);
+    EXPECT_EQ(DSMCC_GetAnnouncedVersion(), ORXOTA_BOX_SOFTWARE) << "the stream's, not the leftover 9";
+    EXPECT_EQ(ORXCOM_GetModuleLiveBlocks(ORXCOM_MODULE_DMXMGR), base) << "nothing kept after the stop";
+    ORXTABLE_RegisterDsmccFilterSource(nullptr);
 }
 
 }  // namespace
