@@ -88,7 +88,8 @@ void BM_NitScan(benchmark::State& state) {
         clear_tsdb();
         ORXDBMGF_ResetUserDB();
         std::vector<orxscan::CarrierTiming> timings;
-        if (!orxscan::NitScan(box.ui4Handle, *ORXSIM_NetworkCarrier(0), &timings)) {
+        const orxscan::NitScanResult scan = orxscan::NitScan(box.ui4Handle, *ORXSIM_NetworkCarrier(0), &timings);
+        if (!scan.bStartStored || !scan.failed.empty()) {
             state.SkipWithError("a carrier was not stored");
             return;
         }

@@ -4,6 +4,9 @@
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
+#include "screens/menus/auto_scan.h"
+#include "screens/menus/confirm_box.h"
+#include "screens/menus/pin_box.h"
 #include "screens/viewing/event_message.h"
 
 namespace {
@@ -12,18 +15,24 @@ void RegisterDispatchScreens() {
     USERPROS_UpperCalls calls = {};
     ORXFUN_GetDispatchCalls(&calls);
     calls.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
+    calls.pfConfirmDialog = ORXAPP_CONFIRMDLG_Dialog;
+    calls.pfAutoScanDialog = ORXAPP_AUTOSCAN_Dialog;
+    calls.pfAutoScanDialogUIHandling = ORXAPP_AUTOSCAN_DialogUIHandling;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
 void RegisterSharedOperationScreens() {
     ORXGEN_UpperCalls calls = {};
     ORXGEN_GetUpperCalls(&calls);
+    calls.pfPasswordDialog = ORXAPP_PASSWORD_Dialog;
     ORXGEN_RegisterUpperCalls(&calls);
 }
 
 void RegisterDrawingScreens() {
     ORXGFX_AppServices services = {};
     ORXGFX_GetAppServices(&services);
+    services.pfAutoScanUpdateTuningProgUIInfo = ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo;
+    services.pfAutoScanDrawTuningParams = ORXAPP_AUTOSCAN_DialogDrawTuningParams;
     ORXGFX_RegisterAppServices(&services);
 }
 
