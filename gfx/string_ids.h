@@ -55,6 +55,8 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_UNLOCK_TO_TIMESHIFT = 472,        // "Please Unlock the Service to start Timeshift."
     ORXSTR_DEVICE_INIT_FAILED = 474,
     ORXSTR_UPGRADE_LATEST_SW = 597,          // "Do you want to upgrade th latest S/W ?"
+    ORXSTR_REQ_PID = 625,                    // "Req.PID"
+    ORXSTR_SIG_LEVEL = 632,                  // "Sig.Level"
     ORXSTR_SEARCHING = 772,                  // "Searching... "
     ORXSTR_OTA_MENU = 773,                   // "OTA Menu"
     ORXSTR_OTA_NO_SIGNAL = 774,              // "NO SIGNAL"
