@@ -10,6 +10,7 @@
 
 #include "app/forced_download.h"
 #include "gfx/dialog_ids.h"
+#include "platform/hal/demod_manager.h"
 #include "gfx/edit_controls.h"
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
@@ -49,6 +50,15 @@ protected:
     static void Open() {
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXAPP_OTACONFIGMENU_Dialog(); }));
         ASSERT_EQ(ORXGFX_GetActiveDlgCtrlId(0), (u32)ORXDLG_OTA_CONFIG);
+    }
+    // The menu tuned its carrier on opening; the user presses OK once the bar shows a signal.
+    static bool SignalShown() {
+        return ORXTEST_WaitUntil(
+            [] {
+                ORXDEMOD_TuneParams status = {};
+                return ORXDEMOD_GetStatus(0, &status) == 0 && status.ui4Strength != 0;
+            },
+            std::chrono::seconds(10));
     }
     static void SetPid(const char* pid) {
         ASSERT_TRUE(ORXTEST_RunInUi([pid] {
@@ -104,6 +114,7 @@ TEST_F(OtaConfigMenuTest, InvalidPidsAreRefusedBeforeAnySearch) {
 
 TEST_F(OtaConfigMenuTest, NothingOnThePidClosesTheMenuWithoutARequest) {
     Open();
+    ASSERT_TRUE(SignalShown());
     SetPid("8190");
     PressOk();
     EXPECT_TRUE(WaitTop(ORXGFX_NO_DLG_ID));
@@ -117,6 +128,7 @@ TEST_F(OtaConfigMenuTest, TheOfferAsksAndAYesRequestsTheEnteredCarrier) {
         SCOPED_TRACE(answerKey);
         gDownloads.clear();
         Open();
+        ASSERT_TRUE(SignalShown());
         PressOk();
         ASSERT_TRUE(WaitTop(ORXDLG_CONFIRM_BOX));
         if (answerKey == ORX_VK_KEY_OK) {
