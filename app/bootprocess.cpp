@@ -180,6 +180,10 @@ u32 stBootMenuInstparms[BOOTPROCESS_BOOTMENU_WORDS] = {};
 
 void BOOTPROCESS_RegisterLayerOps(const BOOTPROCESS_LayerOps* ops) { ORXOS_PublishOps(&gstLayerOps, ops); }
 
+void BOOTPROCESS_GetLayerOps(BOOTPROCESS_LayerOps* ops) {
+    if (ops) *ops = LayerOps();
+}
+
 void BOOTPROCESS_SetRCUResponse(u32 flag) { gbRCUKeyResponse.store(flag); }
 u32 BOOTPROCESS_GetRCUResponse(void) { return gbRCUKeyResponse.load(); }
 u32 BOOTPROCESS_IsBoxBooted(void) { return gbIsBoxBooted.load(); }

@@ -60,8 +60,10 @@ struct BOOTPROCESS_LayerOps {
 extern "C" {
 #endif
 
-// Start-up thread (or a test); the table is copied, a null table unsets every entry.
+// Start-up thread (or a test); the table is copied, a null table unsets every entry. A layer
+// reads the table first (Get) and adds its entries, so that it keeps what others put in.
 void BOOTPROCESS_RegisterLayerOps(const BOOTPROCESS_LayerOps* ops);
+void BOOTPROCESS_GetLayerOps(BOOTPROCESS_LayerOps* ops);
 
 // Kernel, module memory and the acquisition side (demodulator, demux, tables, system, flash).
 u32 BOOTPROCESS_Init_1(int argc, char** argv, char** envp);

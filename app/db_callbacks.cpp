@@ -31,7 +31,6 @@
 #include "gfx/gfx_layer.h"
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/av_module.h"
-#include "platform/hal/demod_manager.h"
 #include "platform/hal/key_table.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
@@ -43,7 +42,6 @@ constexpr u32 kEpgDescriptionDone = 5u;
 constexpr u32 kAskTheUser = 1u;
 constexpr u32 kRetune = 1u;
 constexpr u32 kBatSaveWaitMs = 1000u;
-constexpr u32 kPidMask = 0x1FFFu;
 constexpr u32 kDbEventOtherChange = 17u;   // another change of the stored services
 
 ORXFUN_ExtEventBuffer gstExtEventBuffer = {nullptr, 0, 0, 0};
@@ -172,8 +170,7 @@ void WatchedServiceChanged(const APPLCOM_Msg& msg) {
 void DownloadAnnounced(const APPLCOM_Msg& msg) {
     const u32 word = static_cast<u32>(msg.data0);
     if (((word >> 8) & 0xFFu) != kAskTheUser) {
-        DSMCC_IF_StartForceOTA(static_cast<u32>(msg.data1), static_cast<u32>(msg.data2),
-                               ORX_GetQamValueFromStreamValue(word & 0xFFu), (word >> 16) & kPidMask);
+        DSMCC_IF_StartAnnouncedOTA(word, static_cast<u32>(msg.data1), static_cast<u32>(msg.data2));
         return;
     }
     if (ORXDB_GetUserOTARejectState()) return;

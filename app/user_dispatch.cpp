@@ -500,9 +500,8 @@ u32 USERPROS_SWUpgradeConfimationKeyHandling(APPLCOM_Msg* msg) {
         return 0;
     }
     if (gstUpperCalls.pfConfirmDialog(ORXSTR_UPGRADE_LATEST_SW, nullptr, 1) != kConfirmYes) return 0;
-    const u32 modulation = ORX_GetQamValueFromStreamValue(static_cast<u32>(msg->data0 & 0xFFu));
-    DSMCC_IF_StartForceOTA(static_cast<u32>(msg->data1), static_cast<u32>(msg->data2), modulation,
-                           static_cast<u32>(msg->data0 >> 16));
+    DSMCC_IF_StartAnnouncedOTA(static_cast<u32>(msg->data0), static_cast<u32>(msg->data1),
+                               static_cast<u32>(msg->data2));
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/os/memory.h"
 #include "platform/os/task.h"
 #include "screens/screen_registry.h"
+#include "update/update_registry.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv, char** envp) {
     ORXSIM_ControlStart();
     BOOTPROCESS_Init_1(argc, argv, envp);
     ORXSCR_RegisterScreens();
+    ORXUPD_RegisterUpdateLayer();
     // What the user sees, for the state request: the dialogs open and the popup shown.
     ORXSIM_SetUiStateHook(ORXGFX_FormatUiState);
     // The module pools exist from the first step on; the leak tests count their blocks.

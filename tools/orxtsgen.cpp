@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/ota_identity.h"
+#include "tools/ota_stream.h"
 #include "tools/sample_network.h"
 #include "tools/tool_args.h"
 #include "tools/ts_mux.h"
@@ -47,10 +49,9 @@ using orxnet::kOnid;
 using orxnet::Service;
 using orxnet::VideoPid;
 
-const uint16_t kOtaPid = 8177;
-const uint32_t kOtaOui = 0x000A4F;      // manufacturer id the box's loader reports
-const uint16_t kOtaHwModel = 0x0001;    // hardware value of the box
-const uint16_t kBoxSoftware = 0x0001;   // the version the stream announces normally
+using orxota::Dsi;
+using orxota::kOtaPid;
+const uint16_t kBoxSoftware = ORXOTA_BOX_SOFTWARE;   // the version the stream announces normally
 
 // ---- encoding helpers ----
 
@@ -353,42 +354,6 @@ Bytes Tot(time_t now) {
     s.resize(s.size() + 4);
     orxts::FinishSection(&s);
     return s;
-}
-
-// A compatibility descriptor with one hardware and one software descriptor for our OUI.
-Bytes Compatibility(uint16_t software) {
-    Bytes d;
-    Bytes hw = {0x01, 9, 0x01, (uint8_t)(kOtaOui >> 16), (uint8_t)(kOtaOui >> 8), (uint8_t)kOtaOui, 0, 0,
-                (uint8_t)(kOtaHwModel >> 8), (uint8_t)kOtaHwModel, 0};
-    Bytes sw = {0x02, 9, 0x01, (uint8_t)(kOtaOui >> 16), (uint8_t)(kOtaOui >> 8), (uint8_t)kOtaOui, 0, 0,
-                (uint8_t)(software >> 8), (uint8_t)software, 0};
-    Put16(&d, 2 + hw.size() + sw.size());
-    Put16(&d, 2);
-    d.insert(d.end(), hw.begin(), hw.end());
-    d.insert(d.end(), sw.begin(), sw.end());
-    return d;
-}
-
-// Download-server-initiate message announcing `software` in one group.
-Bytes Dsi(uint16_t software) {
-    Bytes msg = {0x11, 0x03, 0x10, 0x06, 0x80, 0x00, 0x00, 0x02, 0xFF, 0x00};
-    Bytes payload(20, 0xFF);   // serverId
-    Bytes compat = {0, 0};     // the DSI's own compatibility descriptor: empty
-    payload.insert(payload.end(), compat.begin(), compat.end());
-    Bytes groups;
-    Put16(&groups, 1);
-    groups.insert(groups.end(), {0x00, 0x00, 0x00, 0x01});   // group id
-    groups.insert(groups.end(), {0x00, 0x10, 0x00, 0x00});   // group size
-    groups.insert(groups.end(), 4, 0x00);                    // reserved words not read
-    Bytes gc = Compatibility(software);
-    groups.insert(groups.end(), gc.begin(), gc.end());
-    Put16(&groups, 0);   // GroupInfoLength
-    Put16(&groups, 0);   // private data
-    Put16(&payload, groups.size());
-    payload.insert(payload.end(), groups.begin(), groups.end());
-    Put16(&msg, payload.size());   // messageLength
-    msg.insert(msg.end(), payload.begin(), payload.end());
-    return orxts::LongSection(0x3B, 0x0000, 1, 0, 0, msg);
 }
 
 // ---- the multiplex ----

@@ -11,6 +11,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "platform/common/ota_identity.h"
+
 #define HI_LOADER_PARTITION "otaconfig"
 #define HI_LOADER_PARAM_OFFSET 0u
 #define HI_LOADER_PARAM_AREA_SIZE 256u
@@ -62,12 +64,27 @@ extern "C" {
 // record or an unreadable area (the record is then left as it was). Any task.
 int32_t HI_LOADER_ReadParameters(HiSi_LdrdbParamBlock* block);
 int32_t HI_LOADER_ReadSTBInfo(HiSi_LdrStbInfo* info);
+// Writes the whole block into the loader area (the requested-version word and the box
+// information after it are kept); 0, or HI_FAILURE for a null block or a failed erase or
+// write (an injected flash fault may leave the area cut). Recorded. Any task.
+int32_t HI_LOADER_WriteParameters(const HiSi_LdrdbParamBlock* block);
+// The word after the block: the software version whose download this box requested. An
+// erased word reads as 0 (none). 0, or HI_FAILURE for a null out or an unreadable area.
+int32_t HI_LOADER_ReadRequestedVersion(uint32_t* version);
+// Writes that word (block and box information kept); 0 or HI_FAILURE. Recorded.
+int32_t HI_LOADER_WriteRequestedVersion(uint32_t version);
 
 // ---- Simulation controls (tests and tools) ----
-// What an area never written reads as.
-#define ORXSIM_LOADER_FACTORY_SW_VERSION 1u
-#define ORXSIM_LOADER_FACTORY_MANUFACTURER 0x515Au
-#define ORXSIM_LOADER_FACTORY_HW_VERSION 0x00410004u
+// What an area never written reads as: the box the sample network announces for.
+#define ORXSIM_LOADER_FACTORY_SW_VERSION ORXOTA_BOX_SOFTWARE
+#define ORXSIM_LOADER_FACTORY_MANUFACTURER ORXOTA_BOX_OUI
+#define ORXSIM_LOADER_FACTORY_HW_VERSION ORXOTA_BOX_HARDWARE
+
+// The setting ORX_LOADER_INSTALL=<version>: when the block asks for a download over cable (mode
+// 0, signal type 1), the first read of the block in a process finds that software version
+// installed at offset 228, as the loader leaves it after the download it was asked for
+// (0 or unset: nothing installed). Looked at once per process.
+#define ORXSIM_LOADER_INSTALL_SETTING "ORX_LOADER_INSTALL"
 
 // Sets the installed image's software version in the loader area of the current box root
 // (the rest of the block as it reads now); 0, or -1 when the partition cannot be written.

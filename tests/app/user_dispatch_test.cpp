@@ -76,7 +76,7 @@ protected:
         ORXAPP_RegisterPvrServices(&pvr);
         DSMCC_IF_RegisterDownloadCall([](u32 f, u32 r, u32 m, u32 p) {
             gDownloads.push_back({f, r, m, p});
-            return 0u;
+            return 0;
         });
         ORXAPP_UBSetMenuLock(1);   // Off
         gOpened.clear();
@@ -321,19 +321,21 @@ TEST_F(UserDispatchTest, SoftwareOfferAskedThenRequestedWithCheckedParameters) {
         const char* what;
         u32 answer;
         u32 pid;
+        u32 code;
         bool requested;
     };
     const Row rows[] = {
-        {"YES with a valid carrier", 1, 0x1FF1, true},
-        {"NO", 0, 0x1FF1, false},
-        {"YES with the null PID", 1, 0x1FFF, false},
+        {"YES with a valid carrier", 1, 0x1FF1, 3, true},
+        {"NO", 0, 0x1FF1, 3, false},
+        {"YES with the null PID", 1, 0x1FFF, 3, false},
+        {"YES with a modulation code outside 1 to 5", 1, 0x1FF1, 7, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Fresh();
         gConfirmAnswer = r.answer;
         APPLCOM_Msg offer = Key(ORX_VK_KEY_SW_UPGRADE);
-        offer.data0 = (static_cast<uintptr_t>(r.pid) << 16) | 3;   // stream modulation 3: 64-QAM
+        offer.data0 = (static_cast<uintptr_t>(r.pid) << 16) | r.code;   // stream modulation 3: 64-QAM
         offer.data1 = 306000;
         offer.data2 = 6875;
         Dispatch(offer);
@@ -342,7 +344,7 @@ TEST_F(UserDispatchTest, SoftwareOfferAskedThenRequestedWithCheckedParameters) {
         if (r.requested) {
             EXPECT_EQ(gDownloads[0].freq, 306000u);
             EXPECT_EQ(gDownloads[0].rate, 6875u);
-            EXPECT_EQ(gDownloads[0].mod, 0x102u);
+            EXPECT_EQ(gDownloads[0].mod, 2u);   // the loader's 64-QAM
             EXPECT_EQ(gDownloads[0].pid, 0x1FF1u);
         }
     }

@@ -2,8 +2,9 @@
 // beside the project and any file named on the command line): into OUTDIR/sections, for
 // si_sections_fuzz, one input per table the stream carries and one with all of them (flags
 // byte, sections); into OUTDIR/ts, for ts_packets_fuzz, stretches of the raw stream, one of
-// them with a byte of garbage in front and its last packet cut.
-//   si_fuzz_seeds OUTDIR [FILE.ts...]     (OUTDIR/sections and OUTDIR/ts must exist)
+// them with a byte of garbage in front and its last packet cut; into OUTDIR/dsi, for
+// dsmcc_dsi_fuzz, the sample network's DSI whole and cut after each of its fields.
+//   si_fuzz_seeds OUTDIR [FILE.ts...]     (OUTDIR/sections, OUTDIR/ts and OUTDIR/dsi must exist)
 #include <stdio.h>
 
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "support/si_sections.h"
+#include "tools/ota_stream.h"
 
 namespace {
 
@@ -84,6 +86,22 @@ int WriteSeeds(const std::string& dir, const std::string& ts, int first) {
     return n;
 }
 
+// Where each field of the sample DSI ends: the section and DSM-CC headers, the serverId, the
+// top-level descriptor, the private-data length, the group count, then the group's id and
+// words, its descriptor's length and count, its two entries, its two lengths and the CRC.
+const size_t kDsiFieldEnds[] = {1, 3, 8, 9, 10, 12, 16, 18, 20, 40, 42, 44, 46, 50, 58,
+                                60, 62, 73, 84, 86, 88, 92};
+
+int WriteDsiSeeds(const std::string& dir) {
+    const Bytes dsi = orxota::Dsi(ORXOTA_BOX_SOFTWARE + 1);
+    int n = 0;
+    for (size_t end : kDsiFieldEnds) {
+        if (end > dsi.size()) break;
+        if (!WriteBytes(dir + "/dsi-" + std::to_string(n++), Bytes(dsi.begin(), dsi.begin() + end))) return -1;
+    }
+    return n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,7 +125,12 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    printf("si_fuzz_seeds: %d section inputs and %d stream stretches from %zu streams\n", n, stretches,
-           streams.size());
+    const int dsi = WriteDsiSeeds(out + "/dsi");
+    if (dsi < 0) {
+        fprintf(stderr, "si_fuzz_seeds: cannot write into %s\n", argv[1]);
+        return 1;
+    }
+    printf("si_fuzz_seeds: %d section inputs and %d stream stretches from %zu streams, %d DSI cuts\n", n,
+           stretches, streams.size(), dsi);
     return 0;
 }

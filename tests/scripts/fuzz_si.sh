@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the SI decoding for a bounded time: builds tests/fuzz/ with clang's libFuzzer under
 # AddressSanitizer and UBSan (a build folder of its own, -DORX_FUZZ=ON), makes first inputs
-# from the real captures and the sample network, and runs both targets in turn, each for the
-# time given: si_sections_fuzz (whole sections) and ts_packets_fuzz (raw stream bytes through
-# the packet sync and the demux's assembly). Fails on any crash,
+# from the real captures and the sample network, and runs the three targets in turn, each for the
+# time given: si_sections_fuzz (whole sections), ts_packets_fuzz (raw stream bytes through
+# the packet sync and the demux's assembly) and dsmcc_dsi_fuzz (the DSI parser). Fails on any crash,
 # read past a section, leak or parser-pool block left behind; the input that did it is kept
 # in the build folder's fuzz-artifacts/ (turn it into a regression case in tests/).
 #   fuzz_si.sh [ORVEXAPP] [SOURCE_DIR]     ctest passes both; ORVEXAPP is not used
@@ -23,13 +23,13 @@ fi
 cmake -S "$src" -B "$build" -DORX_FLAVOUR=asan -DORX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$(nproc)" --target si_sections_fuzz ts_packets_fuzz si_fuzz_seeds
+cmake --build "$build" -j "$(nproc)" --target si_sections_fuzz ts_packets_fuzz dsmcc_dsi_fuzz si_fuzz_seeds
 
 fuzz="$build/tests/fuzz"
 seeds="$build/fuzz-seeds"
 corpus="$build/fuzz-corpus"      # kept between runs, so each run starts where the last ended
 artifacts="$build/fuzz-artifacts"
-mkdir -p "$seeds/sections" "$seeds/ts" "$corpus/sections" "$corpus/ts" "$artifacts"
+mkdir -p "$seeds/sections" "$seeds/ts" "$seeds/dsi" "$corpus/sections" "$corpus/ts" "$corpus/dsi" "$artifacts"
 networks=()
 for dir in "$src"/build/*/network; do   # the sample network of any build: all are the same
   if [ -f "$dir/home.ts" ] && [ -f "$dir/c322000.ts" ]; then
@@ -41,7 +41,7 @@ done
 
 # Traces of the parsers are closed off (-close_fd_mask); libFuzzer's report still shows.
 cd "$artifacts"
-for target in sections:si_sections_fuzz ts:ts_packets_fuzz; do
+for target in sections:si_sections_fuzz ts:ts_packets_fuzz dsi:dsmcc_dsi_fuzz; do
   kind="${target%%:*}"
   "$fuzz/${target#*:}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=3 \
     -print_final_stats=1 -artifact_prefix="$artifacts/${kind}-" "$corpus/$kind" "$seeds/$kind"

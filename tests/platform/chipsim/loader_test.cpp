@@ -143,4 +143,57 @@ TEST_F(LoaderTest, AFailingReadLeavesTheRecordAsItWas) {
     EXPECT_EQ(HI_LOADER_ReadSTBInfo(nullptr), -1);
 }
 
+
+// A written block replaces the block only: the requested-version word and the box information
+// after it stay, and the write is in the record for the tests that assert what was asked.
+TEST_F(LoaderTest, AWriteReplacesTheBlockAndKeepsTheWordsAfterIt) {
+    const uint32_t infoWords[3] = {0x1234, 7, 0x00420001};
+    Program(HI_LOADER_STBINFO_OFFSET, infoWords, sizeof(infoWords));
+    ASSERT_EQ(HI_LOADER_WriteRequestedVersion(3), 0);
+    HiSi_LdrdbParamBlock block;
+    memset(&block, 0, sizeof(block));
+    block.uParams.stCable = {1, 8177, 306000, 6875, 2};
+    block.ui4SoftwareVersion = 2;
+    block.au1LoaderOwn2[19] = 0x77;
+    ORXSIM_RecordClear();
+    ASSERT_EQ(HI_LOADER_WriteParameters(&block), 0);
+    EXPECT_EQ(ORXSIM_RecordCount("HI_LOADER_WriteParameters mode 0 type 1 pid 8177 freq 306000 symb 6875 qam 2"), 1u);
+    HiSi_LdrdbParamBlock back;
+    ASSERT_EQ(HI_LOADER_ReadParameters(&back), 0);
+    EXPECT_EQ(memcmp(&back, &block, sizeof(block)), 0);
+    uint32_t requested = 0;
+    ASSERT_EQ(HI_LOADER_ReadRequestedVersion(&requested), 0);
+    EXPECT_EQ(requested, 3u);
+    HiSi_LdrStbInfo info;
+    ASSERT_EQ(HI_LOADER_ReadSTBInfo(&info), 0);
+    EXPECT_EQ(info.ui4HardwareVersion, 0x00420001u);
+    EXPECT_EQ(ORXSIM_FlashUnerasedWrites(HI_LOADER_PARTITION), 0u);
+}
+
+TEST_F(LoaderTest, AnErasedRequestedVersionWordIsNoRequest) {
+    uint32_t requested = 0xAAAA;
+    ASSERT_EQ(HI_LOADER_ReadRequestedVersion(&requested), 0);
+    EXPECT_EQ(requested, 0u);
+    EXPECT_EQ(HI_LOADER_ReadRequestedVersion(nullptr), -1);
+}
+
+// A write that fails leaves -1; one cut half way by the flash leaves an area the next read
+// still takes (the rest of it erased), never the old block passed off as the new one.
+TEST_F(LoaderTest, FailedAndCutWritesAnswerFailure) {
+    HiSi_LdrdbParamBlock block;
+    memset(&block, 0, sizeof(block));
+    block.uParams.stCable = {1, 8177, 306000, 6875, 2};
+    block.ui4SoftwareVersion = 1;
+    EXPECT_EQ(HI_LOADER_WriteParameters(nullptr), -1);
+    ORXSIM_InjectFault("HI_LOADER_WriteParameters", 1, 1);
+    EXPECT_EQ(HI_LOADER_WriteParameters(&block), -1);
+    EXPECT_EQ(ORXSIM_FlashOpCount(HI_LOADER_PARTITION, ORXSIM_FLASH_WRITE), 0u) << "nothing written";
+    ORXSIM_FlashInjectFault(HI_LOADER_PARTITION, ORXSIM_FLASH_WRITE, 0, 1, 10);
+    EXPECT_EQ(HI_LOADER_WriteParameters(&block), -1);
+    HiSi_LdrdbParamBlock back;
+    ASSERT_EQ(HI_LOADER_ReadParameters(&back), 0);
+    EXPECT_EQ(back.uParams.stCable.ui4SignalType, 1u) << "the first 10 bytes were programmed";
+    EXPECT_EQ(back.ui4SoftwareVersion, 0xFFFFFFFFu) << "the rest stayed erased";
+}
+
 }  // namespace
