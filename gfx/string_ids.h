@@ -36,6 +36,50 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_UNLOCK_TO_TIMESHIFT = 472,        // "Please Unlock the Service to start Timeshift."
     ORXSTR_DEVICE_INIT_FAILED = 474,
     ORXSTR_UPGRADE_LATEST_SW = 597,          // "Do you want to upgrade th latest S/W ?"
+    // The main menu and the service edit screens.
+    ORXSTR_CHANNEL_TUNE = 1,
+    ORXSTR_AUTO_TUNE = 2,
+    ORXSTR_MANUAL_TUNE = 3,
+    ORXSTR_EPG = 4,
+    ORXSTR_PROGRAM = 5,
+    ORXSTR_SERVICE_EDIT = 6,
+    ORXSTR_EDIT_FAVOURITES = 7,
+    ORXSTR_SYSTEM = 12,
+    ORXSTR_RESTORE_FACTORY_DEFAULT = 14,
+    ORXSTR_SYSTEM_OPTIONS = 18,
+    ORXSTR_VIDEO_SETTINGS = 19,
+    ORXSTR_PARENTAL_GUIDANCE = 20,           // "Parental Guidence"
+    ORXSTR_LOCK_UNLOCK = 43,
+    ORXSTR_FAV = 44,
+    ORXSTR_CHANNEL_LOCK = 106,
+    ORXSTR_AUDIO_LANGUAGE = 140,
+    ORXSTR_AUDIO_TRACK = 141,
+    ORXSTR_TV_CHANNELS = 185,
+    ORXSTR_ON = 191,
+    ORXSTR_OFF = 192,
+    ORXSTR_SAVING_PLEASE_WAIT = 202,         // "Saving, Please wait..."
+    ORXSTR_WRONG_PASSWORD = 218,             // "WRONG Password "
+    ORXSTR_DELETE_ALL_CHANNELS_QUESTION = 254,
+    ORXSTR_FACTORY_RESET_QUESTION = 255,
+    ORXSTR_USB = 300,
+    ORXSTR_RECORD = 301,
+    ORXSTR_USB_INFORMATION = 302,
+    ORXSTR_TOGGLE_FAVOURITE = 346,
+    ORXSTR_ADD_SERVICES_TO_LIST = 354,       // "(+) Add Services To List"
+    ORXSTR_ENTER_OLD_PIN = 355,
+    ORXSTR_ENTER_NEW_PIN = 356,
+    ORXSTR_ENTER_CONFIRM_NEW_PIN = 357,
+    ORXSTR_PASSWORD_CHANGED = 361,           // "Password Changed Successfully"
+    ORXSTR_NO_USB = 425,
+    ORXSTR_ADD_DELETE = 639,
+    ORXSTR_MEDIA = 761,
+    ORXSTR_WEB = 785,
+    ORXSTR_INTERNET_SETTINGS = 786,
+    ORXSTR_HELP_EXIT = 789,
+    ORXSTR_HELP_OK = 790,
+    ORXSTR_HELP_BACK = 791,
+    ORXSTR_HELP_DIGITS = 792,                // "0 - 9"
+    ORXSTR_USB_SW_UPDATE = 793,
 };
 
 #endif

@@ -4,6 +4,8 @@
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
+#include "screens/menus/audio_setup.h"
+#include "screens/menus/main_menu.h"
 #include "screens/viewing/event_message.h"
 
 namespace {
@@ -12,6 +14,9 @@ void RegisterDispatchScreens() {
     USERPROS_UpperCalls calls = {};
     ORXFUN_GetDispatchCalls(&calls);
     calls.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
+    calls.pfMainMenu = ORXAPP_VTRA_Mainmenu;
+    calls.pfFocusMainMenuUsbIcon = ORXAPP_MAINMENU_FocusPvrCell;
+    calls.pfAudioSetupDialog = ORXAPP_INVOKE_AUDIOSETUP_Dlg;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
