@@ -39,6 +39,7 @@ extern ORXGFX_Rect gstGDIRect;
 extern ORXGFX_Rect gstGDIRect3;
 extern ORXGFX_SavedImg* hGDIImageInfo;   // the screen under the popup, or ORXAPP_NO_SAVED_SCREEN
 
+#define ORXAPP_NO_POPUP_STRING 0xFFFFFFFFu
 #define ORXAPP_NO_SAVED_SCREEN ((ORXGFX_SavedImg*)(uintptr_t)0xFFFFFFFFu)
 
 // The text of an id; null for 800 and above.
@@ -63,6 +64,10 @@ int ORXAPP_GDI_EraseGDIMessage(u32 wait);
 int ORXAPP_GDI_EraseGDIMessageAfterDelay(u32 seconds);
 int ORXAPP_GDI_EraseGDIMessage1(u32 wait, ORXGFX_Vp* area);
 int ORXAPP_GDI_FreeImageMemory(void);
+// The string id of the popup shown last (it stays after the erase), ORXAPP_NO_POPUP_STRING
+// before any or after the forget; what the host's tools and tests read of the user's view. Any task.
+u32 ORXAPP_GDI_GetLastStringId(void);
+void ORXAPP_GDI_ForgetLastStringId(void);
 
 #ifdef __cplusplus
 }
