@@ -255,6 +255,9 @@ void ORXAPP_AUDIOSETUP_Dlg_ExitHandling(ORXGFX_Dlg*) {
 }
 
 void ORXAPP_SaveAudioSetupInfo(void) {
+    // During a playback the choice is the recording's: the live service's record was not
+    // changed, and comparing it with the recording's track would store it for nothing.
+    if (ORXAPP_PvrIsPlaying()) return;
     ORXDB_ServiceInfo svc = {};
     if (ORXFUN_GetCurrentServiceInfo(&svc) != ORX_OK) return;
     if (svc.ui1AudioIndex == gui2PrevAudLang && svc.ui1AudioMode == gui2PrevAudMode) return;
@@ -317,7 +320,7 @@ void ORXAPP_AUDIOSETUP_UI_Drawlabel(void) { ORXAPP_AUDIOSETUP_UI_DrawlabelTxt();
 void ORXAPP_AUDIOSETUP_UI_DrawlabelTxt(void) {
     const u8* text = reinterpret_cast<const u8*>(ORXAPP_GetStringByID(ORXSTR_AUDIO_TRACK));
     ORXGFX_TextDraw(hVpHandle, ORXAPP_GetFontHandleBySize(ORXAPP_FONT_17), text, &kTrackLabel, ORXGENUI_WHITE, 0,
-                    ORXGFX_TXT_LEFT | ORXGFX_TXT_CUT, ORXGFX_GetTextLength(text));
+                    ORXGFX_TXT_LEFT, ORXGFX_GetTextLength(text));
 }
 
 void ORXAPP_AUDIOSETUP_UI_DrawFooter(void) {
