@@ -16,6 +16,7 @@
 #pragma GCC diagnostic pop
 
 #include "gfx/dialog.h"
+#include "gfx/strings_fonts_popups.h"
 #include "gfx/text.h"
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sandbox.h"
@@ -261,6 +262,7 @@ int ORXGFX_InitGfx(u32 layer, ORXGFX_ActionCb actionCallback) {
     ORXGFX_InitializationFontLib();
     // The screen can be fetched from outside the box (orxremote --screenshot).
     ORXSIM_SetScreenshotHook(ORXGFX_WriteScreenshotPng);
+    ORXSIM_SetUiStateHook(ORXGFX_WriteUiState);
     ORXOS_TaskParams params;
     memset(&params, 0, sizeof params);
     params.pfEntry = reinterpret_cast<ORXOS_TaskEntry>(ORXGFX_KeyRecvThread);
@@ -529,6 +531,18 @@ int ORXGFX_CaptureScreen(u32* pixels) {
     std::lock_guard<std::mutex> hold(gShownFrameLock);
     if (!gbFrameShown || !pixels) return ORX_FAIL;
     memcpy(pixels, gaui4ShownFrame, sizeof gaui4ShownFrame);
+    return ORX_OK;
+}
+
+int ORXGFX_WriteUiState(char* text, size_t size) {
+    if (!text || !size) return ORX_FAIL;
+    // Only what the UI task publishes for other tasks: the dialog on top and the popup shown.
+    const u32 top = ORXGFX_GetActiveDlgCtrlId(0);
+    const u32 popup = ORXAPP_GDI_GetShownStringId();
+    char dialogs[16] = "-", shown[16] = "-";
+    if (top != ORXGFX_NO_DLG_ID) snprintf(dialogs, sizeof dialogs, "%u", top);
+    if (popup != ORXAPP_NO_POPUP_STRING) snprintf(shown, sizeof shown, "%u", popup);
+    snprintf(text, size, "dialogs=%s popup=%s", dialogs, shown);
     return ORX_OK;
 }
 

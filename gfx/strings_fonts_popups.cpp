@@ -850,6 +850,7 @@ namespace {
 
 // Read by other tasks (the host tools' thread, tests) while the UI task shows popups.
 std::atomic<u32> gui4LastPopupStringId{ORXAPP_NO_POPUP_STRING};
+std::atomic<u32> gui4ShownPopupStringId{ORXAPP_NO_POPUP_STRING};
 
 constexpr u32 kPopupWhite = 0xFFFFFFFFu;
 constexpr u32 kPopupBlack = 0xFF000000u;
@@ -918,6 +919,7 @@ int ShowStringPopup(ORXGFX_Vp* area, ORXGFX_Rect* store, const ORXAPP_GdiPositio
     const char* text = ORXAPP_GetStringByID(id);
     if (!text) return ORX_BAD_PARAM;
     gui4LastPopupStringId.store(id);
+    gui4ShownPopupStringId.store(id);
     ORXGFX_Rect r = DefaultPopupRect(text);
     ApplyPosition(&r, pos);
     PlaceByScreen(&r, pos, id);
@@ -926,6 +928,7 @@ int ShowStringPopup(ORXGFX_Vp* area, ORXGFX_Rect* store, const ORXAPP_GdiPositio
 }
 
 void RestoreSavedScreen(ORXGFX_Vp* area, const ORXGFX_Rect& r) {
+    gui4ShownPopupStringId.store(ORXAPP_NO_POPUP_STRING);
     ORXGFX_PutImage(area, hGDIImageInfo, r.x, r.y);
     ORXGFXAPP_UnLockVp(area, nullptr);
     ReleaseSavedScreen();
@@ -983,6 +986,8 @@ u32 ORXGFX_ConvertEngStaticText2Unicode(const u8* text, u8* buffer) {
 }
 
 u32 ORXAPP_GDI_GetLastStringId(void) { return gui4LastPopupStringId.load(); }
+
+u32 ORXAPP_GDI_GetShownStringId(void) { return gui4ShownPopupStringId.load(); }
 
 void ORXAPP_GDI_ForgetLastStringId(void) { gui4LastPopupStringId.store(ORXAPP_NO_POPUP_STRING); }
 

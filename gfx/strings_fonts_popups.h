@@ -67,6 +67,8 @@ int ORXAPP_GDI_FreeImageMemory(void);
 // The string id of the popup shown last (it stays after the erase), ORXAPP_NO_POPUP_STRING
 // before any or after the forget; what the host's tools and tests read of the user's view. Any task.
 u32 ORXAPP_GDI_GetLastStringId(void);
+// The string id of the popup on screen now, ORXAPP_NO_POPUP_STRING while none is. Any task.
+u32 ORXAPP_GDI_GetShownStringId(void);
 void ORXAPP_GDI_ForgetLastStringId(void);
 
 #ifdef __cplusplus

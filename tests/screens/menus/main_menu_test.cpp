@@ -10,7 +10,9 @@
 #include "gfx/string_ids.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
+#include "support/box_harness.h"
 #include "support/gfx_screen.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -231,6 +233,58 @@ TEST_F(MainMenuTest, OkOnTheIconBarRunsTheFirstRowAndUsbUpdateRunsWithADisk) {
     Select(ORXAPP_MAINMENU_SYSTEM, 4);
     EXPECT_EQ(gBoxes.opened, std::vector<std::string>{"usbupdate"});
     EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), (u32)ORXSTR_PLEASE_WAIT);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr auto kBoxBound = std::chrono::seconds(30);
+
+// The running box's composed screen as the screenshot request writes it.
+std::vector<u32> BoxScreen(const ORXTEST_Box& box) {
+    std::vector<u32> pixels;
+    u32 width = 0, height = 0;
+    const std::string path = box.Root() + "/menu.png";
+    if (!box.Screenshot(path) || !ORXTEST_ReadPng(path, &pixels, &width, &height) || width != 720) pixels.clear();
+    return pixels;
+}
+
+bool FramedIcon(const ORXTEST_Box& box, u32 icon) {
+    const std::vector<u32> screen = BoxScreen(box);
+    return !screen.empty() && (screen[(74 + 35) * 720 + 50 + 110 * (i32)icon - 2] & 0xFFFFFFu) == (kFrame & 0xFFFFFFu);
+}
+
+// MENU on the running box, with the database a scan leaves: the menu on "Channel Tune" with
+// its caption white on black in the caption box; the arrows cycle the icons.
+TEST(MainMenuBoxTest, MenuOpensOnChannelTuneAndRightFromUsbGivesProgram) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone()) << box.Log();
+    ASSERT_TRUE(box.Key("MENU"));
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+    ASSERT_TRUE(ORXTEST_WaitUntil([&box] { return FramedIcon(box, ORXAPP_MAINMENU_CHANNEL_TUNE); }, kBoxBound));
+    const std::vector<u32> screen = BoxScreen(box);
+    ASSERT_FALSE(screen.empty());
+    u32 white = 0, other = 0;
+    for (i32 y = kCaptionY; y < kCaptionY + kCaptionH; ++y) {
+        for (i32 x = kCaptionX; x < kCaptionX + kCaptionW; ++x) {
+            const u32 rgb = screen[y * 720 + x] & 0xFFFFFFu;
+            white += rgb == 0xFFFFFFu;
+            other += rgb != 0xFFFFFFu && rgb != 0;
+        }
+    }
+    EXPECT_GT(white, 30u);
+    EXPECT_LT(other, white * 3) << "white on black, with the font's grey edges only";
+    for (const char* key : {"LEFT", "LEFT"}) ASSERT_TRUE(box.Key(key));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&box] { return FramedIcon(box, ORXAPP_MAINMENU_USB); }, kBoxBound));
+    ASSERT_TRUE(box.Key("RIGHT"));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&box] { return FramedIcon(box, ORXAPP_MAINMENU_PROGRAM); }, kBoxBound));
+    ASSERT_TRUE(box.Key("EXIT"));
+    EXPECT_TRUE(box.WaitStateWord("dialogs", "-", kBoxBound)) << box.State();
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ protected:
         ORXAPP_MAINMENU_RegisterCalls(nullptr);
         ORXFUN_RegisterDispatchCalls(nullptr);
         ORXGEN_RegisterUpperCalls(nullptr);
+        // The next program's tests find no services of these.
+        ForgetMemory();
         SwitchTest::TearDown();
     }
     static void Ui(const std::function<void()>& work) { ASSERT_TRUE(ORXTEST_RunInUi(work)); }
