@@ -91,7 +91,9 @@ TEST_F(FavouritesEditTest, TheMemberListIsCentredByItsCount) {
         u32 white = 0;
         for (i32 y = 148 + 140; y < 148 + 164; ++y)
             for (i32 x = 395; x < 395 + 293; ++x) white += (screen[y * 720 + x] & 0xFFFFFFu) == 0xFFFFFFu;
-        if (c.members == 0) EXPECT_GT(white, 30u);
+        if (c.members == 0) {
+            EXPECT_GT(white, 30u);
+        }
         std::string why;
         EXPECT_TRUE(ORXTEST_MatchGolden(c.golden, 2, &why)) << why;
     }
@@ -146,7 +148,9 @@ TEST_F(FavouritesEditTest, TheFocusAfterARemoval) {
         Press(ORX_VK_KEY_OK);
         EXPECT_EQ(ui2TotalNoOfFavServ, c.members - 1u);
         EXPECT_EQ(FocusId(), c.focus);
-        if (c.focus == ORXAPP_FAVEDIT_FAV_LIST) EXPECT_EQ(FocusedRowOf(ORXAPP_FAVEDIT_FAV_LIST), c.row);
+        if (c.focus == ORXAPP_FAVEDIT_FAV_LIST) {
+            EXPECT_EQ(FocusedRowOf(ORXAPP_FAVEDIT_FAV_LIST), c.row);
+        }
     }
 }
 

@@ -44,8 +44,8 @@ protected:
     }
     void Press(u32 key) {
         ASSERT_EQ(ORXTEST_PostKey(key), 0);
-        if (key == ORX_VK_KEY_LEFT || key == ORX_VK_KEY_RIGHT) ASSERT_TRUE(WaitForTick());
-        else ASSERT_TRUE(ORXTEST_SyncUi());
+        const bool arrow = key == ORX_VK_KEY_LEFT || key == ORX_VK_KEY_RIGHT;
+        ASSERT_TRUE(arrow ? WaitForTick() : ORXTEST_SyncUi());
     }
     // Runs row `row` of `icon` as OK on the sub list does.
     void Select(u32 icon, u32 row) {
