@@ -219,3 +219,26 @@ TEST_F(AudioSetupTest, APlaybackListsTheRecordingsTracks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys that pile up behind EXIT while the three-second save runs: the choice is stored once,
+// and the UI task idles afterwards with the update bracket closed and the remote on (the
+// harness's sync checks both).
+TEST_F(AudioSetupTest, AKeyStormDuringTheSaveLosesNoChoice) {
+    WatchServiceWithTracks(2);
+    Open();
+    Press(ORX_VK_KEY_DOWN);
+    ASSERT_EQ(ORXTEST_PostKey(ORX_VK_KEY_EXIT), 0);
+    const u32 storm[] = {ORX_VK_KEY_UP, ORX_VK_KEY_DOWN, ORX_VK_KEY_OK, ORX_VK_KEY_EXIT, ORX_VK_KEY_LEFT};
+    // Until the UI task's queue refuses them, as the control task's sends would be refused.
+    for (int round = 0; round < 10; ++round)
+        for (u32 key : storm) ORXTEST_PostKey(key);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(Top(), (u32)ORXGFX_NO_DLG_ID);
+    EXPECT_EQ(Stored(0).ui1AudioIndex, 1u);
+    EXPECT_EQ(AudioPid(), (u32)kSecondPid);
+    EXPECT_EQ(ORXAPP_GDI_GetShownStringId(), ORXAPP_NO_POPUP_STRING);
+}
+
+}  // namespace

@@ -273,3 +273,28 @@ TEST_F(ChannelEditTest, AnEmptyDatabaseOpensNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys that pile up behind the save question and the save: the marks are stored as they were
+// when EXIT came, and the UI task idles with the bracket closed and the remote on.
+TEST_F(ChannelEditTest, AKeyStormBehindTheSaveLosesNoMark) {
+    StoreServices();
+    Open();
+    FocusRow(1);
+    Press(ORX_VK_KEY_RED);
+    ASSERT_EQ(ORXTEST_PostKey(ORX_VK_KEY_EXIT), 0);
+    const u32 storm[] = {ORX_VK_KEY_RED, ORX_VK_KEY_GREEN, ORX_VK_KEY_BLUE, ORX_VK_KEY_OK, ORX_VK_KEY_UP,
+                         ORX_VK_KEY_DOWN};
+    // Until the UI task's queue refuses them, as the control task's sends would be refused.
+    for (int round = 0; round < 10; ++round)
+        for (u32 key : storm) ORXTEST_PostKey(key);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(Top(), (u32)ORXGFX_NO_DLG_ID);
+    EXPECT_EQ(gBoxes.questions.size(), 1u);
+    EXPECT_EQ(ByKeys(0, 2).ui1Flags62 & kLocked, kLocked);
+    EXPECT_EQ(ByKeys(0, 2).ui4FavBits, 0x14u);
+    EXPECT_EQ(ByKeys(0, 1).ui1Flags62 & kLocked, 0);
+}
+
+}  // namespace
