@@ -131,8 +131,9 @@ const Row kRows[ORXAPP_MAINMENU_ICONS][kRowsPerIcon] = {
      {kGate11, 0, kNoUsbPopup}},
 };
 
+// After its boxes the USB update only shows popups, which the menu's own tick must outlive.
 bool ShowsPopupOnly(RowAction action) {
-    return action == kNothing || action == kNoUsbPopup || action == kUnknownPopup;
+    return action == kNothing || action == kNoUsbPopup || action == kUnknownPopup || action == kUsbSoftwareUpdate;
 }
 
 ORXGFX_Font Font(u32 size) { return ORXAPP_GetFontHandleBySize(size); }
@@ -261,10 +262,7 @@ void RunAction(RowAction action) {
         case kAutoTune: AutoTune(); return;
         case kFactoryReset: FactoryReset(); return;
         case kUsbSoftwareUpdate: UsbSoftwareUpdate(); return;
-        default:
-            ORXAPP_MAINMENU_DialogStopTimer();
-            RunScreenAction(action);
-            return;
+        default: RunScreenAction(action); return;
     }
 }
 
