@@ -11,6 +11,7 @@
 #include "app/event_bus.h"
 #include "app/control_task.h"
 #include "app/countdown_timers.h"
+#include "app/db_callbacks.h"
 #include "app/layer_services.h"
 #include "app/scan_control.h"
 #include "app/user_dispatch.h"
@@ -259,8 +260,7 @@ void BOOTPROCESS_BuildDBInitParams(ORXDB_InitParams* params) {
     HiSi_LdrdbParamBlock block = {};
     // A failed read leaves the loader words zero.
     if (OR_ReadSTBInfo(&info, &block) != 0) memset(&block, 0, sizeof(block));
-    // The database and EPG notices have no receiver before the application's dispatch exists.
-    *params = ORXDB_BuildInitParams(nullptr, nullptr, DBIF_USERQueryCallBack);
+    *params = ORXDB_BuildInitParams(ORXFUN_DB_EpgUserCallBack, ORXFUN_DataBaseUserCallBack, DBIF_USERQueryCallBack);
     params->ui4DownloadNumber = block.ui4SoftwareVersion;
 }
 

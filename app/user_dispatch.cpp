@@ -6,6 +6,7 @@
 
 #include "app/av_settings.h"
 #include "app/bootprocess.h"
+#include "app/db_callbacks.h"
 #include "app/forced_download.h"
 #include "app/pvr_services.h"
 #include "app/screen_ops.h"
@@ -214,8 +215,9 @@ bool TakesPvrNoticeAsKey(u32 top) {
 }
 
 void DatabaseUpdate(const APPLCOM_Msg& msg) {
-    if (gstUpperCalls.pfDynamicServiceUpdateHandling) gstUpperCalls.pfDynamicServiceUpdateHandling(&msg);
-    if (gstUpperCalls.pfDynamicBatUpdateHandling) gstUpperCalls.pfDynamicBatUpdateHandling(&msg);
+    // Neither frees the bouquet list: the release helper does, after this callback.
+    ORXFUN_DynamicServiceUpdateHandling(&msg);
+    ORXFUN_DynamicBatUpdateHandling(&msg);
     if (!IsRefreshNotice(msg.code)) return;
     APPLCOM_Msg repost = msg;
     repost.msgClass = APPLCOM_CLASS_NOTIFY;

@@ -28,6 +28,10 @@ struct USERPROS_UpperCalls {
     u32 (*pfAudioSetupDialog)(void);                          // ORXAPP_INVOKE_AUDIOSETUP_Dlg
     u32 (*pfSleepTimerDialog)(void);                          // ORXAPP_SLEEPTIMER_Dialog
     u32 (*pfAutoScanDialog)(const ORXAPP_AutoScanParams* request);   // ORXAPP_AUTOSCAN_Dialog
+    // ORXAPP_AUTOSCAN_DialogUIHandling (failed flag), the scan screen's end of a scan: it saves
+    // a successful scan and closes all dialogs. Unset: the scan control saves a successful
+    // scan itself and closes all dialogs.
+    void (*pfAutoScanDialogUIHandling)(u32 failed);
     u32 (*pfEventMsgDialog)(void);                            // ORXAPP_EVENTMSG_Dlg
     // ORXAPP_CONFIRMDLG_Dialog (string id, position or null, flag): 1 for YES.
     u32 (*pfConfirmDialog)(u32 stringId, const ORXGFX_Rect* position, u32 flag);
@@ -35,10 +39,6 @@ struct USERPROS_UpperCalls {
     u32 (*pfPlaybackBannerDialog)(void);                      // ORXAPP_INVOKE_PVRRECPLYBCk_Dlg
     // The wake-up timer action (class 7, code 1, source 8): ORXFUN_WKUPTMR_TimerMessageHandling.
     void (*pfWkupTmrMessageHandling)(const APPLCOM_Msg* msg);
-    // The database's dynamic updates (class 8, source 8): ORXFUN_DynamicServiceUpdateHandling,
-    // then ORXFUN_DynamicBatUpdateHandling, which frees nothing (the release helper does).
-    void (*pfDynamicServiceUpdateHandling)(const APPLCOM_Msg* msg);
-    void (*pfDynamicBatUpdateHandling)(const APPLCOM_Msg* msg);
 };
 
 #ifdef __cplusplus

@@ -6,40 +6,61 @@
 #include "platform/os/os_types.h"
 
 enum ORXGFX_StringId : u32 {
+    ORXSTR_AUTO_TUNE = 2,
+    ORXSTR_MANUAL_TUNE = 3,
     ORXSTR_INFORMATION = 15,
+    ORXSTR_PROGRESS = 25,
     ORXSTR_FAV_ALL = 123,
     ORXSTR_FAV1 = 124,   // FAV2 to FAV8 follow, 125 to 131
     ORXSTR_FAV8 = 131,
+    ORXSTR_FREQUENCY = 172,
+    ORXSTR_SYMBOL_RATE = 173,
+    ORXSTR_MODULATION = 174,
     ORXSTR_16QAM = 179,
     ORXSTR_32QAM = 180,
     ORXSTR_64QAM = 181,
     ORXSTR_128QAM = 182,
     ORXSTR_256QAM = 183,
+    ORXSTR_ON = 191,
+    ORXSTR_OFF = 192,
+    ORXSTR_YES = 195,
+    ORXSTR_NO = 196,
     ORXSTR_PLEASE_WAIT = 199,                // "Please Wait..."
+    ORXSTR_SAVING_PLEASE_WAIT = 202,         // "Saving, Please wait..."
     ORXSTR_FACTORY_RESET_IN_PROGRESS = 203,  // "Factory Reset Inprogress"
     ORXSTR_DATABASE_EMPTY = 207,             // "Service NOT available", shown when nothing is stored
     ORXSTR_DELETE_ALL_IN_PROGRESS = 209,     // "Delete all channel Inprogress"
     ORXSTR_SERVICE_NOT_AVAILABLE = 210,      // "Service NOT available"
     ORXSTR_SW_NOT_AVAILABLE = 211,
+    ORXSTR_INPUT_PASSWORD = 217,
+    ORXSTR_WRONG_PASSWORD = 218,             // "WRONG Password ", its trailing blank kept
     ORXSTR_NO_SERVICE_PLEASE_TUNE = 227,
     ORXSTR_NO_SIGNAL = 228,
     ORXSTR_HD_CHANNEL = 229,
     ORXSTR_DO_YOU_LIKE_TO_SAVE = 256,
+    ORXSTR_SCAN_FAILED = 336,                // "Scan Failed !"
     ORXSTR_BOX_TO_STANDBY = 349,             // "Box go to Standby"
+    ORXSTR_SIGNAL_NOT_LOCKED = 358,          // "Signal not locked, Please check cable or input freq."
     ORXSTR_UNKNOWN = 419,
     ORXSTR_USB_INITIALIZING = 428,           // "USB Initializing.."
     ORXSTR_USB_READY = 429,                  // "USB Ready"
     ORXSTR_USB_REMOVED = 430,                // "USB Removed"
-    ORXSTR_OPERATION_NOT_ALLOWED_PVR = 407,  // "Operation Not Allowed - DVR Function Inprogress"
+    ORXSTR_OPERATION_NOT_ALLOWED_PVR = 407,
+    ORXSTR_GOING_TO_UPGRADE_CARRIER = 451,   // "Going to Upgrade Carrier.."  // "Operation Not Allowed - DVR Function Inprogress"
     ORXSTR_CANNOT_TOGGLE_TV_RADIO = 423,     // "Can not toggle TV/RADIO - Recording Inprogress"
     ORXSTR_UNLOCK_TO_RECORD = 471,           // "Please Unlock the Service to start Recording."
     ORXSTR_UNLOCK_TO_TIMESHIFT = 472,        // "Please Unlock the Service to start Timeshift."
     ORXSTR_DEVICE_INIT_FAILED = 474,
     ORXSTR_UPGRADE_LATEST_SW = 597,          // "Do you want to upgrade th latest S/W ?"
+    ORXSTR_SEARCHING = 772,                  // "Searching... "
+    ORXSTR_NIT_MODE = 784,
+    ORXSTR_TOTAL_CHANNELS = 788,
+    ORXSTR_HELP_EXIT = 789,
+    ORXSTR_HELP_OK = 790,
+    ORXSTR_HELP_BACK = 791,
+    ORXSTR_HELP_DIGITS = 792,                // "0 - 9"
     // The main menu and the service edit screens.
     ORXSTR_CHANNEL_TUNE = 1,
-    ORXSTR_AUTO_TUNE = 2,
-    ORXSTR_MANUAL_TUNE = 3,
     ORXSTR_EPG = 4,
     ORXSTR_PROGRAM = 5,
     ORXSTR_SERVICE_EDIT = 6,
@@ -55,10 +76,6 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_AUDIO_LANGUAGE = 140,
     ORXSTR_AUDIO_TRACK = 141,
     ORXSTR_TV_CHANNELS = 185,
-    ORXSTR_ON = 191,
-    ORXSTR_OFF = 192,
-    ORXSTR_SAVING_PLEASE_WAIT = 202,         // "Saving, Please wait..."
-    ORXSTR_WRONG_PASSWORD = 218,             // "WRONG Password "
     ORXSTR_DELETE_ALL_CHANNELS_QUESTION = 254,
     ORXSTR_FACTORY_RESET_QUESTION = 255,
     ORXSTR_USB = 300,
@@ -75,10 +92,6 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_MEDIA = 761,
     ORXSTR_WEB = 785,
     ORXSTR_INTERNET_SETTINGS = 786,
-    ORXSTR_HELP_EXIT = 789,
-    ORXSTR_HELP_OK = 790,
-    ORXSTR_HELP_BACK = 791,
-    ORXSTR_HELP_DIGITS = 792,                // "0 - 9"
     ORXSTR_USB_SW_UPDATE = 793,
 };
 

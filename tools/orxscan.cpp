@@ -27,7 +27,7 @@ const char kUsage[] =
     "replays the carriers' streams (default 20; the box itself takes it from ORX_TS_SPEED,\n"
     "default 1); the table time-outs shrink by a quarter of it, so every table still comes well\n"
     "within its wait.\n"
-    "--save-flash FILE: after a scan in which every carrier was stored, writes the box's database\n"
+    "--save-flash FILE: after a scan that stored its first carrier, writes the box's database\n"
     "partition \"adb\" holding what it stored to FILE, for a box to start with (FILE is then\n"
     "BOX_FOLDER/flash/adb, for make run var/box/flash/adb). Refused while a box runs in a folder\n"
     "that holds FILE.\n"
@@ -35,8 +35,11 @@ const char kUsage[] =
     "  transponder INDEX freq KHZ sr KS qam N tsid T onid O nid N services COUNT\n"
     "  service TSID SID type tv|radio|other lcn N|- pmt P pcr P video P audio P scrambled yes|no name NAME\n"
     "PIDs are decimal, 8191 for none. Progress, carrier by carrier, and the box's traces go to\n"
-    "stderr. Exit status: 0 every carrier stored, 1 one failed or did not lock (nothing saved) or\n"
-    "the image could not be written, 2 wrong use or a running box.\n";
+    "stderr, and at the end of a NIT scan the line \"orxscan: failed carriers: KHZ ...\" names the\n"
+    "NIT carriers that did not lock or were not stored (their services are absent).\n"
+    "Exit status: 0 the scan stored (its first carrier stored; NIT carriers may have failed),\n"
+    "1 the first carrier failed or did not lock (nothing saved) or the image could not be written,\n"
+    "2 wrong use or a running box.\n";
 constexpr double kMaxSpeed = 1000;
 
 struct Options {
@@ -179,6 +182,17 @@ int SaveIfAsked(const std::string& file) {
     return saved ? 0 : 1;
 }
 
+// A NIT scan stored what it found when its first carrier was stored; the carriers that
+// failed are named.
+bool ReportNitScan(const orxscan::NitScanResult& result) {
+    if (!result.failed.empty()) {
+        std::string list;
+        for (u32 freq : result.failed) list += " " + std::to_string(freq);
+        fprintf(stderr, "orxscan: failed carriers:%s\n", list.c_str());
+    }
+    return result.bStartStored;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -205,7 +219,7 @@ int main(int argc, char** argv) {
         ORXSIM_Carrier chosen = *target;
         ok = carrierFreq ? orxscan::TuneAndCollect(handle, chosen.ui4FreqKhz, chosen.ui4SymbolRateKs,
                                                    orxscan::ModulationCode(chosen.ui4Qam), 1, nullptr)
-                         : orxscan::NitScan(handle, chosen, nullptr);
+                         : ReportNitScan(orxscan::NitScan(handle, chosen, nullptr));
         PrintStore(out);
     }
     const int status = ok ? SaveIfAsked(options.saveFlash) : 1;

@@ -127,21 +127,33 @@ inline bool TuneAndCollect(u32 handle, u32 freq, u32 symbolRate, u32 modulation,
     return true;
 }
 
+// What a NIT scan did: whether the carrier it started on was stored, and the NIT carriers
+// that failed (did not lock or were not stored), in the NIT's order.
+struct NitScanResult {
+    bool bStartStored = false;
+    std::vector<u32> failed;
+};
+
 // The NIT scan: the home carrier with its NIT, then every other carrier the NIT lists, in
-// the NIT's order. True when every carrier was stored.
-inline bool NitScan(u32 handle, const ORXSIM_Carrier& home, std::vector<CarrierTiming>* timings) {
-    if (!TuneAndCollect(handle, home.ui4FreqKhz, home.ui4SymbolRateKs, ModulationCode(home.ui4Qam), 1, timings)) {
-        return false;
-    }
-    bool ok = true;
+// the NIT's order. An entry without a cable delivery descriptor (frequency 0, as operators
+// list the home transport stream) is not tuned: like the home carrier it is already handled.
+inline NitScanResult NitScan(u32 handle, const ORXSIM_Carrier& home, std::vector<CarrierTiming>* timings) {
+    NitScanResult result;
+    result.bStartStored =
+        TuneAndCollect(handle, home.ui4FreqKhz, home.ui4SymbolRateKs, ModulationCode(home.ui4Qam), 1, timings);
+    if (!result.bStartStored) return result;
     u16 listed = ORXDB_GetTotalTsFromNIT();
     std::vector<ORXDB_NitTsEntry> nit(listed);
-    for (u16 i = 0; i < listed; ++i) ok = ORXDB_GetNITData(i, &nit[i]) == 0 && ok;
-    for (const ORXDB_NitTsEntry& e : nit) {
-        if (e.ui4Frequency == home.ui4FreqKhz) continue;
-        ok = TuneAndCollect(handle, e.ui4Frequency, e.ui4SymbolRate, e.ui4Modulation, 0, timings) && ok;
+    for (u16 i = 0; i < listed; ++i) {
+        if (ORXDB_GetNITData(i, &nit[i]) != 0) nit[i].ui4Frequency = 0;
     }
-    return ok;
+    for (const ORXDB_NitTsEntry& e : nit) {
+        if (e.ui4Frequency == 0 || e.ui4Frequency == home.ui4FreqKhz) continue;
+        if (!TuneAndCollect(handle, e.ui4Frequency, e.ui4SymbolRate, e.ui4Modulation, 0, timings)) {
+            result.failed.push_back(e.ui4Frequency);
+        }
+    }
+    return result;
 }
 
 }  // namespace orxscan

@@ -2,6 +2,7 @@
 #include "screens/menus/main_menu.h"
 
 #include "app/av_settings.h"
+#include "app/db_callbacks.h"
 #include "app/scan_control.h"
 #include "app/screen_ops.h"
 #include "app/ui_service_lists.h"
@@ -19,6 +20,7 @@
 #include "platform/os/appl_msg.h"
 #include "screens/menus/channel_edit.h"
 #include "screens/menus/favourites_edit.h"
+#include "screens/menus/manual_scan.h"
 #include "screens/menus/menu_boxes.h"
 #include "screens/menus/parental_control.h"
 
@@ -200,13 +202,12 @@ void StartScanWhenHomeCarrierLocks(bool markAutoTune) {
 
 void AutoTune() {
     CloseEveryDialog();
-    const u32 retuned = gstCalls.pfIsSignalAvailable ? gstCalls.pfIsSignalAvailable() : 1;
-    if (!ORXFUN_IsDataBaseEmpty() && retuned == 0) return;
+    if (!ORXFUN_IsDataBaseEmpty() && ORXFUN_IsSignalAvailable() == 0) return;
     StartScanWhenHomeCarrierLocks(true);
 }
 
 void DeleteAllChannels() {
-    if (gstCalls.pfDeleteAllChannels) gstCalls.pfDeleteAllChannels(1);
+    ORXFUN_DeleteAllChannels(1);
     CloseEveryDialog();
     StartScanWhenHomeCarrierLocks(false);
 }
@@ -238,7 +239,7 @@ void RunScreenAction(RowAction action) {
     switch (action) {
         case kChannelEdit: ORXAPP_CHANEDIT_Dialog(); return;
         case kFavouritesEdit: ORXAPP_FAV_EDIT_Dlg(); return;
-        case kManualTune: OpenScreen(gstCalls.pfManualScanDialog); return;
+        case kManualTune: ORXAPP_MANUALSCAN_Dialog(); return;
         case kUserProfile: OpenScreen(gstCalls.pfUserProfileDialog); return;
         case kStbInfo: OpenScreen(gstCalls.pfStbInfoDialog, 0u); return;
         case kParentalControl: ORXAPP_INVOKE_PARENTAL_CTRL_Dlg(); return;

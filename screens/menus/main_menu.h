@@ -34,7 +34,6 @@ enum ORXAPP_MainMenuIcon : u32 {
 // (ORXAPP_MAINMENU_RegisterCalls). An unset entry leaves its row doing nothing after its
 // checks; the USB software update without its entries finds no disk ("No USB").
 struct ORXAPP_MainMenuCalls {
-    u32 (*pfManualScanDialog)(void);         // ORXAPP_MANUALSCAN_Dialog
     u32 (*pfUserProfileDialog)(void);        // ORXAPP_INVOKE_USERPROFILE_Dlg
     u32 (*pfStbInfoDialog)(u32 mode);        // ORXAPP_STBINFO_Dialog
     u32 (*pfSignalLevelDialog)(void);        // ORXAPP_SIGLEVEL_Dialog
@@ -43,11 +42,6 @@ struct ORXAPP_MainMenuCalls {
     u32 (*pfWakeupTimerDialog)(void);        // ORXAPP_WKUPTIMER_Dialog
     u32 (*pfCheckUSBStatus)(void);           // Z5_CheckUSBStatus: ORXAPP_USB_NOT_CONNECTED without a disk
     u32 (*pfApplUSBupdated)(void);           // Z5_ApplUSBupdated
-    // ORXFUN_IsSignalAvailable: re-tunes the current carrier; 1 when the tuner took it.
-    // Unset: taken as accepted.
-    u32 (*pfIsSignalAvailable)(void);
-    // ORXFUN_DeleteAllChannels (with-message flag). Unset: the row deletes nothing.
-    u32 (*pfDeleteAllChannels)(u32 withMessage);
 };
 
 #ifdef __cplusplus

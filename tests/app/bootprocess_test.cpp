@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/countdown_timers.h"
+#include "app/db_callbacks.h"
 #include "app/screen_ops.h"
 #include "app/service_switching.h"
 #include "db/db_manager.h"
@@ -157,8 +158,9 @@ TEST_F(LoaderInitTest, LoaderSoftwareVersionIsTheDownloadNumber) {
     memset(&params, 0xAB, sizeof(params));
     BOOTPROCESS_BuildDBInitParams(&params);
     EXPECT_EQ(params.ui4DownloadNumber, 0x00020305u);
-    // The rest is the database's own default record with the query callback.
-    ORXDB_InitParams expected = ORXDB_BuildInitParams(nullptr, nullptr, params.pfQueryCallback);
+    // The rest is the database's own default record with the application's callbacks.
+    ORXDB_InitParams expected =
+        ORXDB_BuildInitParams(ORXFUN_DB_EpgUserCallBack, ORXFUN_DataBaseUserCallBack, params.pfQueryCallback);
     expected.ui4DownloadNumber = params.ui4DownloadNumber;
     EXPECT_NE(params.pfQueryCallback, nullptr);
     EXPECT_EQ(memcmp(&params, &expected, sizeof(params)), 0);

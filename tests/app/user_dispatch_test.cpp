@@ -51,8 +51,6 @@ USERPROS_UpperCalls FakeScreens() {
     s.pfHelpMenuDialog = [] { Opened("help"); return 0u; };
     s.pfPlaybackBannerDialog = [] { Opened("playbanner"); return 0u; };
     s.pfWkupTmrMessageHandling = [](const APPLCOM_Msg* m) { Opened("wakeup " + Num(m->code)); };
-    s.pfDynamicServiceUpdateHandling = [](const APPLCOM_Msg* m) { Opened("svcupdate " + Num(m->code)); };
-    s.pfDynamicBatUpdateHandling = [](const APPLCOM_Msg* m) { Opened("batupdate " + Num(m->code)); };
     return s;
 }
 
@@ -232,8 +230,8 @@ TEST_F(UserDispatchTest, ExceptionCallbackAppliesAndRepostsForTheScreenOnTop) {
         u32 repostClass;   // 0: nothing re-posted
     };
     const Row rows[] = {
-        {"a list change refreshes open lists", APPLCOM_SRC_DB, 5, ORXGFX_NO_DLG_ID, {"svcupdate 5", "batupdate 5"}, 7},
-        {"a PMT change is only applied", APPLCOM_SRC_DB, 16, ORXGFX_NO_DLG_ID, {"svcupdate 16", "batupdate 16"}, 0},
+        {"a list change refreshes open lists", APPLCOM_SRC_DB, 5, ORXGFX_NO_DLG_ID, {}, 7},
+        {"a bouquet deletion is only applied", APPLCOM_SRC_DB, 16, ORXGFX_NO_DLG_ID, {}, 0},
         {"nothing over the automatic scan", APPLCOM_SRC_DB, 5, ORXDLG_AUTO_SCAN, {}, 0},
         {"a PVR notice reaches the playback banner as a key", APPLCOM_SRC_PVR, 257, ORXDLG_PLAYBACK_BANNER,
          {"pvrnotice 257"}, 4},

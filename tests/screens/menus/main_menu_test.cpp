@@ -7,7 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "app/scan_control.h"
 #include "gfx/string_ids.h"
+#include "platform/chipsim/network.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
 #include "support/box_harness.h"
@@ -175,7 +177,7 @@ TEST_F(MainMenuTest, RowsWithTheirGatesAndEffects) {
         {"favourites edit, no list offers it", 0, 2, 0, kIdle, 0, 1, 1, 0, {}, none, {}, ORXDLG_FAVOURITES_EDIT},
         {"delete all asks its PIN and question", 0, 3, 0, kIdle, 0, 1, 0, 1, {ORXSTR_DELETE_ALL_CHANNELS_QUESTION}, none,
          {}, menu},
-        {"Manual Tune", 1, 1, 0, kIdle, 0, 1, 1, 0, {}, none, {"manualscan"}, menu},
+        {"Manual Tune", 1, 1, 0, kIdle, 0, 1, 1, 0, {}, none, {}, ORXDLG_MANUAL_SCAN},
         {"Channel Tune's System row finds no USB", 1, 2, 0, kIdle, 0, 1, 1, 0, {}, ORXSTR_NO_USB, {}, menu},
         {"System Options", 2, 0, 0, kIdle, 0, 1, 1, 0, {}, none, {"userprofile"}, menu},
         {"Information opens during a recording", 2, 1, 0, kRecording, 0, 1, 1, 0, {}, none, {"stbinfo"}, menu},
@@ -208,25 +210,28 @@ TEST_F(MainMenuTest, RowsWithTheirGatesAndEffects) {
         gFakePvr.recording = c.pvr == kRecording;
         gBoxes.pinAnswer = c.pinAnswer;
         gBoxes.confirmAnswer = c.confirmAnswer;
-        gBoxes.signal = 0;
+        ORXSIM_TunerSetSignalPresent(0);
         Select(c.icon, c.row);
+        ORXSIM_TunerSetSignalPresent(1);
         EXPECT_EQ(gBoxes.pinY.size(), c.pins);
         for (i32 y : gBoxes.pinY) EXPECT_EQ(y, 230);
         EXPECT_EQ(gBoxes.questions, c.questions);
         EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), c.popup);
         EXPECT_EQ(gBoxes.opened, c.opened);
         EXPECT_EQ(Top(), c.top);
+        EXPECT_EQ(IsAtuoScanInitiated, 0u) << "no scan starts without the home carrier";
     }
 }
 
 TEST_F(MainMenuTest, OkOnTheIconBarRunsTheFirstRowAndUsbUpdateRunsWithADisk) {
     StoreFour();
-    gBoxes.signal = 0;
     gu4MLFocusedCell = ORXAPP_MAINMENU_CHANNEL_TUNE;
     Open();
-    Press(ORX_VK_KEY_OK);   // "Auto Tune": services stored, no signal: every dialog closed
+    Press(ORX_VK_KEY_OK);   // "Auto Tune": every dialog closed, the home carrier locks: a scan
     EXPECT_EQ(gBoxes.pinY.size(), 1u);
     EXPECT_EQ(Top(), (u32)ORXGFX_NO_DLG_ID);
+    EXPECT_EQ(IsAtuoScanInitiated, 1u);
+    IsAtuoScanInitiated = 0;
 
     gBoxes = FakeBoxes{};
     gBoxes.usbStatus = 0;

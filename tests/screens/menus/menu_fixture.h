@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/scan_control.h"
 #include "app/screen_ops.h"
 #include "app/switch_fixture.h"
 #include "app/user_dispatch.h"
@@ -23,13 +24,11 @@ struct FakeBoxes {
     std::vector<u32> questions;         // the confirmation boxes' string ids
     std::vector<std::string> opened;    // the later screens and actions the menu reached
     u32 usbStatus = ORXAPP_USB_NOT_CONNECTED;
-    u32 signal = 1;
 };
 inline FakeBoxes gBoxes;
 
 inline ORXAPP_MainMenuCalls FakeMenuCalls() {
     ORXAPP_MainMenuCalls c = {};
-    c.pfManualScanDialog = [] { gBoxes.opened.push_back("manualscan"); return 0u; };
     c.pfUserProfileDialog = [] { gBoxes.opened.push_back("userprofile"); return 0u; };
     c.pfStbInfoDialog = [](u32) { gBoxes.opened.push_back("stbinfo"); return 0u; };
     c.pfSignalLevelDialog = [] { gBoxes.opened.push_back("siglevel"); return 0u; };
@@ -38,8 +37,6 @@ inline ORXAPP_MainMenuCalls FakeMenuCalls() {
     c.pfWakeupTimerDialog = [] { gBoxes.opened.push_back("wakeuptimer"); return 0u; };
     c.pfCheckUSBStatus = [] { return gBoxes.usbStatus; };
     c.pfApplUSBupdated = [] { gBoxes.opened.push_back("usbupdate"); return 0u; };
-    c.pfIsSignalAvailable = [] { return gBoxes.signal; };
-    c.pfDeleteAllChannels = [](u32) { gBoxes.opened.push_back("deleteall"); return 0u; };
     return c;
 }
 
@@ -49,6 +46,8 @@ protected:
         SwitchTest::SetUp();
         ORXTEST_StartUi();
         ORXTEST_ResetUi();
+        // A known screen whatever ran before (the watermark area included).
+        ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
         gBoxes = FakeBoxes{};
         ORXGEN_UpperCalls upper = {};
         upper.pfPasswordDialog = [](u32, const ORXGFX_Rect* at, u32 force) {
@@ -72,6 +71,7 @@ protected:
         ORXAPP_UBSetChannelLock(0);   // On
         ORXAPP_GDI_ForgetLastStringId();
         gu4MLFocusedCell = ORXAPP_MAINMENU_CHANNEL_TUNE;
+        IsAtuoScanInitiated = 0;
     }
     void TearDown() override {
         ORXTEST_ResetUi();
