@@ -3,6 +3,11 @@
 // list change that rebuilds the lists under an open screen.
 #include "screens/menus/channel_edit.h"
 
+#include <stdio.h>
+
+#include <chrono>
+#include <string>
+
 #include "app/service_switching.h"
 #include "db/records.h"
 #include "db/service_lists.h"
@@ -10,6 +15,7 @@
 #include "platform/chipsim/hi_flash.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
+#include "support/box_harness.h"
 #include "support/gfx_screen.h"
 
 namespace {
@@ -295,6 +301,58 @@ TEST_F(ChannelEditTest, AKeyStormBehindTheSaveLosesNoMark) {
     EXPECT_EQ(ByKeys(0, 2).ui1Flags62 & kLocked, kLocked);
     EXPECT_EQ(ByKeys(0, 2).ui4FavBits, 0x14u);
     EXPECT_EQ(ByKeys(0, 1).ui1Flags62 & kLocked, 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr auto kBoxBound = std::chrono::seconds(30);
+
+std::string AdbListing(const ORXTEST_Box& box) {
+    const std::string command = ORXTEST_ToolPath("orxadb") + " " + box.HostPath("/flash/adb");
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[512];
+        while (fgets(line, sizeof line, p)) out += line;
+        pclose(p);
+    }
+    return out;
+}
+
+bool LockedInAdb(const ORXTEST_Box& box, const std::string& name) {
+    const std::string listing = AdbListing(box);
+    const size_t at = listing.find("\"" + name + "\"");
+    if (at == std::string::npos) return false;
+    const size_t end = listing.find('\n', at);
+    return listing.substr(at, end - at).find(" locked") != std::string::npos;
+}
+
+// From the menu on the running box: "Service Edit", RED on "Orvex Two", EXIT and YES in the
+// real confirmation box. Decoding stops while the screen is open and the same PIDs come back;
+// the lock is in the "adb" partition.
+TEST(ChannelEditBoxTest, RedExitYesStoresTheLockAndDecodingComesBack) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone()) << box.Log();
+    ASSERT_TRUE(box.WaitStateWord("av", "0x200/0x201", kBoxBound)) << box.State();
+    for (const char* key : {"MENU", "LEFT", "DOWN", "DOWN", "OK"}) {
+        ASSERT_TRUE(box.Key(key));
+        if (std::string(key) == "MENU") ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+    }
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "19", kBoxBound)) << box.State();
+    EXPECT_TRUE(box.WaitStateWord("av", "-", kBoxBound)) << box.State();
+    EXPECT_FALSE(LockedInAdb(box, "Orvex Two"));
+    for (const char* key : {"DOWN", "RED", "EXIT"}) ASSERT_TRUE(box.Key(key));
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "95", kBoxBound)) << box.State();
+    for (const char* key : {"LEFT", "OK"}) ASSERT_TRUE(box.Key(key));
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+    EXPECT_TRUE(box.WaitStateWord("av", "0x200/0x201", kBoxBound)) << box.State();
+    EXPECT_TRUE(LockedInAdb(box, "Orvex Two")) << AdbListing(box);
+    EXPECT_FALSE(LockedInAdb(box, "Orvex One"));
 }
 
 }  // namespace
