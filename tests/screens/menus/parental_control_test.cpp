@@ -4,6 +4,10 @@
 
 #include <string.h>
 
+#include <chrono>
+#include <initializer_list>
+#include <string>
+
 #include "app/service_switching.h"
 #include "db/user_settings.h"
 #include "gfx/images.h"
@@ -11,6 +15,7 @@
 #include "platform/chipsim/hi_flash.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
+#include "support/box_harness.h"
 #include "support/gfx_screen.h"
 
 namespace {
@@ -195,6 +200,43 @@ TEST_F(ParentalControlTest, DecodingStopsWhileOpenAndRestartsAtExit) {
     ORXTEST_ResetUi();
     ASSERT_TRUE(ORXSIM_AvplayGetState(hAvplay, &s));
     EXPECT_NE(s.ui4RunningChannels, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr auto kBoxBound = std::chrono::seconds(30);
+
+void Keys(const ORXTEST_Box& box, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) ASSERT_TRUE(box.Key(key));
+}
+
+// On the running box: Parental Guidence behind its own PIN, the channel lock switched Off and
+// OK; from then on "Service Edit" asks the PIN too, and the master PIN passes. No PIN ever
+// reaches the trace.
+TEST(ParentalControlBoxTest, ChannelLockOffSwitchesTheMenuLockOn) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone()) << box.Log();
+    Keys(box, {"MENU"});
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+    Keys(box, {"RIGHT", "DOWN", "DOWN", "DOWN", "DOWN", "OK"});   // System, "Parental Guidence"
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "98", kBoxBound)) << box.State();
+    Keys(box, {"5", "8", "6", "0"});
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "42", kBoxBound)) << box.State();
+    Keys(box, {"RIGHT", "OK"});   // "Off", saved without a question
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+
+    Keys(box, {"LEFT", "LEFT", "DOWN", "DOWN", "OK"});   // Program, "Service Edit"
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "98", kBoxBound)) << box.State();
+    Keys(box, {"4", "9", "1", "3"});
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "19", kBoxBound)) << box.State();
+    const std::string log = box.Log();
+    for (const char* pin : {"5860", "4913"}) EXPECT_EQ(log.find(pin), std::string::npos) << pin;
 }
 
 }  // namespace
