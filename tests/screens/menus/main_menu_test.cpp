@@ -225,9 +225,12 @@ TEST_F(MainMenuTest, RowsWithTheirGatesAndEffects) {
 
 TEST_F(MainMenuTest, OkOnTheIconBarRunsTheFirstRowAndUsbUpdateRunsWithADisk) {
     StoreFour();
+    // The home carrier locks within the shortened lock wait.
+    ORXSIM_TunerSetLockDelayMs(0);
     gu4MLFocusedCell = ORXAPP_MAINMENU_CHANNEL_TUNE;
     Open();
     Press(ORX_VK_KEY_OK);   // "Auto Tune": every dialog closed, the home carrier locks: a scan
+    ORXSIM_TunerSetLockDelayMs(150);
     EXPECT_EQ(gBoxes.pinY.size(), 1u);
     EXPECT_EQ(Top(), (u32)ORXGFX_NO_DLG_ID);
     EXPECT_EQ(IsAtuoScanInitiated, 1u);
