@@ -5,6 +5,7 @@
 
 #include "app/av_settings.h"
 #include "db/bouquets.h"
+#include "db/records.h"
 #include "db/service_lists.h"
 #include "db/switching.h"
 #include "db/user_db.h"
@@ -88,12 +89,26 @@ void TakeFavourites(const ORXDB_ServiceInfo& row, const ORXDB_ServiceInfo& befor
     stored->ui1Flags63 = (u8)((stored->ui1Flags63 & ~ORXDB_SVC_FLAG63_FAVOURITE) | FavouriteBitOf(row));
 }
 
+// The stored position of a copy entry's own service (its carrier and programme number): a
+// dynamic update may have rebuilt the lists since the copy was made, and the row's index in
+// them may name another service by now. False when the service is gone.
+bool StoredPositionOf(const ORXDB_ServiceInfo& entry, u16* position, ORXDB_ServiceInfo* stored) {
+    u16 total = 0;
+    ORXDB_GetTotalNoOfDigitalServices(&total);
+    for (u16 n = ORXDBMGR_GetTpServStrtIndex(0, entry.ui2TpIndex); n < total; ++n) {
+        if (ORXDB_GetServiceInfo(0, n, stored) != ORX_OK || stored->ui2TpIndex != entry.ui2TpIndex) return false;
+        if (stored->ui2ProgNo != entry.ui2ProgNo) continue;
+        *position = n;
+        return true;
+    }
+    return false;
+}
+
 void WriteBackRow(u32 row) {
+    const ORXDB_ServiceInfo& entry = gstList.pstCopy[row];
     u16 position = 0;
     ORXDB_ServiceInfo stored;
-    if (ORXDB_GetTSDServicePosition(&position, (u16)row) != ORX_OK) return;
-    if (ORXDB_GetServiceInfo(0, position, &stored) != ORX_OK) return;
-    const ORXDB_ServiceInfo& entry = gstList.pstCopy[row];
+    if (!StoredPositionOf(entry, &position, &stored)) return;
     const u8 userFlags = ORXDB_SVC_FLAG_LOCKED | ORXDB_SVC_FLAG_SKIPPED;
     const ORXDB_ServiceInfo before = gstList.pstEdit ? gstList.pstEdit[row] : stored;
     stored.ui1Flags62 = (u8)((stored.ui1Flags62 & ~userFlags) | (entry.ui1Flags62 & userFlags));
@@ -101,9 +116,10 @@ void WriteBackRow(u32 row) {
     ORXDB_UpdateServiceDataInTSDB(0, position, &stored);
 }
 
+// Every entry of the copy, however many services the current lists hold by now.
 void WriteBackRows() {
-    const u32 n = RowsOfCurrentMode();
-    for (u32 row = 0; row < n; ++row) WriteBackRow(row);
+    if (!gstList.pstCopy) return;
+    for (u32 row = 0; row < gstList.ui2Count; ++row) WriteBackRow(row);
 }
 
 bool StoredServiceOfModeMatches(u32 mode, bool (*matches)(const ORXDB_ServiceInfo&, u16), u16 number) {

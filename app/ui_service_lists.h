@@ -64,7 +64,9 @@ u32 ORXFUN_CheckIsServiceFAVUpdateNeeded(void);
 // popup meanwhile). Favourites: a row whose favourite bit and mask are as they were (the edit
 // copy, or the stored record without one) keeps the stored bit and mask, so groups the user
 // did not touch survive; a changed mask alone is stored; a row newly marked keeps its mask
-// and joins group 1; a row unmarked stores neither. Without a copy nothing is written.
+// and joins group 1; a row unmarked stores neither. Without a copy nothing is written. Each
+// entry is written to its own service (carrier and programme number), found anew, so lists
+// rebuilt meanwhile move no mark to another service; an entry whose service is gone is skipped.
 void ORXFUN_UpdateServiceInfo(void);
 // The write-back and the save of the whole database.
 void ORXFUN_UpdateChannelEditLockUnLockInfoInDB(void);

@@ -16,6 +16,7 @@
 #pragma GCC diagnostic pop
 
 #include "gfx/dialog.h"
+#include "gfx/strings_fonts_popups.h"
 #include "gfx/text.h"
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sandbox.h"

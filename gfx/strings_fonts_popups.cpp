@@ -848,6 +848,10 @@ ORXGFX_SavedImg* hGDIImageInfo = ORXAPP_NO_SAVED_SCREEN;
 
 namespace {
 
+// The popup shown last, read by other tasks (the host tools' thread, tests); it stays after
+// the erase, unlike the one on the screen below.
+std::atomic<u32> gui4LastPopupStringId{ORXAPP_NO_POPUP};
+
 constexpr u32 kPopupWhite = 0xFFFFFFFFu;
 constexpr u32 kPopupBlack = 0xFF000000u;
 constexpr i32 kNarrowText = 180;
@@ -918,6 +922,7 @@ int ShowPopup(ORXGFX_Vp* area, const ORXGFX_Rect& r, const char* text) {
 int ShowStringPopup(ORXGFX_Vp* area, ORXGFX_Rect* store, const ORXAPP_GdiPosition* pos, u32 id) {
     const char* text = ORXAPP_GetStringByID(id);
     if (!text) return ORX_BAD_PARAM;
+    gui4LastPopupStringId.store(id);
     ORXGFX_Rect r = DefaultPopupRect(text);
     ApplyPosition(&r, pos);
     PlaceByScreen(&r, pos, id);
@@ -983,6 +988,10 @@ u32 ORXGFX_ConvertEngStaticText2Unicode(const u8* text, u8* buffer) {
     }
     return bytes;
 }
+
+u32 ORXAPP_GDI_GetLastStringId(void) { return gui4LastPopupStringId.load(); }
+
+void ORXAPP_GDI_ForgetLastStringId(void) { gui4LastPopupStringId.store(ORXAPP_NO_POPUP); }
 
 int ORXAPP_GDI_DrawGDIMessage(const ORXAPP_GdiPosition* pos, u32 stringId) {
     return ShowStringPopup(hVpHandle, &gstGDIRect, pos, stringId);

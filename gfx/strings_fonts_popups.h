@@ -68,6 +68,10 @@ int ORXAPP_GDI_FreeImageMemory(void);
 #define ORXAPP_NO_POPUP 0xFFFFFFFFu
 #define ORXAPP_POPUP_USER_TEXT 0xFFFFFFFEu
 u32 ORXAPP_GDI_GetShownPopupId(void);
+// The string id of the popup shown last (it stays after the erase), ORXAPP_NO_POPUP before
+// any or after the forget; what the host's tools and tests read of the user's view. Any task.
+u32 ORXAPP_GDI_GetLastStringId(void);
+void ORXAPP_GDI_ForgetLastStringId(void);
 
 #ifdef __cplusplus
 }

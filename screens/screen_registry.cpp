@@ -4,8 +4,10 @@
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
+#include "screens/menus/audio_setup.h"
 #include "screens/menus/auto_scan.h"
 #include "screens/menus/confirm_box.h"
+#include "screens/menus/main_menu.h"
 #include "screens/menus/pin_box.h"
 #include "screens/viewing/event_message.h"
 
@@ -18,6 +20,9 @@ void RegisterDispatchScreens() {
     calls.pfConfirmDialog = ORXAPP_CONFIRMDLG_Dialog;
     calls.pfAutoScanDialog = ORXAPP_AUTOSCAN_Dialog;
     calls.pfAutoScanDialogUIHandling = ORXAPP_AUTOSCAN_DialogUIHandling;
+    calls.pfMainMenu = ORXAPP_VTRA_Mainmenu;
+    calls.pfFocusMainMenuUsbIcon = ORXAPP_MAINMENU_FocusPvrCell;
+    calls.pfAudioSetupDialog = ORXAPP_INVOKE_AUDIOSETUP_Dlg;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 

@@ -155,14 +155,20 @@ std::vector<Bytes> Pat(dvbpsi_t* h, const Carrier& c) {
     return out;
 }
 
+// An MPEG audio stream with its ISO 639 language descriptor (code, then audio type 0).
+void AddAudio(dvbpsi_pmt_t* pmt, uint16_t pid, const char* language) {
+    dvbpsi_pmt_es_t* es = dvbpsi_pmt_es_add(pmt, 0x03, pid);
+    uint8_t lang[4] = {(uint8_t)language[0], (uint8_t)language[1], (uint8_t)language[2], 0};
+    dvbpsi_pmt_es_descriptor_add(es, 0x0A, 4, lang);
+}
+
 std::vector<Bytes> Pmt(dvbpsi_t* h, const Carrier& c, size_t i) {
     const Service& s = c.services[i];
     dvbpsi_pmt_t pmt;
     dvbpsi_pmt_init(&pmt, s.id, 1, true, orxnet::PcrPid(s, i));
     if (!IsRadio(s)) dvbpsi_pmt_es_add(&pmt, 0x02, VideoPid(i));
-    dvbpsi_pmt_es_t* es = dvbpsi_pmt_es_add(&pmt, 0x03, AudioPid(i));
-    uint8_t lang[4] = {'e', 'n', 'g', 0};
-    dvbpsi_pmt_es_descriptor_add(es, 0x0A, 4, lang);
+    AddAudio(&pmt, AudioPid(i), orxnet::kFirstAudioLanguage);
+    if (orxnet::HasSecondAudio(s)) AddAudio(&pmt, orxnet::SecondAudioPid(i), orxnet::kSecondAudioLanguage);
     std::vector<Bytes> out = TakeSections(dvbpsi_pmt_sections_generate(h, &pmt));
     dvbpsi_pmt_empty(&pmt);
     return out;
@@ -436,6 +442,12 @@ bool WriteCarrier(const std::string& path, const Carrier& c, uint16_t software, 
         a.streamId = 0xC0;
         a.pcr = radio;
         streams.push_back(a);
+        if (orxnet::HasSecondAudio(c.services[i])) {
+            a.pid = orxnet::SecondAudioPid(i);
+            a.streamId = 0xC1;
+            a.pcr = false;
+            streams.push_back(a);
+        }
     }
     double rate = 0;
     for (const Stream& s : streams) {

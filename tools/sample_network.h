@@ -75,6 +75,15 @@ inline uint16_t AudioPid(size_t i) { return (uint16_t)(0x201 + 0x10 * i); }
 inline bool IsRadio(const Service& s) { return s.type == 0x02; }
 inline uint16_t PcrPid(const Service& s, size_t i) { return IsRadio(s) ? AudioPid(i) : VideoPid(i); }
 
+// "Orvex Two" on the home carrier sends a second audio track, so the audio setup can switch
+// tracks on the running box: English on the first PID, Hindi on the next one.
+const uint16_t kTwoTrackServiceId = 2;
+const char kFirstAudioLanguage[] = "eng";
+const char kSecondAudioLanguage[] = "hin";
+inline bool HasSecondAudio(const Service& s) { return s.id == kTwoTrackServiceId && !IsRadio(s); }
+inline uint16_t SecondAudioPid(size_t i) { return (uint16_t)(AudioPid(i) + 1); }
+inline size_t AudioTracks(const Service& s) { return HasSecondAudio(s) ? 2 : 1; }
+
 }  // namespace orxnet
 
 #endif

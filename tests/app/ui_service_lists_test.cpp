@@ -156,6 +156,47 @@ TEST_F(UiServiceListsTest, LockAndSkipEditsAreWrittenAndDetected) {
               ORXDB_SVC_FLAG_LOCKED | ORXDB_SVC_FLAG_SKIPPED);
 }
 
+// The store changes under a copy (a dynamic update removed or added services and the lists
+// were built again): each row's marks reach the service the row showed, by its carrier and
+// programme number; a row whose service is gone writes nothing.
+TEST_F(UiServiceListsTest, EditsReachTheirOwnServicesAfterTheListsWereRebuilt) {
+    struct Case {
+        const char* what;
+        void (*change)();
+        std::vector<u16> lockedProgs;
+    };
+    const Case cases[] = {
+        {"a service before the marked one is gone",
+         [] { ASSERT_EQ(ORXDB_DeleteServiceDataInTSDB(0, 0), 0); }, {12}},
+        {"the marked service itself is gone", [] { ASSERT_EQ(ORXDB_DeleteServiceDataInTSDB(0, 1), 0); }, {}},
+        {"a service was added on another carrier",
+         [] {
+             ORXDB_ServiceInfo extra = {};
+             extra.ui2ProgNo = 21;
+             extra.ui2Lcn = Net(0);
+             ORXDB_TransponderInfo tp = DbTestCarrier(1);
+             ASSERT_EQ(ORXDB_AppendTransponder(&tp, &extra, 1), 0);
+         },
+         {12}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetMemory();
+        StoreTv({{0, 11, 0, Net(1)}, {0, 12, 0, Net(2)}, {0, 13, 0, Net(3)}});
+        ASSERT_EQ(ORXFUN_BrowserNormalServiceList(nullptr, 1), 0u);
+        ORXFUN_SetLockedStatusForService(1);   // programme 12
+        c.change();
+        ASSERT_EQ(ORXDB_BuildAllList(1), 0);
+        ORXFUN_UpdateServiceInfo();
+        u16 stored = 0;
+        ORXDB_GetTotalNoOfDigitalServices(&stored);
+        std::vector<u16> locked;
+        for (u16 n = 0; n < stored; ++n)
+            if (Stored(n).ui1Flags62 & ORXDB_SVC_FLAG_LOCKED) locked.push_back(Stored(n).ui2ProgNo);
+        EXPECT_EQ(locked, c.lockedProgs);
+    }
+}
+
 TEST_F(UiServiceListsTest, WithoutACopyNothingIsWrittenBack) {
     StoreTv({{0, 11, 0, Net(1), ORXDB_SVC_FLAG_LOCKED, 0x6}});
     ORXFUN_UpdateServiceInfo();

@@ -109,8 +109,11 @@ void SampleNetworkTest::CheckServices(const Carrier& c, std::vector<SiSectionSet
         EXPECT_EQ(svc.ui2PmtPid, orxnet::PmtPid(i));
         EXPECT_EQ(svc.ui2PcrPid, orxnet::PcrPid(s, i));
         EXPECT_EQ(svc.ui2VideoPid, orxnet::IsRadio(s) ? 0 : orxnet::VideoPid(i));
-        ASSERT_EQ(svc.ui2AudioCount, 1);
+        ASSERT_EQ(svc.ui2AudioCount, orxnet::AudioTracks(s));
         EXPECT_EQ(svc.aui2AudioPids[0], orxnet::AudioPid(i));
+        if (orxnet::HasSecondAudio(s)) {
+            EXPECT_EQ(svc.aui2AudioPids[1], orxnet::SecondAudioPid(i));
+        }
         EXPECT_EQ(svc.ui4AudioWord & 0x1FFF, orxnet::AudioPid(i));
     }
 }
