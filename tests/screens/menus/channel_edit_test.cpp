@@ -343,11 +343,11 @@ TEST(ChannelEditBoxTest, RedExitYesStoresTheLockAndDecodingComesBack) {
         ASSERT_TRUE(box.Key(key));
         if (std::string(key) == "MENU") ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
     }
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "19", kBoxBound)) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "19,1", kBoxBound)) << box.State();
     EXPECT_TRUE(box.WaitStateWord("av", "-", kBoxBound)) << box.State();
     EXPECT_FALSE(LockedInAdb(box, "Orvex Two"));
     for (const char* key : {"DOWN", "RED", "EXIT"}) ASSERT_TRUE(box.Key(key));
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "95", kBoxBound)) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "95,19,1", kBoxBound)) << box.State();
     for (const char* key : {"LEFT", "OK"}) ASSERT_TRUE(box.Key(key));
     ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
     EXPECT_TRUE(box.WaitStateWord("av", "0x200/0x201", kBoxBound)) << box.State();

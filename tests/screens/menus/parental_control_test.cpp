@@ -225,16 +225,16 @@ TEST(ParentalControlBoxTest, ChannelLockOffSwitchesTheMenuLockOn) {
     Keys(box, {"MENU"});
     ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
     Keys(box, {"RIGHT", "DOWN", "DOWN", "DOWN", "DOWN", "OK"});   // System, "Parental Guidence"
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "98", kBoxBound)) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "98,1", kBoxBound)) << box.State();
     Keys(box, {"5", "8", "6", "0"});
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "42", kBoxBound)) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "42,1", kBoxBound)) << box.State();
     Keys(box, {"RIGHT", "OK"});   // "Off", saved without a question
     ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
 
     Keys(box, {"LEFT", "LEFT", "DOWN", "DOWN", "OK"});   // Program, "Service Edit"
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "98", kBoxBound)) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "98,1", kBoxBound)) << box.State();
     Keys(box, {"4", "9", "1", "3"});
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "19", kBoxBound)) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "19,1", kBoxBound)) << box.State();
     const std::string log = box.Log();
     for (const char* pin : {"5860", "4913"}) EXPECT_EQ(log.find(pin), std::string::npos) << pin;
 }
