@@ -4,7 +4,11 @@
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
+#include "screens/viewing/channel_banner.h"
+#include "screens/viewing/channel_list.h"
+#include "screens/viewing/direct_entry.h"
 #include "screens/viewing/event_message.h"
+#include "screens/viewing/volume_banner.h"
 
 namespace {
 
@@ -12,18 +16,24 @@ void RegisterDispatchScreens() {
     USERPROS_UpperCalls calls = {};
     ORXFUN_GetDispatchCalls(&calls);
     calls.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
+    calls.pfChanBanDialog = ORXAPP_CHANBAN_Dialog;
+    calls.pfChanListDialog = ORXAPP_CHANLIST_Dialog;
+    calls.pfDirEntryDialog = ORXAPP_DIRENTRY_Dialog;
+    calls.pfVolumeHandling = ORXAPP_VolumeHandling;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
 void RegisterSharedOperationScreens() {
     ORXGEN_UpperCalls calls = {};
     ORXGEN_GetUpperCalls(&calls);
+    calls.pfDirectEntryDialog = ORXAPP_DIRENTRY_Dialog;
     ORXGEN_RegisterUpperCalls(&calls);
 }
 
 void RegisterDrawingScreens() {
     ORXGFX_AppServices services = {};
     ORXGFX_GetAppServices(&services);
+    services.pfChanBanUpdateInfoOnDisplay = ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay;
     ORXGFX_RegisterAppServices(&services);
 }
 
