@@ -1,0 +1,179 @@
+// The channel banner in the real UI task over a stored database: the selection moves without
+// switching and the one switch at the key's release, BACK, the PIN for a locked service, the
+// keys that close it, key-up reporting, its boxes where the layout puts them, and the mute icon
+// that its exit keeps.
+#include "screens/viewing/channel_banner.h"
+
+#include "app/countdown_timers.h"
+#include "si/time_manager.h"
+#include "screens/viewing/zap_fixture.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr u32 kBlack = 0xFF000000u;
+constexpr u32 kGrey = 0xFF808080u;
+
+class ChannelBannerTest : public ZapTest {
+protected:
+    void SetUp() override {
+        ZapTest::SetUp();
+        StoreTv(5, 5);
+        Watch(0);
+    }
+    static void Open(u32 key) {
+        u32 rc = 99;
+        InUi([&] { rc = ORXAPP_CHANBAN_Dialog(key, 0); });
+        ASSERT_EQ(rc, 0u);
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        ASSERT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_BANNER);
+    }
+    static u32 KeyUpReporting() { return STIRRX_GetKeyUpNotificationState(); }
+};
+
+// Each case: the key that opens the banner, the keys pressed in it (none released), whether
+// the PVR allows a move, the selection shown, then the service after the release.
+TEST_F(ChannelBannerTest, KeysMoveTheSelectionAndOnlyTheReleaseSwitches) {
+    struct Case {
+        const char* what;
+        u32 openKey;
+        std::vector<u32> held;
+        u32 allowed;
+        u32 releaseKey;
+        u16 shown;
+    };
+    const Case cases[] = {
+        {"CH+ opens on the next service", ORX_VK_KEY_CH_UP, {}, 1, ORX_VK_KEY_CH_UP, 1},
+        {"CH- from the first wraps to the last", ORX_VK_KEY_CH_DOWN, {}, 1, ORX_VK_KEY_CH_DOWN, 4},
+        {"repeats walk service by service", ORX_VK_KEY_CH_UP, {ORX_VK_KEY_CH_UP, ORX_VK_KEY_CH_UP}, 1,
+         ORX_VK_KEY_CH_UP, 3},
+        {"UP and DOWN in the banner move too", ORX_VK_KEY_INFO, {ORX_VK_KEY_UP, ORX_VK_KEY_UP, ORX_VK_KEY_DOWN}, 1,
+         ORX_VK_KEY_UP, 1},
+        {"a PVR refusal keeps the selection", ORX_VK_KEY_INFO, {ORX_VK_KEY_CH_UP}, 0, ORX_VK_KEY_CH_UP, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXTEST_ResetUi();
+        Watch(0);
+        gFakePvr.allowed = 1;
+        Open(c.openKey == ORX_VK_KEY_INFO ? ORXAPP_CHANBAN_KEY_INFO : c.openKey);
+        gFakePvr.allowed = c.allowed;
+        for (u32 key : c.held) Key(key);
+        EXPECT_EQ(gui2ASLIndex, c.shown);
+        EXPECT_EQ(Watched(), 0u) << "no switch before the release";
+        EXPECT_EQ(KeyUpReporting(), c.held.empty() && c.openKey == ORX_VK_KEY_INFO ? 0u : 1u);
+        gFakePvr.allowed = 1;
+        Key(c.releaseKey, APPLCOM_CLASS_KEY_UP);
+        EXPECT_EQ(Watched(), c.shown);
+        EXPECT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_BANNER) << "the banner stays after the switch";
+    }
+}
+
+TEST_F(ChannelBannerTest, InfoOpensOnTheWatchedServiceWithKeyUpOff) {
+    Watch(2);
+    Open(ORXAPP_CHANBAN_KEY_INFO);
+    EXPECT_EQ(gui2ASLIndex, 2u);
+    EXPECT_EQ(KeyUpReporting(), 0u);
+    EXPECT_EQ(gbIsChanbanActive, 1u);
+    // A release that no press of the banner started switches nothing but the selection.
+    Key(ORX_VK_KEY_OK, APPLCOM_CLASS_KEY_UP);
+    EXPECT_EQ(Watched(), 2u);
+}
+
+TEST_F(ChannelBannerTest, BackSwitchesAtOnceToTheLastWatched) {
+    Watch(3);
+    Open(ORXAPP_CHANBAN_KEY_INFO);
+    Key(ORX_VK_KEY_BACK);
+    EXPECT_EQ(Watched(), 0u);
+    EXPECT_EQ(gui2ASLIndex, 0u);
+}
+
+TEST_F(ChannelBannerTest, ALockedServiceAsksForThePinAtTheRelease) {
+    Open(ORX_VK_KEY_CH_DOWN);   // to the last service, which is locked
+    ASSERT_EQ(gui2ASLIndex, 4u);
+    EXPECT_EQ(gFakePin.asked, 0u);
+    Key(ORX_VK_KEY_CH_DOWN, APPLCOM_CLASS_KEY_UP);
+    EXPECT_EQ(gFakePin.asked, 1u);
+    EXPECT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_BANNER);
+}
+
+TEST_F(ChannelBannerTest, ClosingKeysEndTheBannerAndItsState) {
+    struct Case {
+        const char* what;
+        u32 key;
+    };
+    const Case cases[] = {{"EXIT", ORX_VK_KEY_EXIT}, {"LEFT, a volume step", ORX_VK_KEY_LEFT},
+                          {"RIGHT, a volume step", ORX_VK_KEY_RIGHT}, {"key 6, banner again", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXTEST_ResetUi();
+        Open(ORX_VK_KEY_CH_UP);
+        Key(c.key);
+        EXPECT_EQ(TopDialog(), (u32)ORXGFX_NO_DLG_ID);
+        EXPECT_EQ(gui2ASLIndex, ORXFUN_NO_INDEX);
+        EXPECT_EQ(gbIsChanbanActive, 0u);
+        EXPECT_EQ(KeyUpReporting(), 0u);
+        EXPECT_EQ(Watched(), 0u);
+    }
+}
+
+TEST_F(ChannelBannerTest, BoxesLieWhereTheLayoutPutsThem) {
+    struct Case {
+        const char* golden;
+        u16 sleepSeconds;
+    };
+    const Case cases[] = {{"chanban_no_event", 0}, {"chanban_sleep_box", 3725}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        ORXTEST_ResetUi();
+        ORXFUN_UpdateSleepTmr(c.sleepSeconds ? 1 : 0, c.sleepSeconds);
+        // The clock shows the box's start of time, whatever an earlier test set.
+        giSysTime = 0;
+        ORXTOTMGR_SetDefaultOffset(0);
+        Open(ORXAPP_CHANBAN_KEY_INFO);
+        const std::vector<u32> screen = ORXTEST_Screen();
+        EXPECT_EQ(Pixel(screen, 300, 520), kBlack) << "inner box";
+        EXPECT_EQ(Pixel(screen, 100, 438), kGrey) << "separator";
+        EXPECT_EQ(Pixel(screen, 640, 438), kGrey) << "separator";
+        EXPECT_GT(WhiteIn(screen, 72, 400, 280, 26), 20u) << "service line";
+        EXPECT_GT(WhiteIn(screen, 79, 449, 366, 42), 3u) << "\"No event\"";
+        EXPECT_EQ(WhiteIn(screen, 460, 449, 190, 42), 0u) << "nothing right of the now/next box";
+        const u32 sleepInk = WhiteIn(screen, 64, 348, 92, 32);
+        if (c.sleepSeconds) EXPECT_GT(sleepInk, 20u);
+        else EXPECT_EQ(sleepInk, 0u);
+        ExpectGolden(c.golden);
+    }
+    ORXFUN_UpdateSleepTmr(0, 0);
+}
+
+TEST_F(ChannelBannerTest, TheExitKeepsTheMuteIconOfAMutedBox) {
+    ORXAPP_SetMuteState(ORXAPP_SOUND_MUTED);
+    InUi([] { ORXAPP_DrawMuteUnMuteIcon(); });
+    Open(ORX_VK_KEY_CH_UP);
+    Key(ORX_VK_KEY_CH_UP, APPLCOM_CLASS_KEY_UP);
+    Key(ORX_VK_KEY_EXIT);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    const std::vector<u32> screen = ORXTEST_Screen();
+    u32 opaque = 0;
+    for (i32 y = 28; y < 76; ++y)
+        for (i32 x = 20; x < 68; ++x) opaque += (Pixel(screen, x, y) >> 24) != 0 ? 1 : 0;
+    EXPECT_GT(opaque, 100u) << "the mute icon at 20, 28";
+    ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+}
+
+TEST_F(ChannelBannerTest, TheOsdTimeOutClosesIt) {
+    ORXAPP_UBSetOSDTimeOut(1);
+    Open(ORXAPP_CHANBAN_KEY_INFO);
+    EXPECT_TRUE(ORXTEST_WaitUntil([] { return TopDialog() == ORXGFX_NO_DLG_ID; }, std::chrono::seconds(10)));
+    EXPECT_EQ(gbIsChanbanActive, 0u);
+}
+
+TEST_F(ChannelBannerTest, NotOpenedOnAnEmptyDatabase) {
+    ForgetMemory();
+    u32 rc = 0;
+    InUi([&] { rc = ORXAPP_CHANBAN_Dialog(ORX_VK_KEY_CH_UP, 0); });
+    EXPECT_NE(rc, 0u);
+    EXPECT_EQ(TopDialog(), (u32)ORXGFX_NO_DLG_ID);
+}
+
+}  // namespace
