@@ -115,7 +115,9 @@ ORXGFX_Cntrl* CreateBar(ORXGFX_Dlg* dlg, u32 level) {
     d.ui4Style = 0x10001u;
     d.ui2Id = ORXAPP_VOLBAN_BAR;
     d.stRect = {60, 16, 320, 16};
-    d.ui4DrawMode = 1;
+    // The control carries the level and the focus; what the viewer sees is the strip drawn over
+    // the box, which a redraw of the control at every step would cover.
+    d.ui4DrawMode = 0;
     d.ui4BgColour = 0xFFFFFFFFu;
     d.pstFont = ORXAPP_GetFontHandleBySize(ORXAPP_FONT_17);
     d.stProg.ui4FillColour = 0xFF800000u;

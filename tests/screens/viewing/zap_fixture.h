@@ -62,6 +62,8 @@ protected:
         DRVIF_DisableKeyUpNotification();
         ORXFUN_RegisterDispatchCalls(nullptr);
         ORXGEN_RegisterUpperCalls(nullptr);
+        // The next program's test finds no services, as a fresh box would.
+        ForgetMemory();
         SwitchTest::TearDown();
     }
     // `count` TV services on the home carrier, channel numbers from 1, names "S<prog>".
