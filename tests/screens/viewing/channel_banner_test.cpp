@@ -4,9 +4,12 @@
 // that its exit keeps.
 #include "screens/viewing/channel_banner.h"
 
+#include <memory>
+
 #include "app/countdown_timers.h"
 #include "si/time_manager.h"
 #include "screens/viewing/zap_fixture.h"
+#include "support/box_harness.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -174,6 +177,107 @@ TEST_F(ChannelBannerTest, NotOpenedOnAnEmptyDatabase) {
     InUi([&] { rc = ORXAPP_CHANBAN_Dialog(ORX_VK_KEY_CH_UP, 0); });
     EXPECT_NE(rc, 0u);
     EXPECT_EQ(TopDialog(), (u32)ORXGFX_NO_DLG_ID);
+}
+
+}  // namespace
+
+// The banner on the whole box: orvexapp on the sample network's scanned lists, driven through
+// the remote of the control socket.
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr milliseconds kAnswer = seconds(10);
+
+class ZappingBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ORXTEST_BoxOptions options;
+        options.eAdb = ORXTEST_ADB_SEEDED;
+        box_ = std::make_unique<ORXTEST_Box>(options);
+        std::string why;
+        ASSERT_TRUE(box_->Start(&why)) << why;
+        ASSERT_TRUE(box_->WaitStartupDone()) << box_->Log();
+        // The boot switch's programme start, and the banner it asked for gone.
+        ASSERT_TRUE(box_->WaitRecord("HI_UNF_AVPLAY_Start", 1, kAnswer));
+        ASSERT_TRUE(ORXTEST_WaitUntil([this] { return !BannerShown(); }, seconds(20)));
+    }
+    size_t VideoStarts() const {
+        size_t n = 0;
+        for (const std::string& line : box_->Record("HI_UNF_AVPLAY_Start")) n += line.find("video") != std::string::npos;
+        return n;
+    }
+    // The banner's grey separator at (100, 438) on the box's composed screen (which shows
+    // black where nothing is drawn).
+    bool BannerShown() const {
+        const std::string png = box_->Root() + "/shot.png";
+        std::vector<u32> pixels;
+        u32 w = 0, h = 0;
+        if (!box_->Screenshot(png) || !ORXTEST_ReadPng(png, &pixels, &w, &h) || w != 720) return false;
+        return (pixels[438 * 720 + 100] & 0xFFFFFFu) == 0x808080u;
+    }
+    std::string Av() const { return box_->StateWord("av"); }
+    std::unique_ptr<ORXTEST_Box> box_;
+};
+
+TEST_F(ZappingBoxTest, HoldingChannelUpSwitchesOnceAtTheRelease) {
+    const size_t starts = VideoStarts();
+    const std::string before = box_->StateWord("carrier");
+    ASSERT_TRUE(box_->Press("CH_UP"));
+    ASSERT_TRUE(ORXTEST_WaitUntil([this] { return BannerShown(); }, kAnswer));
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(box_->Repeat("CH_UP"));
+    ASSERT_TRUE(box_->State().size() > 0);   // a round trip behind the repeats
+    EXPECT_EQ(VideoStarts(), starts) << "the picture is kept while the key is held";
+    EXPECT_EQ(box_->StateWord("carrier"), before);
+    ASSERT_TRUE(box_->Release("CH_UP"));
+    EXPECT_TRUE(box_->WaitRecord("HI_UNF_AVPLAY_Start", 2 * (starts + 1), kAnswer));
+    ASSERT_TRUE(box_->Key("MUTE"));   // the remote still answers, and the switch is behind it
+    EXPECT_TRUE(box_->WaitStateWord("mute", "1", kAnswer));
+    EXPECT_EQ(VideoStarts(), starts + 1) << "one programme start for press, repeats and release";
+}
+
+TEST_F(ZappingBoxTest, BackReturnsToTheLastWatched) {
+    const std::string home = Av();
+    ASSERT_TRUE(box_->Key("CH_UP"));
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return Av() != home && Av() != "-"; }, kAnswer)) << Av();
+    ASSERT_TRUE(box_->Key("BACK"));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return Av() == home; }, kAnswer)) << Av();
+}
+
+TEST_F(ZappingBoxTest, TheBannerClosesAfterTheOsdTimeOutFromTheLastKey) {
+    ASSERT_TRUE(box_->Key("INFO"));
+    ASSERT_TRUE(ORXTEST_WaitUntil([this] { return BannerShown(); }, kAnswer));
+    ASSERT_TRUE(box_->Key("MUTE"));   // a key restarts the time-out
+    const auto lastKey = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return !BannerShown(); }, seconds(20)));
+    // The default OSD time-out is 3 seconds; never shorter than that from the last key.
+    EXPECT_GE(std::chrono::steady_clock::now() - lastKey, milliseconds(2500));
+}
+
+TEST_F(ZappingBoxTest, AKeyStormEndsOnTheNamedServiceWithThePoolAtItsBaseline) {
+    const long pool = box_->PoolBlocks(9);
+    // Lost releases, lone repeats and releases of keys never pressed.
+    const char* const storm[][2] = {{"press", "CH_UP"},  {"repeat", "CH_UP"},  {"press", "CH_DOWN"},
+                                    {"repeat", "CH_UP"}, {"release", "OK"},    {"press", "CH_UP"},
+                                    {"release", "CH_DOWN"}, {"repeat", "CH_DOWN"}, {"press", "CH_UP"}};
+    for (int round = 0; round < 5; ++round) {
+        for (const auto& step : storm) {
+            const std::string what = step[0];
+            ASSERT_TRUE(what == "press" ? box_->Press(step[1]) : what == "repeat" ? box_->Repeat(step[1])
+                                                                               : box_->Release(step[1]));
+        }
+    }
+    ASSERT_TRUE(box_->Release("CH_UP"));
+    ASSERT_TRUE(box_->Key("MUTE"));
+    EXPECT_TRUE(box_->WaitStateWord("mute", "1", kAnswer)) << "the remote still answers";
+    const std::string settled = Av();
+    EXPECT_NE(settled, "-");
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return !BannerShown(); }, seconds(20)));
+    EXPECT_EQ(Av(), settled) << "no switch after the last release";
+    // The baseline may have held a status payload in flight; a leak only ever adds blocks.
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box_->PoolBlocks(9) <= pool; }, kAnswer))
+        << box_->PoolBlocks(9) << " blocks, " << pool << " before";
 }
 
 }  // namespace
