@@ -1,6 +1,7 @@
 // Fills the screens' entries in the boundary tables below them.
 #include "screens/screen_registry.h"
 
+#include "app/control_task.h"
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
@@ -23,6 +24,16 @@ void RegisterDispatchScreens() {
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
+u32 IsChanbanActive() { return gbIsChanbanActive; }
+
+void RegisterControlTaskScreens() {
+    ORXCTL_AppOps ops = {};
+    ORXCTL_GetAppOps(&ops);
+    ops.pfVolumeHandling = ORXAPP_VolumeHandling;
+    ops.pfIsChanbanActive = IsChanbanActive;
+    ORXCTL_RegisterAppOps(&ops);
+}
+
 void RegisterSharedOperationScreens() {
     ORXGEN_UpperCalls calls = {};
     ORXGEN_GetUpperCalls(&calls);
@@ -41,6 +52,7 @@ void RegisterDrawingScreens() {
 
 extern "C" void ORXSCR_RegisterScreens(void) {
     RegisterDispatchScreens();
+    RegisterControlTaskScreens();
     RegisterSharedOperationScreens();
     RegisterDrawingScreens();
 }

@@ -78,7 +78,10 @@ void Step(ORXGFX_Dlg* dlg, u32 level, bool up) {
     ORXAPP_DrawMuteUnMuteIcon();
     const u32 next = up ? level + 1 : level - 1;
     ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+    // Each put-back of a saved rectangle would reach the screen by itself: one update a step.
+    ORXGEN_LockVp(hVpHandle);
     ORXAPP_VOLUME_PROGRESS_BAR_UPDATE_INC_DEC(up ? 0 : 1, next);
+    ORXGEN_UnLockVp(hVpHandle, nullptr);
     ORXGFX_SetFilledItems(ORXGFX_GetCntrlHande(dlg, ORXAPP_VOLBAN_BAR), static_cast<u16>(next));
     WriteLevel(next);
 }
