@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/countdown_timers.h"
-#include "si/time_manager.h"
 #include "screens/viewing/zap_fixture.h"
 #include "support/box_harness.h"
 #include "support/wait_until.h"
@@ -130,9 +129,6 @@ TEST_F(ChannelBannerTest, BoxesLieWhereTheLayoutPutsThem) {
         SCOPED_TRACE(c.golden);
         ORXTEST_ResetUi();
         ORXFUN_UpdateSleepTmr(c.sleepSeconds ? 1 : 0, c.sleepSeconds);
-        // The clock shows the box's start of time, whatever an earlier test set.
-        giSysTime = 0;
-        ORXTOTMGR_SetDefaultOffset(0);
         Open(ORXAPP_CHANBAN_KEY_INFO);
         const std::vector<u32> screen = ORXTEST_Screen();
         EXPECT_EQ(Pixel(screen, 300, 520), kBlack) << "inner box";
@@ -147,6 +143,30 @@ TEST_F(ChannelBannerTest, BoxesLieWhereTheLayoutPutsThem) {
         ExpectGolden(c.golden);
     }
     ORXFUN_UpdateSleepTmr(0, 0);
+}
+
+// The two pages that only the INFO page step reaches, then the close.
+TEST_F(ChannelBannerTest, ThePageStepShowsThePidPageThenTheEventPageThenCloses) {
+    Open(ORXAPP_CHANBAN_KEY_INFO);
+    ORXGFX_Dlg* dlg = ORXGFX_GetDialogHandle(hVpHandle, ORXDLG_CHANNEL_BANNER);
+    InUi([dlg] { ORXAPP_CHANBAN_DialogInfoKeyHandling(dlg); });
+    EXPECT_EQ(genGDIInfo, ORXAPP_CHANBAN_PAGE_PID);
+    std::vector<u32> screen = ORXTEST_Screen();
+    for (i32 y : {186, 226, 266, 306, 346}) {
+        EXPECT_GT(WhiteIn(screen, 410, y, 130, 30), 10u) << "label at y " << y;
+        EXPECT_GT(WhiteIn(screen, 550, y, 100, 30), 5u) << "value at y " << y;
+    }
+    EXPECT_GT(WhiteIn(screen, 410, 146, 210, 30), 20u) << "the carrier line";
+    InUi([dlg] { ORXAPP_CHANBAN_DialogInfoKeyHandling(dlg); });
+    EXPECT_EQ(genGDIInfo, ORXAPP_CHANBAN_PAGE_EVENT);
+    EXPECT_EQ(genEventType, 0u) << "the first display shows the present event";
+    screen = ORXTEST_Screen();
+    EXPECT_EQ(WhiteIn(screen, 550, 266, 100, 30), 0u) << "the PID page is cleared";
+    EXPECT_GT(WhiteIn(screen, 130, 106, 490, 30), 10u) << "\"No event\"";
+    ExpectGolden("chanban_page_event");
+    InUi([dlg] { ORXAPP_CHANBAN_DialogInfoKeyHandling(dlg); });
+    EXPECT_EQ(TopDialog(), (u32)ORXGFX_NO_DLG_ID);
+    EXPECT_EQ(genGDIInfo, ORXAPP_CHANBAN_PAGE_SERVICE);
 }
 
 TEST_F(ChannelBannerTest, TheExitKeepsTheMuteIconOfAMutedBox) {

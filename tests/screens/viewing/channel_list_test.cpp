@@ -8,6 +8,9 @@
 #include "gfx/images.h"
 #include "screens/viewing/genre_screens.h"
 #include "screens/viewing/zap_fixture.h"
+#include "support/wait_until.h"
+
+#include <atomic>
 
 namespace {
 
@@ -42,6 +45,7 @@ TEST_F(ChannelListTest, OkPlaysTheRowsOwnServiceEvenWithDuplicateNumbers) {
     Open(0);
     ASSERT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_LIST);
     ASSERT_EQ(FocusedRow(ORXAPP_CHANLIST_LIST), 0u);
+    ExpectGolden("chanlist_full");
     Key(ORX_VK_KEY_DOWN);
     Key(ORX_VK_KEY_DOWN);
     ASSERT_EQ(FocusedRow(ORXAPP_CHANLIST_LIST), 2u);
@@ -153,10 +157,40 @@ TEST_F(ChannelListTest, TheFavouriteListNeedsFavourites) {
     Open(1);
     EXPECT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_LIST);
     EXPECT_EQ(Rows(), 1u);
+    ExpectGolden("chanlist_favourite");
     Key(ORX_VK_KEY_RIGHT);   // no bouquet steps in the favourite list
     EXPECT_EQ(Rows(), 1u);
     Key(ORX_VK_KEY_EXIT);
     EXPECT_EQ(ORXDB_GetCurrentFavMode(), 255u) << "the favourite mode of the opening";
+}
+
+// The dormant popup: the favourite groups answer the row + 1, the sort orders the row, and the
+// closing keys 138.
+TEST_F(ChannelListTest, ThePopupAnswersByItsKind) {
+    struct Case {
+        u32 kind;
+        std::vector<u32> keys;
+        u32 result;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {ORXAPP_CHANLISTPOPUP_FAVOURITES, {ORX_VK_KEY_DOWN, ORX_VK_KEY_OK}, 2, "chanlist_popup_favourites"},
+        {ORXAPP_CHANLISTPOPUP_SORT, {ORX_VK_KEY_DOWN, ORX_VK_KEY_DOWN, ORX_VK_KEY_OK}, 2, nullptr},
+        {ORXAPP_CHANLISTPOPUP_SORT, {ORX_VK_KEY_BACK}, ORXAPP_CHANLISTPOPUP_CANCELLED, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ORXTEST_ResetUi();
+        std::atomic<u32> result{0xFFFF};
+        const ORXGFX_Rect rect = {192, 150, 200, 304};
+        ORXTEST_PostToUi([&result, rect, kind = c.kind] { result = ORXAPP_CHANLISTPOPUP_Dialog(&rect, kind); });
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        ASSERT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_LIST_POPUP);
+        if (c.golden) ExpectGolden(c.golden);
+        for (u32 key : c.keys) ASSERT_EQ(ORXTEST_PostKey(key), 0);
+        ASSERT_TRUE(ORXTEST_WaitUntil([&] { return result.load() != 0xFFFF; }, std::chrono::seconds(10)));
+        EXPECT_EQ(result.load(), c.result);
+    }
 }
 
 // Cells of list 11 per flag set: the number by the channel-numbering setting, the name, and the

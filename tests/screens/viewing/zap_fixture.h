@@ -23,6 +23,7 @@
 #include "platform/hal/key_table.h"
 #include "platform/os/memory.h"
 #include "screens/screen_registry.h"
+#include "si/time_manager.h"
 #include "support/gfx_screen.h"
 #include "support/ui_harness.h"
 
@@ -53,6 +54,9 @@ protected:
         ORXAPP_UBSetLCNModeStatus(1);
         ORXAPP_UBSetOSDTimeOut(30);
         ORXAPP_SetMuteState(ORXAPP_SOUND_ON);
+        // The clocks the screens draw show the box's start of time, whatever a test before set.
+        giSysTime = 0;
+        ORXTOTMGR_SetDefaultOffset(0);
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
         baseline_ = ApplBlocks();
     }
