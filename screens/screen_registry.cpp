@@ -24,7 +24,8 @@ void RegisterDispatchScreens() {
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
-u32 IsChanbanActive() { return gbIsChanbanActive; }
+// The control task asks while the UI task opens and closes the banner.
+u32 IsChanbanActive() { return __atomic_load_n(&gbIsChanbanActive, __ATOMIC_RELAXED); }
 
 void RegisterControlTaskScreens() {
     ORXCTL_AppOps ops = {};

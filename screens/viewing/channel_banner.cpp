@@ -429,7 +429,7 @@ u32 ORXAPP_CHANBAN_Dialog(u32 key, u32 /*unused*/) {
     gui2ASLIndex = ORXDB_GetCurrentWatchingASLIndex();
     DrawBackgrounds();
     gbLockNeeded = 1;
-    gbIsChanbanActive = 1;
+    __atomic_store_n(&gbIsChanbanActive, 1u, __ATOMIC_RELAXED);
     KeyUpOn();
     ORXGFX_DrawDialog(dlg);
     ORXGEN_UnLockVp(hVpHandle, nullptr);
@@ -560,7 +560,7 @@ void ORXAPP_CHANBAN_DialogExitHandling(ORXGFX_Dlg* dlg) {
     dlg->ui4UserParam = 0;
     ResetEventPageState();
     gui2ASLIndex = ORXFUN_NO_INDEX;
-    gbIsChanbanActive = 0;
+    __atomic_store_n(&gbIsChanbanActive, 0u, __ATOMIC_RELAXED);
     gbIsProgKeyPressed = 0;
     KeyUpOff();
     ORXGFX_ClearScreen(hVpHandle, 0);

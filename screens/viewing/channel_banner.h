@@ -39,7 +39,7 @@ extern "C" {
 extern u16 gui2ASLIndex;            // the shown service's active-list index; 65535 closed
 extern u32 genGDIInfo;              // page, ORXAPP_CHANBAN_PAGE_*
 extern u32 genEventType;            // event-information page: 0 present, 1 following
-extern u32 gbIsChanbanActive;
+extern u32 gbIsChanbanActive;       // written by the UI task, read by the control task (atomically)
 extern u32 gbIsProgKeyPressed;      // the PIN box was closed by CH+/CH- over the banner
 extern u32 gbLockNeeded;            // also read by the genre dialog
 extern u8** gppi1DescList;          // description rows of the event page (application pool)
