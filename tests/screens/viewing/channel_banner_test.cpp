@@ -3,6 +3,7 @@
 // keys that close it, key-up reporting, its boxes where the layout puts them, and the mute icon
 // that its exit keeps.
 #include "screens/viewing/channel_banner.h"
+#include "screens/viewing/volume_banner.h"
 
 #include <memory>
 
@@ -238,6 +239,20 @@ protected:
         return (pixels[438 * 720 + 100] & 0xFFFFFFu) == 0x808080u;
     }
     std::string Av() const { return box_->StateWord("av"); }
+    std::vector<u32> Screen() const {
+        const std::string png = box_->Root() + "/shot.png";
+        std::vector<u32> pixels;
+        u32 w = 0, h = 0;
+        if (!box_->Screenshot(png) || !ORXTEST_ReadPng(png, &pixels, &w, &h) || w != 720) pixels.clear();
+        return pixels;
+    }
+    // The white run of the volume bar's middle row, from its left end at 218.
+    i32 VolumeBarWidth() const {
+        const std::vector<u32> screen = Screen();
+        i32 w = 0;
+        while (!screen.empty() && 218 + w < 720 && (screen[487 * 720 + 218 + w] & 0xFFFFFFu) == 0xFFFFFFu) ++w;
+        return w;
+    }
     std::unique_ptr<ORXTEST_Box> box_;
 };
 
@@ -273,6 +288,40 @@ TEST_F(ZappingBoxTest, TheBannerClosesAfterTheOsdTimeOutFromTheLastKey) {
     EXPECT_TRUE(ORXTEST_WaitUntil([this] { return !BannerShown(); }, seconds(20)));
     // The default OSD time-out is 3 seconds; never shorter than that from the last key.
     EXPECT_GE(std::chrono::steady_clock::now() - lastKey, milliseconds(2500));
+}
+
+TEST_F(ZappingBoxTest, ADigitSwitchesToItsNumberOnTheOtherCarrier) {
+    ASSERT_EQ(box_->StateWord("carrier"), "306000");
+    ASSERT_TRUE(box_->Key("5"));   // Movie Max, channel 5, on 314 MHz
+    EXPECT_TRUE(box_->WaitStateWord("carrier", "314000", kAnswer)) << box_->State();
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return BannerShown(); }, kAnswer)) << "the banner after the entry";
+}
+
+TEST_F(ZappingBoxTest, VolumeUpShowsTheBarOneStepLonger) {
+    ASSERT_TRUE(box_->Key("VOL_UP"));
+    i32 first = 0;
+    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return (first = VolumeBarWidth()) > 0; }, kAnswer));
+    u32 level = 0;
+    while (level <= 20 && (i32)ORXAPP_VOLBAN_BarWidth(level) != first) ++level;
+    ASSERT_LE(level, 19u) << "a width of the level table: " << first;
+    ASSERT_TRUE(box_->Key("VOL_UP"));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return VolumeBarWidth() == (i32)ORXAPP_VOLBAN_BarWidth(level + 1); }, kAnswer));
+}
+
+TEST_F(ZappingBoxTest, TheMuteIconStaysAcrossAZap) {
+    ASSERT_TRUE(box_->Key("MUTE"));
+    ASSERT_TRUE(box_->WaitStateWord("mute", "1", kAnswer));
+    const std::string home = Av();
+    ASSERT_TRUE(box_->Key("CH_UP"));
+    ASSERT_TRUE(ORXTEST_WaitUntil([this] { return BannerShown(); }, kAnswer));
+    ASSERT_TRUE(ORXTEST_WaitUntil([this] { return !BannerShown(); }, seconds(20)));
+    const std::vector<u32> screen = Screen();
+    ASSERT_FALSE(screen.empty());
+    u32 drawn = 0;
+    for (i32 y = 28; y < 76; ++y)
+        for (i32 x = 20; x < 68; ++x) drawn += (screen[y * 720 + x] & 0xFFFFFFu) != 0 ? 1 : 0;
+    EXPECT_GT(drawn, 100u) << "the mute icon at 20, 28 after the banner's exit";
+    EXPECT_EQ(box_->StateWord("mute"), "1");
 }
 
 TEST_F(ZappingBoxTest, AKeyStormEndsOnTheNamedServiceWithThePoolAtItsBaseline) {
