@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/countdown_timers.h"
+#include "db/epg_fixture.h"
 #include "screens/viewing/zap_fixture.h"
 #include "support/box_harness.h"
 #include "support/wait_until.h"
@@ -144,6 +145,61 @@ TEST_F(ChannelBannerTest, BoxesLieWhereTheLayoutPutsThem) {
         ExpectGolden(c.golden);
     }
     ORXFUN_UpdateSleepTmr(0, 0);
+}
+
+// The event store of the database with crafted present/following sections for service 1.
+struct EpgFeed : EpgTest {
+    using EpgTest::Delivery;
+    static void Start(u32 nowUtc) {
+        gstCntlStruct.stShared.ui1Switches = 2 << 1;
+        ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+        if (!inst->pstEpgMutex) inst->pstEpgMutex = ORXOS_CreateMutex(0);
+        ORXEIT_InitStore(ORXDB_SERVICE_CAPACITY);
+        ORXEIT_FreeAllEpgInfoInDB(0);
+        giSysTime = nowUtc;
+        // The clock and the event store take one local time (with no offset of its own the
+        // store would take the TOT's).
+        ORXTOTMGR_SetDefaultOffset(kEpgTestOffset);
+        gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_COLLECTING;
+    }
+    static void PresentFollowing(u8 number, const EpgEvent& event) {
+        const Bytes section = EpgSection(0x4E, 1, 100, 0, number, 1, {event});
+        ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, Delivery({section}), 0};
+        ORXEIT_HandlePfMessage(0, &m);
+    }
+    void TestBody() override {}
+};
+
+TEST_F(ChannelBannerTest, EventLinesShowTimesAndNamesAndZeroTimesAsNoEvent) {
+    struct Case {
+        const char* golden;
+        u32 presentStart, presentLength;
+    };
+    const Case cases[] = {
+        {"chanban_events", EpgUtc(2024, 3, 10, 20, 30) - kEpgTestOffset, 1800},
+        // A present event from local midnight to midnight reads 00:00 ~ 00:00: "No event".
+        {"chanban_event_midnight", EpgUtc(2024, 3, 10, 0, 0) - kEpgTestOffset, 86400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        ORXTEST_ResetUi();
+        EpgFeed::Start(c.presentStart + 60);
+        EpgFeed::PresentFollowing(0, Ev(1, c.presentStart, c.presentLength, "Evening News"));
+        EpgFeed::PresentFollowing(1, Ev(2, c.presentStart + c.presentLength, 3600, "Late Movie"));
+        Open(ORXAPP_CHANBAN_KEY_INFO);
+        const std::vector<u32> screen = ORXTEST_Screen();
+        // "20:30 ~ 21:00 : Evening News" is far wider than "No event".
+        const u32 presentInk = WhiteIn(screen, 79, 449, 366, 20);
+        if (c.presentLength == 1800) EXPECT_GT(presentInk, 3 * WhiteIn(screen, 79, 449, 60, 20) / 2);
+        else EXPECT_EQ(WhiteIn(screen, 160, 449, 280, 20), 0u) << "only \"No event\" on the present line";
+        EXPECT_GT(presentInk, 3u) << "the present line";
+        EXPECT_GT(WhiteIn(screen, 79, 471, 366, 20), 10u) << "the following line";
+        EXPECT_EQ(Pixel(screen, 300, 469), kBlack) << "between the two line boxes";
+        ExpectGolden(c.golden);
+        InUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); });
+        ORXEIT_FreeAllEpgInfoInDB(0);
+    }
+    giSysTime = 0;
 }
 
 // The two pages that only the INFO page step reaches, then the close.
