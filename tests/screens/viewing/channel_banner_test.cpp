@@ -202,6 +202,29 @@ TEST_F(ChannelBannerTest, EventLinesShowTimesAndNamesAndZeroTimesAsNoEvent) {
     giSysTime = 0;
 }
 
+// An EPG notice for the watched service redraws the lines; one for another service does not.
+TEST_F(ChannelBannerTest, AnEpgNoticeOfTheWatchedServiceRedrawsItsLines) {
+    EpgFeed::Start(EpgUtc(2024, 3, 10, 20, 31) - kEpgTestOffset);
+    Open(ORXAPP_CHANBAN_KEY_INFO);
+    auto present = [] { return WhiteIn(ORXTEST_Screen(), 160, 449, 280, 20); };
+    ASSERT_EQ(present(), 0u) << "\"No event\" only";
+    EpgFeed::PresentFollowing(0, Ev(1, EpgUtc(2024, 3, 10, 20, 30) - kEpgTestOffset, 1800, "Evening News"));
+    EpgFeed::PresentFollowing(1, Ev(2, EpgUtc(2024, 3, 10, 21, 0) - kEpgTestOffset, 3600, "Late Movie"));
+    APPLCOM_Msg other = ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 1);
+    other.aux = 2;
+    ASSERT_EQ(ORXTEST_PostMsg(other), 0);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(present(), 0u) << "another service's notice";
+    APPLCOM_Msg notice = other;
+    notice.aux = 1;
+    ASSERT_EQ(ORXTEST_PostMsg(notice), 0);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_GT(present(), 5u) << "the present event after the notice";
+    InUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); });
+    ORXEIT_FreeAllEpgInfoInDB(0);
+    giSysTime = 0;
+}
+
 // The two pages that only the INFO page step reaches, then the close.
 TEST_F(ChannelBannerTest, ThePageStepShowsThePidPageThenTheEventPageThenCloses) {
     Open(ORXAPP_CHANBAN_KEY_INFO);
