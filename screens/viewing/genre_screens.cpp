@@ -362,7 +362,7 @@ u32 ORXAPP_GENRE_DlgDecisionHandler(ORXGFX_Dlg* dlg, u32 key) {
     }
 }
 
-void ORXAPP_GENRE_DlgMessageHandling(ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_t value, u32 event) {
+void ORXAPP_GENRE_DlgMessageHandling(ORXGFX_Dlg* dlg, u16 id, uintptr_t param, uintptr_t /*value*/, u32 event) {
     switch (event) {
         case ORXGFX_EVT_PAINT:
         case ORXGFX_EVT_PAINT_END: GenrePaint(dlg, id, event); return;
@@ -373,7 +373,7 @@ void ORXAPP_GENRE_DlgMessageHandling(ORXGFX_Dlg* dlg, u16 id, uintptr_t param, u
             APPLCOM_SendRCUKeyToControlTask(ORX_VK_KEY_OK);
             return;
         case ORXGFX_EVT_EXIT: ORXAPP_GENRE_DlgExitHandling(dlg); return;
-        default: (void)value; return;
+        default: return;
     }
 }
 

@@ -82,7 +82,7 @@ void Step(ORXGFX_Dlg* dlg, u32 level, bool up) {
     ORXGEN_LockVp(hVpHandle);
     ORXAPP_VOLUME_PROGRESS_BAR_UPDATE_INC_DEC(up ? 0 : 1, next);
     ORXGEN_UnLockVp(hVpHandle, nullptr);
-    ORXGFX_SetFilledItems(ORXGFX_GetCntrlHande(dlg, ORXAPP_VOLBAN_BAR), static_cast<u16>(next));
+    ORXGFX_SetFilledItems(ghVolumeBar, static_cast<u16>(next));
     WriteLevel(next);
 }
 
@@ -91,7 +91,7 @@ void MuteKey(ORXGFX_Dlg* dlg) {
         ORXAPP_SetMuteControl(gui4AVInstHandle);
         const u32 level = ReadLevel();
         ORXAPP_VOLUME_PROGRESS_BAR_UPDATE_INC_DEC(0, level);
-        ORXGFX_SetFilledItems(ORXGFX_GetCntrlHande(dlg, ORXAPP_VOLBAN_BAR), static_cast<u16>(level));
+        ORXGFX_SetFilledItems(ghVolumeBar, static_cast<u16>(level));
     }
     ORXAPP_DrawMuteUnMuteIcon();
 }
