@@ -92,13 +92,28 @@ TEST_F(ChannelBannerTest, BackSwitchesAtOnceToTheLastWatched) {
     EXPECT_EQ(gui2ASLIndex, 0u);
 }
 
-TEST_F(ChannelBannerTest, ALockedServiceAsksForThePinAtTheRelease) {
-    Open(ORX_VK_KEY_CH_DOWN);   // to the last service, which is locked
-    ASSERT_EQ(gui2ASLIndex, 4u);
-    EXPECT_EQ(gFakePin.asked, 0u);
-    Key(ORX_VK_KEY_CH_DOWN, APPLCOM_CLASS_KEY_UP);
-    EXPECT_EQ(gFakePin.asked, 1u);
-    EXPECT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_BANNER);
+// The PIN box's answer decides whether the locked service (programme 5, video PID 0x205)
+// is presented.
+TEST_F(ChannelBannerTest, ALockedServiceAsksForThePinAtTheReleaseAndPlaysAfterIt) {
+    struct Case {
+        const char* what;
+        u32 answer;
+        bool plays;
+    };
+    const Case cases[] = {{"a valid PIN", ORXGEN_PIN_ANSWER_VALID, true}, {"EXIT in the PIN box", 138, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXTEST_ResetUi();
+        Watch(0);
+        gFakePin = FakePin{c.answer, 0};
+        Open(ORX_VK_KEY_CH_DOWN);   // to the last service, which is locked
+        ASSERT_EQ(gui2ASLIndex, 4u);
+        EXPECT_EQ(gFakePin.asked, 0u);
+        Key(ORX_VK_KEY_CH_DOWN, APPLCOM_CLASS_KEY_UP);
+        EXPECT_EQ(gFakePin.asked, 1u);
+        EXPECT_EQ(TopDialog(), (u32)ORXDLG_CHANNEL_BANNER);
+        EXPECT_EQ(PlayingVideoPid() == 0x205u, c.plays) << std::hex << PlayingVideoPid();
+    }
 }
 
 TEST_F(ChannelBannerTest, ClosingKeysEndTheBannerAndItsState) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/av_settings.h"
+#include "app/layer_services.h"
 #include "app/screen_ops.h"
 #include "app/service_switching.h"
 #include "app/switch_fixture.h"
@@ -42,6 +43,7 @@ protected:
         ORXTEST_ResetUi();
         ORXFUN_RegisterDispatchCalls(nullptr);
         ORXGEN_RegisterUpperCalls(nullptr);
+        ORXAPP_RegisterLayerServices();
         ORXSCR_RegisterScreens();
         ORXGEN_UpperCalls upper = {};
         ORXGEN_GetUpperCalls(&upper);
