@@ -368,7 +368,10 @@ TEST_F(ZappingBoxTest, HoldingChannelUpSwitchesOnceAtTheRelease) {
 
 TEST_F(ZappingBoxTest, BackReturnsToTheLastWatched) {
     const std::string home = Av();
-    ASSERT_TRUE(box_->Key("CH_UP"));
+    // Released once the banner is up: a release before it turns key-up reporting on is lost.
+    ASSERT_TRUE(box_->Press("CH_UP"));
+    ASSERT_TRUE(ORXTEST_WaitUntil([this] { return BannerShown(); }, kAnswer));
+    ASSERT_TRUE(box_->Release("CH_UP"));
     ASSERT_TRUE(ORXTEST_WaitUntil([&] { return Av() != home && Av() != "-"; }, kAnswer)) << Av();
     ASSERT_TRUE(box_->Key("BACK"));
     EXPECT_TRUE(ORXTEST_WaitUntil([&] { return Av() == home; }, kAnswer)) << Av();
