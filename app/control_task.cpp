@@ -189,6 +189,8 @@ extern "C" {
 
 void ORXCTL_RegisterAppOps(const ORXCTL_AppOps* ops) { ORXOS_PublishOps(&gstAppOps, ops); }
 
+void ORXCTL_GetAppOps(ORXCTL_AppOps* ops) { *ops = Ops(); }
+
 int APPLCOM_CreateControlTask(void) {
     ORXOS_TaskParams params;
     memset(&params, 0, sizeof params);

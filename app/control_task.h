@@ -36,6 +36,8 @@ extern ORXOS_TaskHandle ORX_UserControlTaskId;
 // Registers the entries (copied and published whole); null clears them all. Start-up thread
 // (or a test); the control task may read meanwhile.
 void ORXCTL_RegisterAppOps(const ORXCTL_AppOps* ops);
+// The entries registered so far, for a layer that adds its own to them.
+void ORXCTL_GetAppOps(ORXCTL_AppOps* ops);
 
 // Creates "UserControlTask" (stack 20,480, priority value 48, 50 messages of APPLCOM_Msg),
 // stores its handle and resumes it; the resume's result (nonzero also when it cannot be

@@ -6,6 +6,7 @@
 #include "app/event_bus.h"
 #include "app/scan_control.h"
 #include "app/screen_ops.h"
+#include "app/service_switching.h"
 #include "app/wakeup_timers.h"
 #include "db/app_services.h"
 #include "gfx/app_services.h"
@@ -44,6 +45,16 @@ ORXGFX_AppServices GraphicsServices() {
     return s;
 }
 
+u32 SwitchForLockedService() { return (u32)ORXFUN_ServiceSwitchHandlingForLockedService(); }
+
+// Added to what the screens may have registered already: the table is shared with them.
+ORXGEN_UpperCalls SharedOperationServices() {
+    ORXGEN_UpperCalls s = {};
+    ORXGEN_GetUpperCalls(&s);
+    s.pfSwitchForLockedService = SwitchForLockedService;
+    return s;
+}
+
 ORXCTL_AppOps ControlTaskOps() {
     ORXCTL_AppOps s = {};
     s.pfMessengerUpdateEvent = ORX_MESSENGER_UpdateEvent;
@@ -59,4 +70,6 @@ extern "C" void ORXAPP_RegisterLayerServices(void) {
     ORXDB_RegisterAppServices(&db);
     const ORXGFX_AppServices gfx = GraphicsServices();
     ORXGFX_RegisterAppServices(&gfx);
+    const ORXGEN_UpperCalls shared = SharedOperationServices();
+    ORXGEN_RegisterUpperCalls(&shared);
 }

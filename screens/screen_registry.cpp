@@ -1,6 +1,7 @@
 // Fills the screens' entries in the boundary tables below them.
 #include "screens/screen_registry.h"
 
+#include "app/control_task.h"
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
@@ -9,7 +10,11 @@
 #include "screens/menus/confirm_box.h"
 #include "screens/menus/main_menu.h"
 #include "screens/menus/pin_box.h"
+#include "screens/viewing/channel_banner.h"
+#include "screens/viewing/channel_list.h"
+#include "screens/viewing/direct_entry.h"
 #include "screens/viewing/event_message.h"
+#include "screens/viewing/volume_banner.h"
 
 namespace {
 
@@ -23,13 +28,29 @@ void RegisterDispatchScreens() {
     calls.pfMainMenu = ORXAPP_VTRA_Mainmenu;
     calls.pfFocusMainMenuUsbIcon = ORXAPP_MAINMENU_FocusPvrCell;
     calls.pfAudioSetupDialog = ORXAPP_INVOKE_AUDIOSETUP_Dlg;
+    calls.pfChanBanDialog = ORXAPP_CHANBAN_Dialog;
+    calls.pfChanListDialog = ORXAPP_CHANLIST_Dialog;
+    calls.pfDirEntryDialog = ORXAPP_DIRENTRY_Dialog;
+    calls.pfVolumeHandling = ORXAPP_VolumeHandling;
     ORXFUN_RegisterDispatchCalls(&calls);
+}
+
+// The control task asks while the UI task opens and closes the banner.
+u32 IsChanbanActive() { return __atomic_load_n(&gbIsChanbanActive, __ATOMIC_RELAXED); }
+
+void RegisterControlTaskScreens() {
+    ORXCTL_AppOps ops = {};
+    ORXCTL_GetAppOps(&ops);
+    ops.pfVolumeHandling = ORXAPP_VolumeHandling;
+    ops.pfIsChanbanActive = IsChanbanActive;
+    ORXCTL_RegisterAppOps(&ops);
 }
 
 void RegisterSharedOperationScreens() {
     ORXGEN_UpperCalls calls = {};
     ORXGEN_GetUpperCalls(&calls);
     calls.pfPasswordDialog = ORXAPP_PASSWORD_Dialog;
+    calls.pfDirectEntryDialog = ORXAPP_DIRENTRY_Dialog;
     ORXGEN_RegisterUpperCalls(&calls);
 }
 
@@ -38,6 +59,7 @@ void RegisterDrawingScreens() {
     ORXGFX_GetAppServices(&services);
     services.pfAutoScanUpdateTuningProgUIInfo = ORXAPP_AUTOSCAN_DialogUpdateTuningProgUIInfo;
     services.pfAutoScanDrawTuningParams = ORXAPP_AUTOSCAN_DialogDrawTuningParams;
+    services.pfChanBanUpdateInfoOnDisplay = ORXAPP_CHANBAN_DialogUpdateInfoOnDisplay;
     ORXGFX_RegisterAppServices(&services);
 }
 
@@ -45,6 +67,7 @@ void RegisterDrawingScreens() {
 
 extern "C" void ORXSCR_RegisterScreens(void) {
     RegisterDispatchScreens();
+    RegisterControlTaskScreens();
     RegisterSharedOperationScreens();
     RegisterDrawingScreens();
 }
