@@ -16,11 +16,7 @@
 #include "gfx/string_ids.h"
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
-
-extern "C" {
-u32 gbIsChanbanActive = 0;
-u32 gbIsProgKeyPressed = 0;
-}
+#include "screens/viewing/channel_banner.h"
 
 namespace {
 
@@ -170,7 +166,7 @@ u32 ORXAPP_PASSWORD_DialogDecisionHandler(ORXGFX_Dlg*, u32 key, u32 msgClass) {
 u32 ORXAPP_PASSWORD_DialogVirtualKeyHandling(ORXGFX_Dlg* dlg, u32 key) {
     if (!IsClosingKey(key)) return 0;
     // Over the channel banner EXIT belongs to the banner.
-    if (key == ORX_VK_KEY_EXIT && gbIsChanbanActive) return 0;
+    if (key == ORX_VK_KEY_EXIT && __atomic_load_n(&gbIsChanbanActive, __ATOMIC_RELAXED)) return 0;
     if (key == ORX_VK_KEY_CH_UP || key == ORX_VK_KEY_CH_DOWN) gbIsProgKeyPressed = 1;
     CloseBox(dlg, key);
     return 1;

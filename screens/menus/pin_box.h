@@ -26,12 +26,6 @@ static_assert(sizeof(ORXAPP_PASSWORD_Params) == 20, "ORXAPP_PASSWORD_Params size
 extern "C" {
 #endif
 
-// The channel banner's two flags, which the box and the banner share: 1 while the banner is
-// open (the box then keeps EXIT for the banner); set by the box when CH+ or CH- closed it, so
-// the banner carries on with the channel change, and cleared by the banner. UI task.
-extern u32 gbIsChanbanActive;
-extern u32 gbIsProgKeyPressed;
-
 // VALID when the user PIN or the master PIN was entered, or at once when the channel lock is
 // Off and `force` is 0; otherwise the key that closed the box; NOT_OPENED when a box is already
 // open. `position` is null or gives x and y (each used when nonzero; width and height are not

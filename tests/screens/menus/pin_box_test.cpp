@@ -19,6 +19,7 @@
 #include "platform/hal/irrx.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/pin_box.h"
+#include "screens/viewing/channel_banner.h"
 #include "support/gfx_screen.h"
 #include "modal_fixture.h"
 #include "shot_golden.h"
