@@ -171,10 +171,12 @@ TEST(OrvexappBoxTest, ACrashEndsTheBoxAsARebootRequest) {
 TEST(OrvexappBoxTest, ASecondStartOnTheFolderIsRefused) {
     ORXTEST_Box box;
     StartAndWait(box);
-    const unsigned lines = box.TraceCount("\n");
+    // The running box goes on tracing (a first start's scan); a start that ran its first step
+    // would add the kernel's line.
+    const unsigned starts = box.TraceCount("os init ok");
     EXPECT_EQ(box.RunSecondStart(seconds(20)), ORXSBX_ROOT_BUSY_EXIT_CODE);
     EXPECT_NE(box.Output().find("already running"), std::string::npos) << box.Output();
-    EXPECT_EQ(box.TraceCount("\n"), lines) << "the refused start wrote to the log";
+    EXPECT_EQ(box.TraceCount("os init ok"), starts) << "the refused start wrote to the log";
     EXPECT_TRUE(box.Running());
     EXPECT_NE(box.State(), "");
 }
