@@ -4,11 +4,9 @@
 #include <string.h>
 
 #include <atomic>
-#include <string>
 
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
-#include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
 
 extern "C" {
@@ -118,7 +116,7 @@ u16 OwnId(const ORXGFX_Dlg* d) { return d->pstOwnCntrl->ui2Id; }
 // The ids of the dialogs open in the top dialog's area, top first, as tools outside the box
 // read them (the control socket's state request). The UI task alone writes them, between two
 // steps of the sequence word; a reader that sees the word change or odd reads again.
-constexpr u32 kMaxPublishedDlgs = 16;
+constexpr u32 kMaxPublishedDlgs = ORXGFX_MAX_PUBLISHED_DLGS;
 std::atomic<u32> gui4OpenDlgSeq{0};
 std::atomic<u32> gui4OpenDlgCount{0};
 std::atomic<u32> gaui4OpenDlgIds[kMaxPublishedDlgs];
@@ -520,19 +518,9 @@ u32 ORXGFX_IsDialogActive(const ORXGFX_Vp* owner) { return ORXGFX_IsValidVp(owne
 
 u32 ORXGFX_GetActiveDlgCtrlId(u32 unused) { return gui4ActiveDlgId.load(); }
 
-int ORXGFX_FormatUiState(char* text, size_t size) {
-    u32 ids[kMaxPublishedDlgs];
-    u32 count = 0;
-    if (!text || size == 0 || !ReadOpenDialogs(ids, &count)) return ORX_FAIL;
-    std::string words = "dialogs=";
-    for (u32 i = 0; i < count; ++i) words += (i ? "," : "") + std::to_string(ids[i]);
-    if (count == 0) words += "-";
-    const u32 popup = ORXAPP_GDI_GetShownPopupId();
-    words += " popup=";
-    words += popup == ORXAPP_NO_POPUP ? "-" : popup == ORXAPP_POPUP_USER_TEXT ? "text" : std::to_string(popup);
-    if (words.size() >= size) return ORX_FAIL;
-    memcpy(text, words.c_str(), words.size() + 1);
-    return ORX_OK;
+int ORXGFX_GetOpenDialogIds(u32* ids, u32* count) {
+    if (!ids || !count) return ORX_BAD_PARAM;
+    return ReadOpenDialogs(ids, count) ? ORX_OK : ORX_FAIL;
 }
 
 int ORXGFX_SetTimeoutStyles(ORXGFX_Dlg* d) {

@@ -4,8 +4,6 @@
 #ifndef ORX_GFX_DIALOG_H
 #define ORX_GFX_DIALOG_H
 
-#include <stddef.h>
-
 #include "platform/os/appl_msg.h"
 #include "gfx/controls.h"
 #include "platform/os/task.h"
@@ -100,11 +98,11 @@ ORXGFX_Dlg* ORXGFX_GetDialogHandle(ORXGFX_Vp* owner, u16 id);
 u32 ORXGFX_IsDialogActive(const ORXGFX_Vp* owner);
 // Any task: the id of the dialog on top as the UI task last published it, 65535 when none.
 u32 ORXGFX_GetActiveDlgCtrlId(u32 unused);
-// Any task: what the user sees as words for tools outside the box, "dialogs=ID,..." (the
-// dialogs open in the top dialog's area, top first; "-" none) and "popup=ID" (the string id
-// of the popup shown, "text" for a popup of a text without id, "-" none), into text (at most
-// size bytes with the terminating zero). 0, or 1 when it does not fit.
-int ORXGFX_FormatUiState(char* text, size_t size);
+// Any task: the ids of the dialogs open in the top dialog's area, top first, as the UI task
+// last published them (at most ORXGFX_MAX_PUBLISHED_DLGS, the bottom ones left out), into ids
+// with their number in *count. 0; 2 for a null pointer; 1 when the UI task kept changing them.
+#define ORXGFX_MAX_PUBLISHED_DLGS 16u
+int ORXGFX_GetOpenDialogIds(u32* ids, u32* count);
 int ORXGFX_SetTimeoutStyles(ORXGFX_Dlg* dlg);
 int ORXGFX_RemoveTimeoutStyles(ORXGFX_Dlg* dlg);
 int ORXGFX_ResetTimeoutStyle(ORXGFX_Dlg* dlg);

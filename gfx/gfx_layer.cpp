@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -262,6 +263,7 @@ int ORXGFX_InitGfx(u32 layer, ORXGFX_ActionCb actionCallback) {
     ORXGFX_InitializationFontLib();
     // The screen can be fetched from outside the box (orxremote --screenshot).
     ORXSIM_SetScreenshotHook(ORXGFX_WriteScreenshotPng);
+    ORXSIM_SetUiStateHook(ORXGFX_WriteUiState);
     ORXOS_TaskParams params;
     memset(&params, 0, sizeof params);
     params.pfEntry = reinterpret_cast<ORXOS_TaskEntry>(ORXGFX_KeyRecvThread);
@@ -530,6 +532,21 @@ int ORXGFX_CaptureScreen(u32* pixels) {
     std::lock_guard<std::mutex> hold(gShownFrameLock);
     if (!gbFrameShown || !pixels) return ORX_FAIL;
     memcpy(pixels, gaui4ShownFrame, sizeof gaui4ShownFrame);
+    return ORX_OK;
+}
+
+int ORXGFX_WriteUiState(char* text, size_t size) {
+    u32 ids[ORXGFX_MAX_PUBLISHED_DLGS];
+    u32 count = 0;
+    // Only what the UI task publishes for other tasks: the dialogs open and the popup shown.
+    if (!text || !size || ORXGFX_GetOpenDialogIds(ids, &count) != ORX_OK) return ORX_FAIL;
+    std::string words = "dialogs=";
+    for (u32 i = 0; i < count; ++i) words += (i ? "," : "") + std::to_string(ids[i]);
+    if (count == 0) words += "-";
+    const u32 popup = ORXAPP_GDI_GetShownStringId();
+    words += " popup=" + (popup == ORXAPP_NO_POPUP_STRING ? std::string("-") : std::to_string(popup));
+    if (words.size() >= size) return ORX_FAIL;
+    memcpy(text, words.c_str(), words.size() + 1);
     return ORX_OK;
 }
 

@@ -119,6 +119,10 @@ int ORXGFX_CaptureScreen(u32* pixels);
 // Writes the composed screen as an RGB PNG to a host path chosen by a tool or a test (never a
 // path from the box's inputs). 0, or 1 when nothing is on screen yet or the file fails.
 int ORXGFX_WriteScreenshotPng(const char* hostPath);
+// The state request's view of the user's screen: "dialogs=ID,..." (the dialogs open, top
+// first; "-" none) and "popup=ID" (the string id of the popup shown; "-" none), into text (at
+// most size bytes with the terminating zero). Any thread; 0, or 1 when it does not fit.
+int ORXGFX_WriteUiState(char* text, size_t size);
 // Writes ARGB pixels (pitch in pixels) as a PNG, with alpha when `withAlpha`. 0 or 1.
 int ORXGFX_WritePng(const char* hostPath, const u32* pixels, u32 width, u32 height, u32 pitch,
                     int withAlpha);

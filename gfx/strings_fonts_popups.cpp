@@ -848,9 +848,9 @@ ORXGFX_SavedImg* hGDIImageInfo = ORXAPP_NO_SAVED_SCREEN;
 
 namespace {
 
-// The popup shown last, read by other tasks (the host tools' thread, tests); it stays after
-// the erase, unlike the one on the screen below.
-std::atomic<u32> gui4LastPopupStringId{ORXAPP_NO_POPUP};
+// Read by other tasks (the host tools' thread, tests) while the UI task shows popups.
+std::atomic<u32> gui4LastPopupStringId{ORXAPP_NO_POPUP_STRING};
+std::atomic<u32> gui4ShownPopupStringId{ORXAPP_NO_POPUP_STRING};
 
 constexpr u32 kPopupWhite = 0xFFFFFFFFu;
 constexpr u32 kPopupBlack = 0xFF000000u;
@@ -898,13 +898,9 @@ void PlaceByScreen(ORXGFX_Rect* r, const ORXAPP_GdiPosition* pos, u32 id) {
     }
 }
 
-// The popup on the screen as other tasks read it (the control socket's state request).
-std::atomic<u32> gui4ShownPopupId{ORXAPP_NO_POPUP};
-
 void ReleaseSavedScreen(void) {
     if (hGDIImageInfo != ORXAPP_NO_SAVED_SCREEN) ORXGFX_FreeImage(hGDIImageInfo);
     hGDIImageInfo = ORXAPP_NO_SAVED_SCREEN;
-    gui4ShownPopupId.store(ORXAPP_NO_POPUP);
 }
 
 // Saves the screen under the box, then draws the box and the text. No box without a save.
@@ -923,16 +919,16 @@ int ShowStringPopup(ORXGFX_Vp* area, ORXGFX_Rect* store, const ORXAPP_GdiPositio
     const char* text = ORXAPP_GetStringByID(id);
     if (!text) return ORX_BAD_PARAM;
     gui4LastPopupStringId.store(id);
+    gui4ShownPopupStringId.store(id);
     ORXGFX_Rect r = DefaultPopupRect(text);
     ApplyPosition(&r, pos);
     PlaceByScreen(&r, pos, id);
     *store = r;
-    const int rc = ShowPopup(area, r, text);
-    if (hGDIImageInfo != ORXAPP_NO_SAVED_SCREEN) gui4ShownPopupId.store(id);
-    return rc;
+    return ShowPopup(area, r, text);
 }
 
 void RestoreSavedScreen(ORXGFX_Vp* area, const ORXGFX_Rect& r) {
+    gui4ShownPopupStringId.store(ORXAPP_NO_POPUP_STRING);
     ORXGFX_PutImage(area, hGDIImageInfo, r.x, r.y);
     ORXGFXAPP_UnLockVp(area, nullptr);
     ReleaseSavedScreen();
@@ -991,7 +987,9 @@ u32 ORXGFX_ConvertEngStaticText2Unicode(const u8* text, u8* buffer) {
 
 u32 ORXAPP_GDI_GetLastStringId(void) { return gui4LastPopupStringId.load(); }
 
-void ORXAPP_GDI_ForgetLastStringId(void) { gui4LastPopupStringId.store(ORXAPP_NO_POPUP); }
+u32 ORXAPP_GDI_GetShownStringId(void) { return gui4ShownPopupStringId.load(); }
+
+void ORXAPP_GDI_ForgetLastStringId(void) { gui4LastPopupStringId.store(ORXAPP_NO_POPUP_STRING); }
 
 int ORXAPP_GDI_DrawGDIMessage(const ORXAPP_GdiPosition* pos, u32 stringId) {
     return ShowStringPopup(hVpHandle, &gstGDIRect, pos, stringId);
@@ -1006,12 +1004,8 @@ int ORXAPP_GDI_DrawGDIUserText(const ORXAPP_GdiPosition* pos, const char* text) 
     ORXGFX_Rect r = DefaultPopupRect(text);
     ApplyPosition(&r, pos);
     gstGDIRect = r;
-    const int rc = ShowPopup(hVpHandle, r, text);
-    if (hGDIImageInfo != ORXAPP_NO_SAVED_SCREEN) gui4ShownPopupId.store(ORXAPP_POPUP_USER_TEXT);
-    return rc;
+    return ShowPopup(hVpHandle, r, text);
 }
-
-u32 ORXAPP_GDI_GetShownPopupId(void) { return gui4ShownPopupId.load(); }
 
 int ORXAPP_GDI_EraseGDIMessage(u32 wait) { return EraseOn(hVpHandle, gstGDIRect, wait); }
 

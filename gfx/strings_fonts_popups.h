@@ -39,6 +39,7 @@ extern ORXGFX_Rect gstGDIRect;
 extern ORXGFX_Rect gstGDIRect3;
 extern ORXGFX_SavedImg* hGDIImageInfo;   // the screen under the popup, or ORXAPP_NO_SAVED_SCREEN
 
+#define ORXAPP_NO_POPUP_STRING 0xFFFFFFFFu
 #define ORXAPP_NO_SAVED_SCREEN ((ORXGFX_SavedImg*)(uintptr_t)0xFFFFFFFFu)
 
 // The text of an id; null for 800 and above.
@@ -63,14 +64,11 @@ int ORXAPP_GDI_EraseGDIMessage(u32 wait);
 int ORXAPP_GDI_EraseGDIMessageAfterDelay(u32 seconds);
 int ORXAPP_GDI_EraseGDIMessage1(u32 wait, ORXGFX_Vp* area);
 int ORXAPP_GDI_FreeImageMemory(void);
-// Any task: the string id of the popup shown now, ORXAPP_POPUP_USER_TEXT for one of a text
-// without id, ORXAPP_NO_POPUP when none is shown.
-#define ORXAPP_NO_POPUP 0xFFFFFFFFu
-#define ORXAPP_POPUP_USER_TEXT 0xFFFFFFFEu
-u32 ORXAPP_GDI_GetShownPopupId(void);
-// The string id of the popup shown last (it stays after the erase), ORXAPP_NO_POPUP before
-// any or after the forget; what the host's tools and tests read of the user's view. Any task.
+// The string id of the popup shown last (it stays after the erase), ORXAPP_NO_POPUP_STRING
+// before any or after the forget; what the host's tools and tests read of the user's view. Any task.
 u32 ORXAPP_GDI_GetLastStringId(void);
+// The string id of the popup on screen now, ORXAPP_NO_POPUP_STRING while none is. Any task.
+u32 ORXAPP_GDI_GetShownStringId(void);
 void ORXAPP_GDI_ForgetLastStringId(void);
 
 #ifdef __cplusplus

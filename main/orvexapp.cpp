@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "app/bootprocess.h"
-#include "gfx/dialog.h"
 #include "main/crash_handler.h"
 #include "platform/os/program_exports.h"
 #include "platform/chipsim/control_socket.h"
@@ -42,8 +41,6 @@ int main(int argc, char** argv, char** envp) {
     BOOTPROCESS_Init_1(argc, argv, envp);
     ORXSCR_RegisterScreens();
     ORXUPD_RegisterUpdateLayer();
-    // What the user sees, for the state request: the dialogs open and the popup shown.
-    ORXSIM_SetUiStateHook(ORXGFX_FormatUiState);
     // The module pools exist from the first step on; the leak tests count their blocks.
     ORXSIM_SetPoolsHook(ORXCOM_FormatPoolsLine);
     ORXAPP_InstallCrashHandler();

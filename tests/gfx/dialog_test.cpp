@@ -125,7 +125,7 @@ TEST_F(DialogTest, DuplicateIdRefusedAndActiveDialogFollowsCloses) {
 TEST_F(DialogTest, UiStateWordsFollowTheDialogsAndThePopup) {
     auto words = [] {
         char text[64];
-        return ORXGFX_FormatUiState(text, sizeof text) == ORX_OK ? std::string(text) : std::string("failed");
+        return ORXGFX_WriteUiState(text, sizeof text) == ORX_OK ? std::string(text) : std::string("failed");
     };
     EXPECT_EQ(words(), "dialogs=- popup=-");
     ORXGFX_Dlg* middle = nullptr;
@@ -142,7 +142,7 @@ TEST_F(DialogTest, UiStateWordsFollowTheDialogsAndThePopup) {
     Ui([] { ORXAPP_GDI_EraseGDIMessage(0); });
     EXPECT_EQ(words(), "dialogs=3,1 popup=-");
     char tooShort[12];
-    EXPECT_EQ(ORXGFX_FormatUiState(tooShort, sizeof tooShort), ORX_FAIL);
+    EXPECT_EQ(ORXGFX_WriteUiState(tooShort, sizeof tooShort), ORX_FAIL);
     ORXTEST_ResetUi();
     EXPECT_EQ(words(), "dialogs=- popup=-");
 }

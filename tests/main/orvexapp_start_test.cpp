@@ -266,9 +266,11 @@ TEST(OrvexappStartTest, PowerCutInTheDeferredSaveLeavesNoListThatIsTakenDamaged)
     EXPECT_TRUE(MuteToggles(*box));
     const std::string second = box->Log().substr(logBefore);
     EXPECT_NE(second.find("list 1 damaged"), std::string::npos) << second;
-    const bool plays = box->StateWord("av") == kHomePids;
+    // Without a scan the lists it kept must bring the home channel; a scan may end on it too.
     const bool scans = second.find(kScanRequested) != std::string::npos;
-    EXPECT_TRUE(plays != scans) << "plays " << plays << ", scans " << scans << ": " << second;
+    if (!scans) {
+        EXPECT_TRUE(box->WaitStateWord("av", kHomePids, kBound)) << box->State() << second;
+    }
 }
 
 }  // namespace

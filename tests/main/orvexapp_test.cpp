@@ -171,7 +171,8 @@ TEST(OrvexappBoxTest, ACrashEndsTheBoxAsARebootRequest) {
 TEST(OrvexappBoxTest, ASecondStartOnTheFolderIsRefused) {
     ORXTEST_Box box;
     StartAndWait(box);
-    // The running box goes on writing (its first scan); a start writes this line first.
+    // The running box goes on tracing (a first start's scan); a start that ran its first step
+    // would add the kernel's line.
     const unsigned starts = box.TraceCount("os init ok");
     EXPECT_EQ(box.RunSecondStart(seconds(20)), ORXSBX_ROOT_BUSY_EXIT_CODE);
     EXPECT_NE(box.Output().find("already running"), std::string::npos) << box.Output();

@@ -145,7 +145,7 @@ TEST_F(AudioSetupTest, EveryMoveSwitchesAtOnceAndExitStoresTheChoice) {
     Open();
     Press(ORX_VK_KEY_DOWN);
     EXPECT_EQ(AudioPid(), (u32)kSecondPid);
-    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), ORXAPP_NO_POPUP) << "nothing saved while open";
+    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), ORXAPP_NO_POPUP_STRING) << "nothing saved while open";
     const u32 erases = Erases();
     Press(ORX_VK_KEY_EXIT);
     EXPECT_EQ(Top(), (u32)ORXGFX_NO_DLG_ID);
@@ -162,7 +162,7 @@ TEST_F(AudioSetupTest, LeavingWithoutAChangeSavesNothing) {
     Press(ORX_VK_KEY_UP);   // back on the track it had
     const u32 erases = Erases();
     Press(ORX_VK_KEY_BACK);
-    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), ORXAPP_NO_POPUP);
+    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), ORXAPP_NO_POPUP_STRING);
     EXPECT_EQ(Erases(), erases);
 }
 
@@ -173,7 +173,7 @@ TEST_F(AudioSetupTest, OneTrackStaysAndTimeshiftRefusesTheMove) {
         u32 timeshift;
         u32 popup;
     };
-    const Case cases[] = {{"one track", 1, 0, ORXAPP_NO_POPUP},
+    const Case cases[] = {{"one track", 1, 0, ORXAPP_NO_POPUP_STRING},
                           {"timeshift", 2, 1, ORXSTR_OPERATION_NOT_ALLOWED_PVR}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -214,7 +214,7 @@ TEST_F(AudioSetupTest, APlaybackListsTheRecordingsTracks) {
     const u32 erases = Erases();
     Press(ORX_VK_KEY_EXIT);
     EXPECT_EQ(Erases(), erases) << "the live service's record was not changed";
-    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), ORXAPP_NO_POPUP);
+    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), ORXAPP_NO_POPUP_STRING);
     gFakePvr.playing = 0;
 }
 
@@ -238,7 +238,7 @@ TEST_F(AudioSetupTest, AKeyStormDuringTheSaveLosesNoChoice) {
     EXPECT_EQ(Top(), (u32)ORXGFX_NO_DLG_ID);
     EXPECT_EQ(Stored(0).ui1AudioIndex, 1u);
     EXPECT_EQ(AudioPid(), (u32)kSecondPid);
-    EXPECT_EQ(ORXAPP_GDI_GetShownPopupId(), ORXAPP_NO_POPUP);
+    EXPECT_EQ(ORXAPP_GDI_GetShownStringId(), ORXAPP_NO_POPUP_STRING);
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(MainMenuTest, RowsWithTheirGatesAndEffects) {
         std::vector<std::string> opened;
         u32 top;
     };
-    const u32 none = ORXAPP_NO_POPUP;
+    const u32 none = ORXAPP_NO_POPUP_STRING;
     const u32 menu = ORXDLG_MAIN_MENU;
     const Case cases[] = {
         {"EPG does nothing", 0, 0, 1, kIdle, 0, 1, 1, 0, {}, none, {}, menu},
