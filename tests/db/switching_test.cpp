@@ -63,6 +63,13 @@ protected:
         static bool demodInstalled = false;   // its task and locks live for the whole program
         if (!demodInstalled) ORXDEMOD_Install(0);
         demodInstalled = true;
+        // The front end holds the home carrier, whatever an earlier test of the program tuned:
+        // the counts of connects below start from it.
+        ORXDEMOD_TuneParams home = {};
+        home.ui4Frequency = 306000;
+        home.ui4SymbolRate = 6875;
+        home.ui4Modulation = 7;
+        ASSERT_EQ(ORXDEMOD_ManualScan(0, &home), 0u);
         ORXTEST_PowerDownAv();
         ASSERT_EQ(ORXAVIF_Init(0, 0, 0, 0), 0u);
         ASSERT_EQ(ORXAVIF_Open(0, &gui4AVInstHandle), 0u);
