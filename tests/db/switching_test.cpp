@@ -172,6 +172,7 @@ TEST_F(SwitchingTest, UnresolvedIndicesChangeNothing) {
     ORXDB_SetCurrentASLTvIndex(1);
     ORXDB_SetLastASLTVIndex(0);
     EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 0, 5), 1);
+    EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 0, 3), 1);   // the TV part's count: one past its end
     EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 1, 1000), 1);
     EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 1, 1), 1);   // past the radio part
     EXPECT_EQ(ORXDB_GetCurrentASLTvIndex(), 1u);
