@@ -566,6 +566,10 @@ void ORXDB_SetParserConfig(const ORXDB_ParserConfig* config) {
     if (config) gConfig = *config;
 }
 
+void ORXDB_GetParserConfig(ORXDB_ParserConfig* config) {
+    if (config) *config = gConfig;
+}
+
 int ORXDB_CreateMemoryForRAMServiceStruct(u32 instance, u32 count) {
     Instance* inst = InstanceAt(instance);
     return inst ? CreateSet(inst->stActual, count) : ORX_BAD_PARAM;

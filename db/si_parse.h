@@ -75,6 +75,8 @@ extern char gui1NWName[ORXDB_NAME_LEN + 1];
 // Set by the database manager before the first parse; defaults: any network, no channel
 // numbers from service ids, no callback.
 void ORXDB_SetParserConfig(const ORXDB_ParserConfig* config);
+// The configuration the parsers work with; any task.
+void ORXDB_GetParserConfig(ORXDB_ParserConfig* config);
 
 // Working records of an instance (module pool 0), owned here until the collection stop
 // frees them. Create frees the old pair, allocates `count` zeroed RAM service records (PMT

@@ -39,6 +39,7 @@ struct Fault {
 
 struct PartitionState {
     Fault faults[ORXSIM_FLASH_OP_COUNT];
+    Fault silentCorruption;   // writes that succeed with other bytes
     uint32_t calls[ORXSIM_FLASH_OP_COUNT] = {};
     uint32_t unerasedWrites = 0;
 };
@@ -84,6 +85,18 @@ bool CallFails(const char* name, int op, uint32_t* partial) {
     }
     if (fault.failCount != ORXSIM_FLASH_ALWAYS) --fault.failCount;
     if (partial != nullptr) *partial = fault.partialBytes;
+    return true;
+}
+
+// Whether the silent-corruption fault takes this (otherwise successful) write.
+bool WriteCorrupts(const char* name) {
+    Fault& fault = gStates[name].silentCorruption;
+    if (fault.failCount == 0) return false;
+    if (fault.skip > 0) {
+        --fault.skip;
+        return false;
+    }
+    --fault.failCount;
     return true;
 }
 
@@ -217,8 +230,22 @@ extern "C" int32_t HI_Flash_Write(int32_t handle, uint64_t offset, const uint8_t
         if (partial > 0) Program(h, offset, buffer, partial);
         return -1;
     }
+    if (length > 0 && WriteCorrupts(kPartitions[h->partition].name)) {
+        std::vector<uint8_t> other(buffer, buffer + length);
+        other[0] &= 0xFE;
+        if (other[0] == buffer[0]) other[0] = 0;
+        return Program(h, offset, other.data(), length) ? static_cast<int32_t>(length) : -1;
+    }
     if (!Program(h, offset, buffer, length)) return -1;
     return static_cast<int32_t>(length);
+}
+
+extern "C" void ORXSIM_FlashInjectSilentCorruption(const char* name, uint32_t skip, uint32_t count) {
+    if (name == nullptr) return;
+    std::lock_guard<std::mutex> lock(gFlashLock);
+    Fault& fault = gStates[name].silentCorruption;
+    fault.skip = skip;
+    fault.failCount = count;
 }
 
 extern "C" int64_t HI_Flash_Erase(int32_t handle, uint64_t offset, uint64_t length) {

@@ -53,6 +53,10 @@ enum ORXSIM_FlashOp {
 // `partialBytes` bytes (a write cut half way); a failing erase first erases its first
 // block when `partialBytes` is not 0. A failing open makes the partition missing.
 void ORXSIM_FlashInjectFault(const char* name, int op, uint32_t skip, uint32_t failCount, uint32_t partialBytes);
+// After `skip` more successful writes on partition `name`, the next `count` writes report
+// success but store their first byte with its lowest bit cleared: a worn cell that takes
+// other bits, which only a read-back finds.
+void ORXSIM_FlashInjectSilentCorruption(const char* name, uint32_t skip, uint32_t count);
 // Clears every injected fault and every counter; open handles stay open.
 void ORXSIM_FlashReset(void);
 // Calls of `op` on `name` since the last reset, failed ones included.

@@ -8,6 +8,7 @@
 #include "app/headend.h"
 #include "platform/os/memory.h"
 #include "platform/os/queue.h"
+#include "platform/os/task.h"
 #include "support/orx_test_env.h"
 #include "support/wait_until.h"
 
@@ -94,9 +95,14 @@ TEST_F(HeadEndTest, ExhaustedPartitionAnswersNoMemory) {
 }
 
 TEST_F(HeadEndTest, FullQueueFreesTheCopy) {
-    // Stand in for the task with one that never reads: its queue fills.
+    // Stand in for the task with one that never reads: its queue fills. The task finds its
+    // queue through the same handle, so the swap waits until it is parked in its own queue
+    // (a copy of the test before may still be in its hands) and the stand-in stays unread.
     ORXOS_TaskHandle running = gtskHeadEndControllerThread;
     ORXOS_MsgQueue* queue = ORXOS_GetMsgQId(running);
+    ASSERT_TRUE(ORXTEST_WaitUntil(
+        [&] { return __atomic_load_n(&running->ui2TraceState, __ATOMIC_ACQUIRE) == ORXOS_STATE_MSGQ; },
+        milliseconds(5000)));
     ORXOS_TaskCtrlBlock stalled = {};
     stalled.pstQueue = ORXOS_CreateMessageQueue(sizeof(ORX_HEADEND_NotifyMsg), 2);
     __atomic_store_n(&gtskHeadEndControllerThread, &stalled, __ATOMIC_RELEASE);

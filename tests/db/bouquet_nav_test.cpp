@@ -76,6 +76,28 @@ TEST_F(BouquetNavTest, AtMost35BouquetsAreNavigated) {
     EXPECT_EQ(ORXDB_GetBouquetSubGenreInfo(35, 0, &id), 2);
 }
 
+// An index equal to the number of stored bouquets (one past the last) is refused by every
+// look-up that takes a record index, as one past the capacity is.
+TEST_F(BouquetNavTest, IndexEqualToTheStoredCountIsRefused) {
+    StoreBouquets({{10, "A", {Sub(20)}, 1}, {20, "B", {{1, 100, 1, 0}}}, {30, "C", {}}});
+    ORXDB_BuildBAT();
+    const u32 count = 3;
+    ORXDB_BouquetRecord record;
+    EXPECT_NE(ORXDB_GetSpecificIndexBATInformation(count, &record), 0);
+    EXPECT_EQ(NameOf(count), "");
+    EXPECT_EQ(ORXDB_GetNofSubGenreNBouquetAll(count), 0u);
+    u16 id = 0;
+    EXPECT_EQ(ORXDB_GetBouquetSubGenreInfo(count, 0, &id), 2);
+    EXPECT_EQ(ORXDB_GetBouquetSubGenreInfo(0, 1, &id), 2) << "k equal to the record's sub-bouquet count";
+    const u32 mains = ORXDB_GetNoOfMainBouquets();
+    ASSERT_EQ(mains, 2u);
+    EXPECT_EQ(ORXDB_GetBouquetIndexNAll(mains, ORXDB_BOUQUET_TABLE_MAIN), 0u);
+    EXPECT_EQ(ORXDB_GetNofSubGenreNBouquetMain(mains), 0u);
+    char name[33] = "untouched";
+    ORXDB_GetBouquetNameNMain(mains, name);
+    EXPECT_STREQ(name, "untouched");
+}
+
 TEST_F(BouquetNavTest, LookUps) {
     std::string full(32, 'N');
     StoreBouquets({{5, full, {}}, {5, "second", {}}, {6, "six", {Sub(5)}, 1}});

@@ -59,14 +59,17 @@ protected:
         // The database of the scan tests in this program keeps its own callback afterwards.
         savedCallback_ = gstCntlStruct.stShared.pfDbCallback;
         gstCntlStruct.stShared.pfDbCallback = RecordNotice;
+        savedBatGenre_ = gstCntlStruct.stShared.ui4BatGenre;
         gstCntlStruct.stShared.ui4BatGenre = 1;
         gNotices.clear();
     }
     void TearDown() override {
         ORXDB_TermAllBATInDB();
         gstCntlStruct.stShared.pfDbCallback = savedCallback_;
+        gstCntlStruct.stShared.ui4BatGenre = savedBatGenre_;
         DbTest::TearDown();
     }
+    u32 savedBatGenre_ = 0;
     decltype(gstCntlStruct.stShared.pfDbCallback) savedCallback_ = nullptr;
     static int Parse(const Bytes& section) {
         SiSectionSet set;

@@ -16,6 +16,7 @@
 #include "db/bouquets.h"
 #include "db/flash_lists.h"
 #include "db/manager_ops.h"
+#include "db/si_parse.h"
 #include "db/records.h"
 #include "db/user_db.h"
 #include "db/user_settings.h"
@@ -37,11 +38,14 @@ protected:
     // The manager operations the program had before this test: a database opened by an earlier
     // test registered its own, which this test neither sees nor takes away.
     ORXDB_ManagerOps savedManagerOps_ = {};
+    // The parsers' configuration, which the database's start set and a test may change.
+    ORXDB_ParserConfig savedParserConfig_ = {};
 };
 inline void DbTest::SetUp() {
     OrxSandboxTest::SetUp();
     savedManagerOps_ = *ORXDB_GetManagerOps();
     ORXDB_RegisterManagerOps(nullptr);
+    ORXDB_GetParserConfig(&savedParserConfig_);
     ORXAPP_RegisterLayerServices();
     ORXSIM_FlashReset();
     ASSERT_EQ(ORXDB_InitStore(ORXDB_SERVICE_CAPACITY), 0);
@@ -52,6 +56,7 @@ inline void DbTest::SetUp() {
 }
 
 inline void DbTest::TearDown() {
+    ORXDB_SetParserConfig(&savedParserConfig_);
     ORXDB_RegisterManagerOps(&savedManagerOps_);
     ORXSIM_FlashReset();
     OrxSandboxTest::TearDown();

@@ -44,6 +44,7 @@ using namespace std::chrono_literals;
 const std::chrono::milliseconds kPoll = 100ms;
 const double kSpeed = 20.0;
 const u16 kHomeTsId = 1;
+const i32 kSampleOffset = 5 * 3600 + 30 * 60;   // the sample network's TOT: +05:30
 const u16 kHomeServices[] = {1, 2, 3, 101, 102};
 const char* const kHomeNames[] = {"Orvex One", "Orvex Two", "Orvex News", "Orvex Radio", "Classic FM"};
 
@@ -121,7 +122,12 @@ TEST_F(EitPathTest, SampleNetworkEventsReachTheStore) {
     ASSERT_NO_FATAL_FAILURE(StoreCarrier(kHomeTsId, 0x1001, std::vector<u16>(std::begin(kHomeServices), std::end(kHomeServices))));
     ASSERT_TRUE(ORXTEST_Tune(306000, 6875, 7));
     ASSERT_NO_FATAL_FAILURE(StartTot());
-    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTOTMGR_GetTdtTotStaus(0) == 1; }, 60s, kPoll)) << "no TDT";
+    // The clock and the local offset of this network, not those an earlier test's stream left:
+    // events stored under another offset would come out of order.
+    ORXTOTMGR_SetDefaultOffset(0);
+    ASSERT_TRUE(ORXTEST_WaitUntil(
+        [] { return ORXTOTMGR_GetTdtTotStaus(0) == 1 && ORXTOTMGR_GetDefaultOffset() == kSampleOffset; }, 60s, kPoll))
+        << "no TDT/TOT of the sample network";
 
     ASSERT_EQ(ORXDBMGR_StartEITCollection(handle), 0u);
     ASSERT_TRUE(ORXTEST_WaitUntil(

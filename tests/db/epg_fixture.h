@@ -89,6 +89,11 @@ protected:
     void SetUp() override {
         DbTest::SetUp();
         StoreChannels({3, 3});
+        // The database of the scan tests in this program runs on the same shared record: what
+        // this test changes goes back when it ends.
+        savedSwitches_ = gstCntlStruct.stShared.ui1Switches;
+        savedEitState_ = gstCntlStruct.stShared.ui4EitState;
+        savedEpgCallback_ = gstCntlStruct.stShared.pfEpgCallback;
         gstCntlStruct.stShared.ui1Switches = 2 << 1;   // two schedule tables (7 EPG days)
         ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
         if (!inst->pstEpgMutex) inst->pstEpgMutex = ORXOS_CreateMutex(0);
@@ -107,9 +112,14 @@ protected:
     void TearDown() override {
         ORXEIT_FreeAllEpgInfoInDB(0);
         EXPECT_EQ(EpgPoolUsed(), epgUsedBefore_) << "the EPG pool leaks";
-        gstCntlStruct.stShared.pfEpgCallback = nullptr;
+        gstCntlStruct.stShared.pfEpgCallback = savedEpgCallback_;
+        gstCntlStruct.stShared.ui4EitState = savedEitState_;
+        gstCntlStruct.stShared.ui1Switches = savedSwitches_;
         DbTest::TearDown();
     }
+    u8 savedSwitches_ = 0;
+    u32 savedEitState_ = 0;
+    ORXDB_EpgCallback savedEpgCallback_ = nullptr;
 
     static void SetNowUtc(u32 utc) { __atomic_store_n(&giSysTime, utc, __ATOMIC_RELAXED); }
     static u32 Local(u32 utc) { return utc + (u32)kEpgTestOffset; }

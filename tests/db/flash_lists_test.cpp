@@ -277,6 +277,12 @@ TEST_F(FlashListsTest, FailedSaveIsReported) {
         EXPECT_EQ(ORXDBFLASHIF_SaveListsInFlash(c.list), 1) << c.what;
         ORXSIM_FlashReset();
     }
+    // A write that reports success but stores other bytes: only the read-back finds it.
+    for (u32 list : {0u, 1u, 2u, 4u}) {
+        ORXSIM_FlashInjectSilentCorruption("adb", 0, 1);
+        EXPECT_EQ(ORXDBFLASHIF_SaveListsInFlash(list), 1) << "list " << list << " stored other bytes";
+        ORXSIM_FlashReset();
+    }
     EXPECT_EQ(ORXDBFLASHIF_SaveListsInFlash(2), 0);
     EXPECT_EQ(ORXSIM_FlashUnerasedWrites("adb"), 0u) << "a list was written without erase";
 }

@@ -101,6 +101,7 @@ protected:
         ORXDB_ManagerOps ops = {};
         ops.pfnDataBaseCallback = RecordEvent;
         ORXDB_RegisterManagerOps(&ops);
+        savedSdtMonitoring_ = gstCntlStruct.stShared.ui4SdtMonitoring;   // the scan tests' database keeps its own
         gstCntlStruct.stShared.ui4SdtMonitoring = 1;
         ORXDB_SetCurrentProgNo(0);
         StoreCarrier();
@@ -109,8 +110,10 @@ protected:
         ORXDBMGR_FreeShadows(0);
         ORXDB_FreeRAMServiceStruct(0);
         ORXDB_RegisterManagerOps(nullptr);
+        gstCntlStruct.stShared.ui4SdtMonitoring = savedSdtMonitoring_;
         DbTest::TearDown();
     }
+    u32 savedSdtMonitoring_ = 0;
 
     void StoreCarrier() {
         ORXDB_TransponderInfo tp = DbTestCarrier(0);

@@ -48,6 +48,13 @@ protected:
         static bool demodInstalled = false;   // its task and locks live for the whole program
         if (!demodInstalled) ORXDEMOD_Install(0);
         demodInstalled = true;
+        // The front end holds the home carrier, whatever an earlier test of the program tuned:
+        // the counts of connects below start from it.
+        ORXDEMOD_TuneParams home = {};
+        home.ui4Frequency = 306000;
+        home.ui4SymbolRate = 6875;
+        home.ui4Modulation = 7;
+        ASSERT_EQ(ORXDEMOD_ManualScan(0, &home), 0u);
         ORXTEST_PowerDownAv();
         ASSERT_EQ(ORXAVIF_Init(0, 0, 0, 0), 0u);
         ASSERT_EQ(ORXAVIF_Open(0, &gui4AVInstHandle), 0u);
@@ -148,6 +155,7 @@ TEST_F(SwitchingTest, UnresolvedIndicesChangeNothing) {
     ORXDB_SetCurrentASLTvIndex(1);
     ORXDB_SetLastASLTVIndex(0);
     EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 0, 5), 1);
+    EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 0, 3), 1);   // the TV part's count: one past its end
     EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 1, 1000), 1);
     EXPECT_EQ(Switch(ORXDB_SWITCH_SPECIFIC, 1, 1), 1);   // past the radio part
     EXPECT_EQ(ORXDB_GetCurrentASLTvIndex(), 1u);

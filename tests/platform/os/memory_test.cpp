@@ -157,11 +157,36 @@ TEST_F(PartitionTest, CorruptedHeaderIsReported) {
     uintptr_t saved = hdr->size;
     hdr->size = saved + 3;   // an overrun from the block below wrote over it
     EXPECT_EQ(Status().ui2Valid, 0);
-    testing::internal::CaptureStdout();
-    ORXCOM_PrintTSDBModulePtnStatus("memory_test", 1);
-    testing::internal::GetCapturedStdout();
     hdr->size = saved;
     EXPECT_EQ(Status().ui2Valid, 1);
+}
+
+// The status print of the section pool names its state and, when it is corrupted, the
+// caller that asked: the line a developer looks for after an overrun.
+TEST_F(PartitionTest, StatusPrintOfTheSectionPoolNamesACorruption) {
+    u8* b = (u8*)ORXCOM_MemAlloc(ORXCOM_MODULE_DMXMGR, 64);
+    ASSERT_NE(b, nullptr);
+    ORXOS_BlockHdr* hdr = (ORXOS_BlockHdr*)(b - sizeof(ORXOS_BlockHdr));
+    const uintptr_t saved = hdr->size;
+    struct Case {
+        uintptr_t size;
+        int line;
+        bool corrupted;
+    } cases[] = {{saved + 3, 1, true}, {saved, 2, false}};
+    for (const Case& c : cases) {
+        hdr->size = c.size;
+        testing::internal::CaptureStdout();
+        ORXCOM_PrintTSDBModulePtnStatus("memory_test", c.line);
+        std::string out = testing::internal::GetCapturedStdout();
+        hdr->size = saved;
+        EXPECT_NE(out.find("MODULE\tUSED\tFREE\tL.FREE\tSTATUS\tTOTAL\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("TSDB\t"), std::string::npos) << out;
+        EXPECT_EQ(out.find("\tCORRUPTED\t") != std::string::npos, c.corrupted) << out;
+        EXPECT_EQ(out.find("\tVALID\t") != std::string::npos, !c.corrupted) << out;
+        const std::string mark = "######### TSDB # CORRUPTED # memory_test :: " + std::to_string(c.line) + " #########\n";
+        EXPECT_EQ(out.find(mark) != std::string::npos, c.corrupted) << out;
+    }
+    ORXCOM_DeAlloc(ORXCOM_MODULE_DMXMGR, b);
 }
 
 std::vector<std::vector<uintptr_t>>& Raised() {
