@@ -14,6 +14,7 @@
 #include "app/layer_services.h"
 #include "app/scan_control.h"
 #include "app/user_dispatch.h"
+#include "app/wakeup_actions.h"
 #include "app/screen_ops.h"
 #include "app/service_switching.h"
 #include "db/bouquet_nav.h"
@@ -179,7 +180,10 @@ u32 stBootMenuInstparms[BOOTPROCESS_BOOTMENU_WORDS] = {};
 
 void BOOTPROCESS_RegisterLayerOps(const BOOTPROCESS_LayerOps* ops) { ORXOS_PublishOps(&gstLayerOps, ops); }
 
-void BOOTPROCESS_SetRCUResponse(u32 flag) { gbRCUKeyResponse.store(flag); }
+void BOOTPROCESS_SetRCUResponse(u32 flag) {
+    gbRCUKeyResponse.store(flag);
+    if (flag == 1) CONTROLPROS_ReleaseHeldTimerActions();
+}
 u32 BOOTPROCESS_GetRCUResponse(void) { return gbRCUKeyResponse.load(); }
 u32 BOOTPROCESS_IsBoxBooted(void) { return gbIsBoxBooted.load(); }
 void BOOTPROCESS_ShowStillPicture(void) {}
@@ -271,7 +275,7 @@ u32 BOOTPROCESS_DataBaseInit(void) {
     rc |= ORXDBIF_DBOpen(0, &gi4OpenHandl);
     rc |= ORXDBIF_TotOpen(0, &gi4TOTOpenHandl);
     rc |= ORXDBIF_TotStart(gi4TOTOpenHandl);
-    rc |= CallOrSucceed(LayerOps().pfWakeupTimerInit);
+    rc |= ORXWKTMR_Init(ORXFUN_WKUPTMR_Callback);
     return rc;
 }
 

@@ -6,6 +6,31 @@
 #include "platform/os/os_types.h"
 
 enum ORXGFX_StringId : u32 {
+    ORXSTR_TIMER_SETTINGS = 21,              // "Timer Settings"
+    ORXSTR_SERIAL_NO = 75,                   // "S.NO"
+    ORXSTR_TIMER_MODE = 108,                 // "Timer Mode"
+    ORXSTR_DURATION = 112,                   // "Duration"
+    ORXSTR_ONCE = 113,                       // "Once"; "Daily", "Weekly", "Mon-Fri" follow
+    ORXSTR_SCHEDULE_CONFLICT = 119,          // "Schedule Conflict"
+    ORXSTR_SLEEP_TIMER = 147,                // "Sleep Timer"
+    ORXSTR_SLEEP_15_MIN = 148,               // "15 Min"; up to "180 Min" (159) in 15-minute steps
+    ORXSTR_DELETE = 190,                     // "Delete"
+    ORXSTR_OFF = 192,                        // "Off"
+    ORXSTR_SAVE = 194,                       // "Save"
+    ORXSTR_INVALID_WAKEUP_TIME = 205,        // "Invalid WakeUp Date & Time..."
+    ORXSTR_NO_SCHEDULING_TIMER = 208,        // "No more Scheduling Timer"
+    ORXSTR_DELETE_ALL = 337,                 // "Delete All"
+    ORXSTR_SERVICE_NAME = 341,               // "Service Name"
+    ORXSTR_DATE = 342,                       // "Date"
+    ORXSTR_TIME = 343,                       // "Time"
+    ORXSTR_DELETE_TIMER_QUESTION = 347,      // "Do You Want to Delete the Timer ?"
+    ORXSTR_DELETE_ALL_TIMERS_QUESTION = 348, // "Do You Want to Delete All Timers ?"
+    ORXSTR_TIMER_NO_DEVICE = 431,            // "Can't start timer recording, No device connected !"
+    ORXSTR_TIMER_AVOIDED_RECORDING = 464,    // "Timer Operation Avoided. Recording Inprogress in this Carrier."
+    ORXSTR_TIMER_STARTED = 465,              // "Timer Operation Started"
+    ORXSTR_TIMER_ABORTED = 466,              // "Timer Operation Aborted"
+    ORXSTR_TIMER_FINISHED = 467,             // "Timer Operation Finished"
+    ORXSTR_TIMER_STOPPED_PLAYBACK = 468,     // "Playback or Timeshift stopped for Timer Recording.."
     ORXSTR_INFORMATION = 15,
     ORXSTR_FAV_ALL = 123,
     ORXSTR_FAV1 = 124,   // FAV2 to FAV8 follow, 125 to 131
