@@ -4,6 +4,7 @@
 #include "app/screen_ops.h"
 #include "app/user_dispatch.h"
 #include "gfx/app_services.h"
+#include "screens/menus/sleep_timer.h"
 #include "screens/viewing/event_message.h"
 
 namespace {
@@ -12,6 +13,7 @@ void RegisterDispatchScreens() {
     USERPROS_UpperCalls calls = {};
     ORXFUN_GetDispatchCalls(&calls);
     calls.pfEventMsgDialog = ORXAPP_EVENTMSG_Dlg;
+    calls.pfSleepTimerDialog = ORXAPP_SLEEPTIMER_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
