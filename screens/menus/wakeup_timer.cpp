@@ -353,12 +353,15 @@ void ORXAPP_WKUPTIMER_DialogMessageHandling(ORXGFX_Dlg* dlg, u16 id, u32 event) 
 }
 
 void ORXAPP_WKUPTIMER_DialogGDIHandling(ORXGFX_Dlg* dlg) {
+    // One bracket: the screen is composed once, not after every part.
+    ORXGEN_LockVp(hVpHandle);
     ORXGENUI_DrawDialogBackground(nullptr, MainmenuBGIcon, 0);
     ORXGENUI_DrawDlgHeaderTextAlone(Str(ORXSTR_TIMER_SETTINGS), &kTitle, kWhite, nullptr);
     DrawHelpBar();
     ORXAPP_WKUPTIMER_DialogDrawListViewHeaderText();
     ORXGFX_DrawDialog(dlg);
     ORXAPP_WKUPTIMER_DialogDrawDateTime();
+    ORXGEN_UnLockVp(hVpHandle, nullptr);
 }
 
 void ORXAPP_WKUPTIMER_DialogDrawListViewHeaderText(void) {
@@ -533,13 +536,17 @@ void ORXAPP_WKUPPOPUP_DialogSelectKeyHandling(ORXGFX_Dlg* dlg) {
 void ORXAPP_WKUPPOPUP_DialogGDIHandling(void) {
     const ORXGFX_Img* const icons[1] = {guacOKIcon};
     const u16 labels[1] = {ORXSTR_SAVE};
+    ORXGEN_LockVp(hVpHandle);
     ORXGENUI_DrawHelpInfo(&kSaveHelp, icons, labels, Font17(), 0, 0, 4, 16, 1);
     for (u32 row = 0; row < kModes; ++row) ORXAPP_WKUPPOPUP_DialogLableDrawing(row, row == 0);
+    ORXGEN_UnLockVp(hVpHandle, nullptr);
 }
 
 void ORXAPP_WKUPPOPUP_DialogLableGDIFocusHandling(u32 oldRow, u32 newRow, u32 drawOld, u32 drawNew, u32) {
+    ORXGEN_LockVp(hVpHandle);
     if (drawOld) ORXAPP_WKUPPOPUP_DialogLableDrawing(oldRow, 0);
     if (drawNew) ORXAPP_WKUPPOPUP_DialogLableDrawing(newRow, 1);
+    ORXGEN_UnLockVp(hVpHandle, nullptr);
 }
 
 void ORXAPP_WKUPPOPUP_DialogLableDrawing(u32 row, u32 focused) {

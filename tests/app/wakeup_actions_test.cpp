@@ -311,4 +311,33 @@ TEST_F(WakeupActionsTest, ControlTaskHoldsAnActionWhileKeysAreRefused) {
     EXPECT_EQ(LiveApplBlocks(), before);
 }
 
+// The box's clock jumps a day ahead (or the box was off for a day): every timer whose start and
+// end passed is raised once as missed and moved to its next occurrence, none twice.
+TEST_F(WakeupActionsTest, AClockJumpOfADayRaisesEachMissedTimerOnce) {
+    const u32 slots[] = {0, 1, 16};
+    for (u32 i = 0; i < 3; ++i) {
+        const u32 s = slots[i];
+        ORXWKTMR_TimerRec t = Timer(s == 16 ? 1 : 0, 2, (u16)(s + 1), 1, kHomeKeys);
+        t.ui4Start += i * 900;   // ten-minute timers that do not overlap
+        t.ui4End = t.ui4Start + 600;
+        ASSERT_EQ(ORXWKTMR_SetWkTmrAlarm(&t, s), ORXWKTMR_OK);
+    }
+    const u32 now = kStart + 86400 - 60;   // a day later, just before the next occurrences
+    std::vector<u32> raised;
+    for (int pass = 0; pass < 10; ++pass) {
+        ORXWKTMR_Evaluation ev;
+        ORXWKTMR_Evaluate(now, 1, astNavDvbWkTmrInfo, &ev);
+        if (ev.ui4MissedSlot == ORXWKTMR_NO_SLOT) break;
+        raised.push_back(astNavDvbWkTmrInfo[ev.ui4MissedSlot].ui2ProgNo);
+        ORXFUN_WKUPTMR_Callback(ORXWKTMR_EVENT_MISSED, &astNavDvbWkTmrInfo[ev.ui4MissedSlot], ev.ui4MissedSlot);
+    }
+    EXPECT_EQ(raised, (std::vector<u32>{17, 2, 1}));   // the highest slot first
+    for (u32 s = 0; s < ORXWKTMR_SLOTS; ++s) {
+        if (astNavDvbWkTmrInfo[s].ui4RepeatMode) {
+            EXPECT_GT(astNavDvbWkTmrInfo[s].ui4End, now) << s;
+        }
+    }
+    EXPECT_EQ(WKUPFUN_GetTotalNoOfActiveTimers(0) + WKUPFUN_GetTotalNoOfActiveTimers(1), 3u);
+}
+
 }  // namespace
