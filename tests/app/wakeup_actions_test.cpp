@@ -13,8 +13,10 @@
 #include "app/service_switching.h"
 #include "app/switch_fixture.h"
 #include "db/db_facade.h"
+#include "db/flash_lists.h"
 #include "db/user_settings.h"
 #include "platform/os/memory.h"
+#include "support/adb_timers.h"
 #include "support/ui_harness.h"
 
 namespace {
@@ -338,6 +340,23 @@ TEST_F(WakeupActionsTest, AClockJumpOfADayRaisesEachMissedTimerOnce) {
         }
     }
     EXPECT_EQ(WKUPFUN_GetTotalNoOfActiveTimers(0) + WKUPFUN_GetTotalNoOfActiveTimers(1), 3u);
+}
+
+// The test helper's timers are ones the box loads from its partition.
+TEST_F(WakeupActionsTest, TimersAddedToAnAdbImageAreLoadedFromIt) {
+    ASSERT_EQ(ORXDBIF_SaveDBUserInfoInNvm(), 0);
+    const ORXWKTMR_TimerRec daily = Timer(0, 2, 2, 2, kHomeKeys), rec = Timer(1, 1, 4, 4, kOtherKeys);
+    std::string why;
+    ASSERT_TRUE(ORXTEST_AddTimersToAdb(AdbFile(), {{0, daily}, {16, rec}}, &why)) << why;
+    ORXWKTMR_DeleteAllWkTmr();
+    ASSERT_EQ(ORXDBIF_LoadDBFromNvm(), 0);
+    EXPECT_EQ(memcmp(&astNavDvbWkTmrInfo[0], &daily, sizeof daily), 0);
+    EXPECT_EQ(memcmp(&astNavDvbWkTmrInfo[16], &rec, sizeof rec), 0);
+    std::vector<ORXWKTMR_TimerRec> table;
+    ASSERT_TRUE(ORXTEST_ReadAdbTimers(AdbFile(), &table, &why)) << why;
+    EXPECT_EQ(table[16].ui4Reserved, kOtherKeys);
+    EXPECT_FALSE(ORXTEST_AddTimersToAdb(AdbFile(), {{33, daily}}, &why));
+    EXPECT_FALSE(ORXTEST_ReadAdbTimers(AdbFile() + ".none", &table, &why));
 }
 
 }  // namespace
