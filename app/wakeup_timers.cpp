@@ -139,7 +139,9 @@ bool WaitUntil(u32 deadline) {
 }
 
 bool TimeUsable(void) {
-    if (Clock().pfTimeKnown() == 1) gbTimeEverKnown.store(true);
+    if (Clock().pfTimeKnown() == 1 && !gbTimeEverKnown.exchange(true)) {
+        ORX_TRACE_INFO("network time known, local %u\n", (unsigned)Clock().pfNow());
+    }
     return gbTimeEverKnown.load();
 }
 
