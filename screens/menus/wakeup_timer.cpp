@@ -405,7 +405,9 @@ u32 ORXAPP_WKUPTIMER_DialogGetStringForList(u32 row, u32 column, char* out) {
     if (!pstTimerDetails || row >= ORXAPP_WKUPTIMER_ENTRIES) return kTextCentred;
     const ORXAPP_WkupTimerDetail& e = pstTimerDetails[row];
     const bool empty = e.ui2RepeatMode == 0;
-    const u32 d = e.ui2Duration;
+    // The entry keeps 16 bits of the length; the timer itself has it whole.
+    const ORXWKTMR_TimerRec* t = empty ? nullptr : ORXFUN_WKUPTMR_GetWakeupTimerInfo(e.ui2Slot);
+    const u32 d = t && t->ui4RepeatMode ? t->ui4End - t->ui4Start : e.ui2Duration;
     switch (column) {
         case 0: snprintf(out, ORXGFX_CELL_TEXT_SIZE, "%u", row + 1); break;
         case 1:

@@ -14,6 +14,7 @@
 #include "gfx/dialog_ids.h"
 #include "gfx/gfx_layer.h"
 #include "platform/hal/key_table.h"
+#include "support/box_harness.h"
 #include "support/gfx_screen.h"
 #include "support/ui_harness.h"
 #include "support/wait_until.h"
@@ -126,3 +127,23 @@ TEST_F(SleepTimerTest, LabelAndValueWhereTheyBelong) {
 }
 
 }  // namespace
+
+// On the running box: BLUE, RIGHT, OK arms 15 minutes, and with the application's waits divided
+// by 60 the box goes to standby when they run out (15 seconds). The popup's five idle seconds
+// shrink as well (83 ms), so the keys go without their releases, one right after the other.
+TEST(SleepTimerBoxTest, AChosenTimeRunsOutIntoStandby) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    options.timescale = 60;
+    ORXTEST_Box box(options);
+    std::string why;
+    ASSERT_TRUE(box.Start(&why)) << why;
+    ASSERT_TRUE(box.WaitStartupDone());
+    ASSERT_TRUE(ORXTEST_WaitUntil([&box] { return box.StateWord("av") != "-"; }, std::chrono::seconds(20)));
+    const std::string led = box.StateWord("led");
+    ASSERT_TRUE(box.Press("BLUE"));
+    ASSERT_TRUE(box.Press("RIGHT"));
+    ASSERT_TRUE(box.Press("OK"));
+    ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(30))) << box.State() << box.Log();
+    EXPECT_NE(box.StateWord("led"), led);
+}

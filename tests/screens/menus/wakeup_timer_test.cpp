@@ -184,6 +184,7 @@ TEST_F(WakeupTimerScreenTest, ListShowsServiceTimersInSlotOrderWithWholeDuration
     EXPECT_EQ(Cell(0, 3), "13:00");
     EXPECT_EQ(Cell(0, 4), "01:30:00");
     EXPECT_EQ(Cell(1, 1), "S4");
+    EXPECT_EQ(Cell(1, 4), "27:46:40");   // 100,000 s, shown whole
     EXPECT_EQ(Cell(2, 1), "S1");
     EXPECT_EQ(Cell(3, 1), "Off");   // the recording timer is not listed
     Golden("wakeup_timer_list_three");
