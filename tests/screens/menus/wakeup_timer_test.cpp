@@ -226,10 +226,11 @@ TEST_F(WakeupTimerScreenTest, RefusalsKeepThePopupOpenWithTheUsersValues) {
         const char* time;
         bool dailyStored;
         u32 mode;   // RIGHT presses on the mode list
+        const char* golden;
     };
     const Case cases[] = {
-        {"a start a minute in the past: 205", "11:59:00", false, 1},
-        {"a weekly timer at a daily one's time: 119", "20:00:00", true, 3},
+        {"a start a minute in the past: 205", "11:59:00", false, 1, "wakeup_timer_popup_205"},
+        {"a weekly timer at a daily one's time: 119", "20:00:00", true, 3, "wakeup_timer_popup_119"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -243,7 +244,16 @@ TEST_F(WakeupTimerScreenTest, RefusalsKeepThePopupOpenWithTheUsersValues) {
         Keys({ORX_VK_KEY_DOWN, ORX_VK_KEY_OK});
         for (u32 i = 0; i < c.mode; ++i) Keys({ORX_VK_KEY_RIGHT});
         SetEdit(73, c.time);
-        Keys({ORX_VK_KEY_OK});
+        ASSERT_TRUE(ORXTEST_RunInUi([] {
+            ORXGFX_Dlg* dlg = ORXGFX_GetDialogHandle(hVpHandle, ORXDLG_WAKEUP_TIMER_POPUP);
+            ORXGFX_DrawEditCtrl(ORXGFX_GetCntrlHande(dlg, 73), ORXGFX_EDIT_DRAW_REDRAW);
+        }));
+        // The message stays up for a second with the UI task waiting: it is looked at meanwhile.
+        const std::vector<u32> before = ORXTEST_Screen();
+        ASSERT_EQ(ORXTEST_PostKey(ORX_VK_KEY_OK), 0);
+        EXPECT_TRUE(ORXTEST_WaitUntil([&before] { return ORXTEST_Screen() != before; }, std::chrono::seconds(3)));
+        Golden(c.golden);
+        ASSERT_TRUE(ORXTEST_SyncUi());
         EXPECT_EQ(ORXGFX_GetActiveDlgCtrlId(0), (u32)ORXDLG_WAKEUP_TIMER_POPUP);
         EXPECT_EQ(Edit(73), c.time);
         EXPECT_EQ(WKUPFUN_GetTotalNoOfActiveTimers(0), c.dailyStored ? 1u : 0u);
