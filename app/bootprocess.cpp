@@ -15,6 +15,7 @@
 #include "app/layer_services.h"
 #include "app/scan_control.h"
 #include "app/user_dispatch.h"
+#include "app/wakeup_actions.h"
 #include "app/screen_ops.h"
 #include "app/service_switching.h"
 #include "db/bouquet_nav.h"
@@ -184,7 +185,10 @@ void BOOTPROCESS_GetLayerOps(BOOTPROCESS_LayerOps* ops) {
     if (ops) *ops = LayerOps();
 }
 
-void BOOTPROCESS_SetRCUResponse(u32 flag) { gbRCUKeyResponse.store(flag); }
+void BOOTPROCESS_SetRCUResponse(u32 flag) {
+    gbRCUKeyResponse.store(flag);
+    if (flag == 1) CONTROLPROS_ReleaseHeldTimerActions();
+}
 u32 BOOTPROCESS_GetRCUResponse(void) { return gbRCUKeyResponse.load(); }
 u32 BOOTPROCESS_IsBoxBooted(void) { return gbIsBoxBooted.load(); }
 void BOOTPROCESS_ShowStillPicture(void) {}
@@ -275,7 +279,7 @@ u32 BOOTPROCESS_DataBaseInit(void) {
     rc |= ORXDBIF_DBOpen(0, &gi4OpenHandl);
     rc |= ORXDBIF_TotOpen(0, &gi4TOTOpenHandl);
     rc |= ORXDBIF_TotStart(gi4TOTOpenHandl);
-    rc |= CallOrSucceed(LayerOps().pfWakeupTimerInit);
+    rc |= ORXWKTMR_Init(ORXFUN_WKUPTMR_Callback);
     return rc;
 }
 

@@ -32,10 +32,10 @@ static_assert(sizeof(BOOTPROCESS_BoxInfo) == 28, "box-information record size");
 // D5's bound on the start-up software-update check: the check gives up after it.
 #define BOOTPROCESS_OTA_CHECK_BOUND_MS 15000u
 
-// The steps whose layers are not part of the application: the USB disk manager,
-// the PVR, the loader defaults and the update check, the media player and the wake-up timer
-// task. Each layer registers its entries at start-up; an entry left null answers success (0)
-// and does nothing, and a null state query answers 0 (nothing runs).
+// The steps whose layers are not part of the application: the USB disk manager, the PVR, the
+// loader defaults and the update check and the media player. Each layer registers its entries
+// at start-up; an entry left null answers success (0) and does nothing, and a null state query
+// answers 0 (nothing runs).
 struct BOOTPROCESS_LayerOps {
     u32 (*pfLoaderDefaultsFirstTime)(void);   // ORXOTA_Default_Ldrdb_Param_Setting_Firsttime
     u32 (*pfUdiskInit)(void);                 // OrxPvr_UdiskInit
@@ -48,7 +48,6 @@ struct BOOTPROCESS_LayerOps {
     u32 (*pfPvrDriverInit)(void);             // OrxPvr_PvrInit
     u32 (*pfMediaPlayerInit)(void);           // ORXMP_MediaPlayerInit
     void (*pfMediaPlayerStop)(void);          // ORXMP_MediaPlayerStop
-    u32 (*pfWakeupTimerInit)(void);           // ORXWKTMR_Init(ORXFUN_WKUPTMR_Callback)
     u32 (*pfIsPlaybackInProgress)(void);      // PVRFUN_IsPlaybackInProgress
     void (*pfStopPlayback)(void);             // NAVPVRIF_StopPlayback(playback instance, {1, 0})
     u32 (*pfIsTSRInProgress)(void);           // PVRFUN_IsTSRInProgress

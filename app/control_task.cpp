@@ -3,7 +3,9 @@
 
 #include <string.h>
 
+#include <deque>
 #include <initializer_list>
+#include <mutex>
 
 #include "app/av_settings.h"
 #include "app/bootprocess.h"
@@ -138,6 +140,26 @@ void MediaStopOrRecordKey(u32 key) {
     if (!recording && CONTROLPROS_GetActiveDlgId() != ORXDLG_PLAYBACK_BANNER) CloseAll();
 }
 
+// ---- timer actions held while keys are refused ---------------------------------------------
+
+// A timer action is never swallowed: one that comes while keys are refused (above all in the
+// pauses of leaving standby that the timer's own wake-up causes) waits here and is handled once
+// keys are accepted again. The flag is read under the lock, so a release cannot miss one.
+std::mutex gHeldLock;
+std::deque<APPLCOM_Msg> gHeldActions;
+
+bool IsTimerAction(const APPLCOM_Msg* msg) {
+    return msg->msgClass == APPLCOM_CLASS_NOTIFY && msg->source == APPLCOM_SRC_DB && msg->code == 1u;
+}
+
+bool HoldWhileRefused(const APPLCOM_Msg* msg) {
+    if (!IsTimerAction(msg)) return false;
+    std::lock_guard<std::mutex> hold(gHeldLock);
+    if (KeysAccepted()) return false;
+    gHeldActions.push_back(*msg);
+    return true;
+}
+
 // ---- forwarding -----------------------------------------------------------------------------
 
 bool PassesKeyDown(APPLCOM_Msg* msg, bool accepted) {
@@ -220,8 +242,17 @@ void ORXFUN_ControlTask(void* arg) {
 }
 
 void ORXFUN_ControlTaskHandleMsg(APPLCOM_Msg* msg) {
+    if (HoldWhileRefused(msg)) return;
     if (Passes(msg)) APPLCOM_SendMsgToUserProcess(msg);   // a refused send releases the payload
     else APPLCOM_ReleaseMsgPayload(msg);
+}
+
+void CONTROLPROS_ReleaseHeldTimerActions(void) {
+    std::lock_guard<std::mutex> hold(gHeldLock);
+    while (!gHeldActions.empty()) {
+        APPLCOM_SendMsgToControlTask(&gHeldActions.front());   // a refused post frees the payload
+        gHeldActions.pop_front();
+    }
 }
 
 u32 CONTROLPROS_GetActiveDlgId(void) {

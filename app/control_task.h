@@ -49,6 +49,10 @@ void ORXFUN_ControlTask(void* arg);
 // on every path that does not forward it. Control task (tests call it directly).
 void ORXFUN_ControlTaskHandleMsg(APPLCOM_Msg* msg);
 
+// Posts the timer actions held while keys were refused back to the control task, in arrival
+// order. Called when keys are accepted again (BOOTPROCESS_SetRCUResponse(1)); any task.
+void CONTROLPROS_ReleaseHeldTimerActions(void);
+
 // The dialog on top as the control task takes it: the UI task's top dialog, except that the
 // channel banner, the event message and the playback banner count as closed (65535) while a
 // close-all is on its way to the UI task, so a key is not applied both here and after the close.

@@ -29,5 +29,8 @@ u32 ORXAPP_PvrIsRecording(void) { return Ask(gstPvrServices.pfGetRecModeStatus);
 u32 ORXAPP_PvrIsPlaying(void) { return Ask(gstPvrServices.pfIsPlaybackInProgress); }
 u32 ORXAPP_PvrIsTimeshifting(void) { return Ask(gstPvrServices.pfIsTSRInProgress); }
 u32 ORXAPP_PvrIsVideoFilePlaying(void) { return Ask(gstPvrServices.pfIsVideoMediaPlaying); }
+u32 ORXAPP_PvrIsDiskReady(void) {
+    return Ask(gstPvrServices.pfIsDeviceDetected) && Ask(gstPvrServices.pfIsDeviceMounted) ? 1u : 0u;
+}
 
 }  // extern "C"

@@ -39,6 +39,9 @@ struct ORXAPP_PvrServices {
     void (*pfErasePlayPauseIcon)(void);
     void (*pfDrawPlayPauseIcon)(u32 icon);
     u32 (*pfPlayPauseHandling)(void);
+    // PVRFUN_IsDeviceDetected, PVRFUN_IsDeviceMounted: 1 with a USB disk detected / mounted.
+    u32 (*pfIsDeviceDetected)(void);
+    u32 (*pfIsDeviceMounted)(void);
 };
 
 #ifdef __cplusplus
@@ -56,6 +59,8 @@ u32 ORXAPP_PvrIsRecording(void);
 u32 ORXAPP_PvrIsPlaying(void);
 u32 ORXAPP_PvrIsTimeshifting(void);
 u32 ORXAPP_PvrIsVideoFilePlaying(void);
+// 1 with a USB disk detected and mounted (a timer recording can start); 0 without the PVR.
+u32 ORXAPP_PvrIsDiskReady(void);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #include "app/screen_ops.h"
 #include "app/service_switching.h"
 #include "app/ui_service_lists.h"
+#include "app/wakeup_actions.h"
 #include "db/switching.h"
 #include "db/user_db.h"
 #include "gfx/app_services.h"
@@ -320,8 +321,7 @@ u32 USERPROS_IRDMONKeyHandling(APPLCOM_Msg* /*msg*/) {
 
 u32 USERPROS_DBKeyHandling(APPLCOM_Msg* msg) {
     if (msg->code != kWakeupTimerAction) return 0;
-    if (gstUpperCalls.pfWkupTmrMessageHandling) gstUpperCalls.pfWkupTmrMessageHandling(msg);
-    else Absent("ORXFUN_WKUPTMR_TimerMessageHandling");
+    ORXFUN_WKUPTMR_TimerMessageHandling(msg);
     return 0;
 }
 

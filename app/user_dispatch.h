@@ -37,8 +37,6 @@ struct USERPROS_UpperCalls {
     u32 (*pfConfirmDialog)(u32 stringId, const ORXGFX_Rect* position, u32 flag);
     u32 (*pfHelpMenuDialog)(void);                            // ORXAPP_HELPMENU_Dialog
     u32 (*pfPlaybackBannerDialog)(void);                      // ORXAPP_INVOKE_PVRRECPLYBCk_Dlg
-    // The wake-up timer action (class 7, code 1, source 8): ORXFUN_WKUPTMR_TimerMessageHandling.
-    void (*pfWkupTmrMessageHandling)(const APPLCOM_Msg* msg);
 };
 
 #ifdef __cplusplus

@@ -13,6 +13,7 @@
 #include "screens/viewing/channel_banner.h"
 #include "screens/viewing/channel_list.h"
 #include "screens/viewing/direct_entry.h"
+#include "screens/menus/sleep_timer.h"
 #include "screens/viewing/event_message.h"
 #include "screens/viewing/volume_banner.h"
 
@@ -32,6 +33,7 @@ void RegisterDispatchScreens() {
     calls.pfChanListDialog = ORXAPP_CHANLIST_Dialog;
     calls.pfDirEntryDialog = ORXAPP_DIRENTRY_Dialog;
     calls.pfVolumeHandling = ORXAPP_VolumeHandling;
+    calls.pfSleepTimerDialog = ORXAPP_SLEEPTIMER_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 

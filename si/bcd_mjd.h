@@ -4,16 +4,17 @@
 #ifndef ORX_SI_BCD_MJD_H
 #define ORX_SI_BCD_MJD_H
 
+#include "platform/common/dvb_utc_time.h"
 #include "platform/os/os_types.h"
 
 // MJD of 1 January 1970, the first day UTC seconds count.
-constexpr u32 ORXSI_MJD_UNIX_EPOCH = 40587;
+constexpr u32 ORXSI_MJD_UNIX_EPOCH = ORXUTC_MJD_UNIX_EPOCH;
 
 // One BCD digit: the high or the low nibble of a byte. A nibble above 9 is taken as it stands.
 inline u32 ORXSI_BcdDigit(u8 b, bool high) { return high ? (u32)(b >> 4) : (u32)(b & 0x0F); }
 
 // Two BCD digits of one byte (0x59 is 59).
-inline u32 ORXSI_BcdByte(u8 b) { return ORXSI_BcdDigit(b, true) * 10 + ORXSI_BcdDigit(b, false); }
+inline u32 ORXSI_BcdByte(u8 b) { return ORXUTC_BcdByte(b); }
 
 // A 24-bit BCD hhmmss (start times, durations) in seconds.
 inline u32 ORXSI_BcdSeconds(u32 hhmmss) {
@@ -48,9 +49,8 @@ inline ORXSI_MjdDate ORXSI_DecodeMjd(i32 mjd) {
 
 // A 40-bit UTC_time (16 bits MJD, 24 bits BCD hhmmss) in UTC seconds since 1970; 0 before 1970.
 inline u32 ORXSI_UtcTimeSeconds(u64 utcTime) {
-    u32 mjd = (u32)((utcTime >> 24) & 0xFFFF);
-    if (mjd < ORXSI_MJD_UNIX_EPOCH) return 0;
-    return 86400u * (mjd - ORXSI_MJD_UNIX_EPOCH) + ORXSI_BcdSeconds((u32)(utcTime & 0xFFFFFF));
+    const u8 field[5] = {(u8)(utcTime >> 32), (u8)(utcTime >> 24), (u8)(utcTime >> 16), (u8)(utcTime >> 8), (u8)utcTime};
+    return ORXUTC_Read(field);
 }
 
 #endif

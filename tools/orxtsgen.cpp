@@ -6,7 +6,7 @@
 // whose second carrier gained one service, lost one and renamed one (each variant with the
 // network.conf and description of the network it makes).
 //
-// Usage: orxtsgen OUTDIR [--seconds N] (orxtsgen --help says more)
+// Usage: orxtsgen OUTDIR [--seconds N] [--start YYYY-MM-DDTHH:MM:SSZ] (orxtsgen --help says more)
 #include <stdint.h>
 #include <sys/types.h>
 #include <stdbool.h>
@@ -554,18 +554,49 @@ bool WriteDescription(const std::string& dir, const std::vector<Carrier>& carrie
 
 const char kTool[] = "orxtsgen";
 const char kUsage[] =
-    "usage: orxtsgen OUTDIR [--seconds N]\n"
+    "usage: orxtsgen OUTDIR [--seconds N] [--start YYYY-MM-DDTHH:MM:SSZ]\n"
     "Writes the sample cable network into the folder OUTDIR (made when missing): network.conf,\n"
     "one TS file per carrier of N seconds each (default 30, about 65 MB in all), network.txt\n"
     "describing what they carry, and the variant folders newer-software/ and changed-services/.\n"
-    "The output is the same on every run.\n";
+    "The first TDT and TOT carry the --start time (UTC; default 2026-03-18T08:00:00Z), and the\n"
+    "EPG schedule begins at its midnight. The output is the same on every run.\n";
 constexpr double kMaxSeconds = 600;
 
-// The command line's folder and length; what is wrong with them (empty: nothing).
-std::string ReadOptions(int argc, char** argv, std::string* dir, double* seconds) {
+// "YYYY-MM-DDTHH:MM:SSZ" as UTC seconds: false unless the text is exactly such a time, from
+// 1970 to 2037 (the TDT's MJD and the box's 32-bit seconds hold it).
+bool ParseStart(const char* text, time_t* start) {
+    int year, month, day, hour, minute, second, used = 0;
+    if (sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &year, &month, &day, &hour, &minute, &second, &used) != 6 ||
+        used != 20 || strlen(text) != 20) {
+        return false;
+    }
+    struct tm tm = {};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    const time_t t = timegm(&tm);
+    struct tm back = {};
+    gmtime_r(&t, &back);
+    // timegm folds 30 February into March: only a time that reads back the same is one.
+    if (back.tm_year != tm.tm_year || back.tm_mon != tm.tm_mon || back.tm_mday != day || back.tm_hour != hour ||
+        back.tm_min != minute || back.tm_sec != second || year < 1970 || year > 2037) {
+        return false;
+    }
+    *start = t;
+    return true;
+}
+
+// The command line's folder, length and start time; what is wrong with them (empty: nothing).
+std::string ReadOptions(int argc, char** argv, std::string* dir, double* seconds, time_t* start) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--seconds") {
+        if (arg == "--start") {
+            if (++i >= argc) return "--start needs a time";
+            if (!ParseStart(argv[i], start)) return std::string("--start ") + argv[i] + " is not YYYY-MM-DDTHH:MM:SSZ";
+        } else if (arg == "--seconds") {
             if (++i >= argc) return "--seconds needs a number";
             if (!orxtool::ParsePositive(argv[i], kMaxSeconds, seconds)) {
                 return std::string("--seconds ") + argv[i] + " is not above 0 and up to 600";
@@ -598,15 +629,15 @@ int main(int argc, char** argv) {
     if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
     std::string dir;
     double seconds = 30;
-    std::string wrong = ReadOptions(argc, argv, &dir, &seconds);
-    if (wrong.empty()) wrong = MakeOutputFolder(dir);
-    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
     struct tm tm = {};
     tm.tm_year = 2026 - 1900;
     tm.tm_mon = 2;
     tm.tm_mday = 18;
     tm.tm_hour = 8;
     time_t start = timegm(&tm);
+    std::string wrong = ReadOptions(argc, argv, &dir, &seconds, &start);
+    if (wrong.empty()) wrong = MakeOutputFolder(dir);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
     std::string newer = dir + "/newer-software";
     std::string changed = dir + "/changed-services";
     mkdir(newer.c_str(), 0755);

@@ -14,6 +14,7 @@
 #include "platform/chipsim/chipsim_internal.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/network.h"
+#include "platform/chipsim/network_time.h"
 #include "platform/chipsim/ts_sync.h"
 
 namespace {
@@ -38,6 +39,8 @@ struct Stream {
     size_t next = 0;             // packet index in the file
     uint64_t startMs = 0;
     uint64_t sent = 0;           // packets sent since startMs
+    double streamSeconds = 0;    // stream (PCR) time fed since the network was loaded
+    std::vector<uint8_t> chunk;  // the packets of one feed, their time tables restamped
 };
 
 bool ReadPcr(const uint8_t* pkt, uint32_t* pid, uint64_t* pcr) {
@@ -151,6 +154,16 @@ uint64_t PacketsDue(const Stream& s, double speed) {
     return (uint64_t)(elapsed * s.bitRate * speed / (kTsPacket * 8));
 }
 
+// Feeds `count` packets from the stream's position, each TDT and TOT carrying the running
+// network time, and advances the stream time by their length at the file's bit rate.
+void FeedChunk(Stream* s, size_t count, bool waitForRoom) {
+    const double packetSeconds = kTsPacket * 8 / s->bitRate;
+    s->chunk.assign(s->data.begin() + (long)(s->next * kTsPacket), s->data.begin() + (long)((s->next + count) * kTsPacket));
+    for (size_t i = 0; i < count; ++i) ORXSIM_NetTimeRestamp(&s->chunk[i * kTsPacket], s->streamSeconds + i * packetSeconds);
+    ORXSIM_DmxFeedPort(0, s->chunk.data(), count, waitForRoom);
+    s->streamSeconds += count * packetSeconds;
+}
+
 void SourceLoop() {
     // The simulator's threads carry "sim-", so the product's share of the processor shows apart.
     pthread_setname_np(pthread_self(), "sim-replay");
@@ -159,6 +172,11 @@ void SourceLoop() {
         int carrier = gbEnabled ? ORXSIM_TunerLockedCarrier() : -1;
         uint32_t generation = ORXSIM_NetworkGeneration();
         if (carrier != s.iCarrier || generation != s.ui4Generation) {
+            // The network time runs on over retunes; a new network starts its own.
+            if (generation != s.ui4Generation) {
+                ORXSIM_NetTimeReset();
+                s.streamSeconds = 0;
+            }
             s.iCarrier = carrier;
             s.ui4Generation = generation;
             if (carrier >= 0 && !LoadStream(carrier, &s)) s.data.clear();
@@ -179,7 +197,7 @@ void SourceLoop() {
         size_t count = (size_t)(due - s.sent);
         if (count > kChunkPackets) count = kChunkPackets;
         if (count > total - s.next) count = total - s.next;
-        ORXSIM_DmxFeedPort(0, &s.data[s.next * kTsPacket], count, speed <= 0);
+        FeedChunk(&s, count, speed <= 0);
         s.next += count;
         s.sent += count;
         if (s.next == total) {

@@ -26,6 +26,10 @@ constexpr PayloadCarrier kCarriers[] = {
     {8, 8, 16},
 };
 
+bool IsWakeupAction(const APPLCOM_Msg* msg) {
+    return msg->msgClass == 7 && msg->source == 8 && msg->code == 1;
+}
+
 }  // namespace
 
 extern "C" {
@@ -42,7 +46,11 @@ int APPLCOM_MsgCarriesPayload(const APPLCOM_Msg* msg) {
 }
 
 void APPLCOM_ReleaseMsgPayload(const APPLCOM_Msg* msg) {
-    if (APPLCOM_MsgCarriesPayload(msg)) ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, reinterpret_cast<void*>(msg->data0));
+    if (!APPLCOM_MsgCarriesPayload(msg)) return;
+    if (IsWakeupAction(msg)) {
+        ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, reinterpret_cast<ORXFUN_WkupTmrMsgInfo*>(msg->data0)->pstRecord);
+    }
+    ORXCOM_DeAlloc(ORXCOM_MODULE_APPL, reinterpret_cast<void*>(msg->data0));
 }
 
 }  // extern "C"

@@ -62,6 +62,17 @@ struct ORX_MESSENGER_EventInfo {
 };
 static_assert(sizeof(ORX_MESSENGER_EventInfo) == 28, "ORX_MESSENGER_EventInfo size");
 
+// The payload of a wake-up timer action {class 7, code 1, source 8} (16 bytes on the box): the
+// release helper frees the record copy with it, so it is declared here, below its users.
+struct ORXWKTMR_TimerRec;
+struct ORXFUN_WkupTmrMsgInfo {
+    ORXWKTMR_TimerRec* pstRecord;   // a copy in the application pool; null for end actions
+    u32 ui4Reserved;
+    u32 ui4Action;                  // 1 service started, 2 ended, 3 recording started, 4 ended
+    u32 ui4Slot;                    // the timer's slot for a start action, else 0
+};
+ORX_ASSERT_SIZE32(ORXFUN_WkupTmrMsgInfo, 16);
+
 // The current status indication: none yet at start, or cleared after a withdrawal.
 #define ORXAPP_EVENT_NONE 0xFFFFu
 #define ORXAPP_EVENT_CLEARED 56u

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -396,10 +398,11 @@ TEST_F(ControlTaskTest, PayloadPathsLeavePoolNineAtBaseline) {
     const i32 base = LiveApplBlocks();
     auto wakeup = [] {
         void* block = ORXAPP_MemAlloc(16);
+        memset(block, 0, 16);   // an action payload without a record copy
         return ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB, reinterpret_cast<uintptr_t>(block));
     };
-    // A wake-up action forwarded with a dialog open (closed for it first), and one dropped
-    // while keys are refused.
+    // A wake-up action forwarded with a dialog open (closed for it first), and one held while
+    // keys are refused, then handled once they are accepted again.
     OpenStandIn(10);
     ASSERT_EQ(ORXTEST_PostToControl(wakeup()), 0);
     ASSERT_TRUE(ORXTEST_SyncControl());
@@ -407,7 +410,9 @@ TEST_F(ControlTaskTest, PayloadPathsLeavePoolNineAtBaseline) {
     BOOTPROCESS_SetRCUResponse(0);
     ASSERT_EQ(ORXTEST_PostToControl(wakeup()), 0);
     ASSERT_TRUE(ORXTEST_SyncControl());
+    EXPECT_EQ(LiveApplBlocks(), base + 1);
     BOOTPROCESS_SetRCUResponse(1);
+    ASSERT_TRUE(ORXTEST_SyncControl());
     EXPECT_EQ(LiveApplBlocks(), base);
     // The messenger's copy: forwarded, and dropped under a screen.
     ORX_MESSENGER_EventInfo info = {};

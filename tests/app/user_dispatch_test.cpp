@@ -50,7 +50,6 @@ USERPROS_UpperCalls FakeScreens() {
     s.pfConfirmDialog = [](u32 id, const ORXGFX_Rect*, u32) { Opened("confirm " + Num(id)); return gConfirmAnswer; };
     s.pfHelpMenuDialog = [] { Opened("help"); return 0u; };
     s.pfPlaybackBannerDialog = [] { Opened("playbanner"); return 0u; };
-    s.pfWkupTmrMessageHandling = [](const APPLCOM_Msg* m) { Opened("wakeup " + Num(m->code)); };
     return s;
 }
 
@@ -200,7 +199,7 @@ TEST_F(UserDispatchTest, NoticesByClassAndSource) {
         u32 repostedCode;   // 0: no exception message posted
     };
     const Row rows[] = {
-        {"a wake-up timer action", ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB), {"wakeup 1"}, 0},
+        {"a wake-up timer action without payload", ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 1, APPLCOM_SRC_DB), {}, 0},
         {"another database code", ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 2, APPLCOM_SRC_DB), {}, 0},
         {"a media error", ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 256, APPLCOM_SRC_PVR), {}, 256},
         {"the playback's end", ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 257, APPLCOM_SRC_PVR), {}, 257},

@@ -17,6 +17,7 @@
 #include "platform/chipsim/host_hooks.h"
 #include "support/acquisition_env.h"
 #include "support/orx_test_env.h"
+#include "platform/common/dvb_utc_time.h"
 #include "support/si_sections.h"
 
 namespace {
@@ -121,6 +122,11 @@ TEST_F(ToolArgsTest, HelpBadOptionsAndBadInputOfEveryTool) {
         {"orxtsgen", {"out", "--minutes", "1"}, 2, true, "orxtsgen: unknown option --minutes"},
         {"orxtsgen", {"out", "--seconds", "ten"}, 2, true, "orxtsgen: --seconds ten is not above 0"},
         {"orxtsgen", {readme}, 2, true, "orxtsgen: " + readme + " is not a folder"},
+        {"orxtsgen", {"out", "--start"}, 2, true, "orxtsgen: --start needs a time"},
+        {"orxtsgen", {"out", "--start", "2028-02-30T08:00:00Z"}, 2, true, "orxtsgen: --start 2028-02-30T08:00:00Z is not"},
+        {"orxtsgen", {"out", "--start", "2028-01-07 12:00"}, 2, true, "orxtsgen: --start 2028-01-07 12:00 is not"},
+        {"orxtsgen", {"out", "--start", "2028-01-07T12:00:00"}, 2, true, "orxtsgen: --start 2028-01-07T12:00:00 is not"},
+        {"orxtsgen", {"out", "--start", "2040-01-07T12:00:00Z"}, 2, true, "orxtsgen: --start 2040-01-07T12:00:00Z is not"},
         {"orxremote", {"--help"}, 0, false, "usage: orxremote KEY..."},
         {"orxremote", {"--press", "OK"}, 2, true, "orxremote: unknown option --press"},
         {"orxremote", {"--code", "abc"}, 2, true, "orxremote: bad code abc"},
@@ -146,6 +152,17 @@ TEST_F(ToolArgsTest, HelpBadOptionsAndBadInputOfEveryTool) {
 
 // A capture with a stray byte in front and its last packet cut is read as the TS input reads
 // it; the damage and the one EIT section with a bad CRC are counted on standard error.
+// --start sets the first TDT and TOT of every carrier: the home carrier's first TDT carries it.
+TEST_F(ToolArgsTest, OrxtsgenStartSetsTheFirstTimeTables) {
+    const std::string out = root_ + "/net";
+    ToolRun run = Run("orxtsgen", {out, "--seconds", "2", "--start", "2028-01-07T21:59:30Z"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Bytes> sections = SiCaptureSections(out + "/home.ts", 0x0014);
+    ASSERT_FALSE(sections.empty());
+    ASSERT_EQ(sections[0][0], 0x70);
+    EXPECT_EQ(ORXUTC_Read(&sections[0][3]), 1830895170u);   // 2028-01-07 21:59:30 UTC
+}
+
 TEST_F(ToolArgsTest, OrxsiReadsADamagedCaptureAndCountsTheDamage) {
     std::string capture = SiCapturePath("fr-dvbt-multi4-si.ts");
     if (capture.empty()) GTEST_SKIP() << "shared/testdata/real/ not found";
