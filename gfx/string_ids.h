@@ -47,7 +47,6 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_128QAM = 182,
     ORXSTR_256QAM = 183,
     ORXSTR_ON = 191,
-    ORXSTR_OFF = 192,
     ORXSTR_YES = 195,
     ORXSTR_NO = 196,
     ORXSTR_PLEASE_WAIT = 199,                // "Please Wait..."
