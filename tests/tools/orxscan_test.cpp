@@ -179,7 +179,10 @@ TEST(OrxscanSaveFlashTest, WritesTheDatabasePartitionOfTheScan) {
 }
 
 TEST(OrxscanSaveFlashTest, RefusesTheFolderOfARunningBox) {
-    ORXTEST_Box box;
+    // Stored services: an empty box would scan and write its partition itself meanwhile.
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
     std::string why;
     ASSERT_TRUE(box.Start(&why)) << why;
     ASSERT_TRUE(box.WaitStartupDone()) << box.Output();
