@@ -36,6 +36,7 @@
 #include "platform/os/queue.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
+#include "si/table_requests.h"
 
 namespace {
 
@@ -72,6 +73,12 @@ u32 ORXFUN_GetSoftwareOUIID(void) { return 0x515Au; }
 u32 ORXAPP_GetHarwareMajorVersion(void) { return 65; }
 u32 ORXAPP_GetHarwareMinorVersion(void) { return 4; }
 u32 ORXAPP_GetSoftwareVersion(void) { return 272; }
+
+void ORXFUN_GetHWMajorVersionFromLoader(void) {}
+void ORXFUN_GetHWMinorVersionFromLoader(void) {}
+void ORXFUN_GetLoaderMajorVersionFromLoader(void) {}
+void ORXFUN_GetLoaderMinorVersionFromLoader(void) {}
+u32 ORXFUN_CheckModulationChange(void) { return 1; }
 
 u32 ConvertAppMod_To_LoaderOTAModulation(u32 modulation) {
     if (modulation < ORXDEMOD_MOD_QAM16 || modulation > ORXDEMOD_MOD_QAM256) return 2;
@@ -399,6 +406,7 @@ u32 ORXFUN_StartAutoScan(const ORXAPP_AutoScanParams* request) {
     ORXDB_SetDbaseStartNeeded(1);
     ORXDEMOD_ScanStop(0);
     if (bNITScanNeeded) ORXFUN_DeleteAllChannels(0);
+    ORX_TRACE_INFO("scan: %s from %u kHz\n", bNITScanNeeded ? "NIT scan" : "one carrier", (unsigned)tune.ui4Frequency);
     if (TuneAndCollectStartCarrier(&tune) == 0) return ORXFUN_SCAN_GOES_ON;
     ORX_TRACE_ERR("scan: the tuner refused %u kHz\n", (unsigned)tune.ui4Frequency);
     ORXFUN_StopAutoScan(1);
@@ -416,6 +424,8 @@ u32 ORXFUN_StartNITScan(void* /*dialog*/) {
 }
 
 void ORXFUN_StopAutoScan(u32 failed) {
+    ORX_TRACE_INFO("scan: ended, %u carriers collected, %u failed%s\n", (unsigned)gui2ActualCarriersCollected,
+                   (unsigned)gui2NoOfCarrLockFailed, failed ? ", scan failed" : "");
     ResetScanState();
     ORXDB_StopBATMonitoring(gi4OpenHandl);
     // A locked service asks for its PIN again after a scan.
@@ -427,6 +437,7 @@ void ORXFUN_StopAutoScan(u32 failed) {
 }
 
 int ORXFUN_SaveDataBaseAfterTuningCompleted(void) {
+    ORX_TRACE_INFO("scan: saving\n");
     ORXDB_ReloadTSInfoForSDTOthersMonitoring(gi4OpenHandl);
     CreatefakeLCN = 1;
     ORXDB_BuildAllList(1);
@@ -459,7 +470,8 @@ u32 ORXFUN_CheckScanCarrierProgress(void) {
         gstProgress = {word, now};
         return 0;
     }
-    const u32 boundMs = ORXAPP_ScaledMs(kSdtStepMs + kPatStepMs + kNitStepMs + batches * kPmtBatchStepMs);
+    // The collection's own time-outs, as the table manager runs them.
+    const u32 boundMs = (kSdtStepMs + kPatStepMs + kNitStepMs + batches * kPmtBatchStepMs) / ORXTABLE_GetTimeoutDivisor();
     if (ORXOS_ConvertTicks2Ms(ORXOS_TimeMinus(now, gstProgress.tSince)) < boundMs) return 0;
     if (!gbCarrierNoticeAwaited.exchange(0)) return 0;   // its notice came meanwhile
     ORXDBIF_StopCollectRequest(gi4OpenHandl);

@@ -80,6 +80,14 @@ u32 ORXAPP_GetHarwareMajorVersion(void);          // 65
 u32 ORXAPP_GetHarwareMinorVersion(void);          // 4
 u32 ORXAPP_GetSoftwareVersion(void);              // 272
 
+// Kept without a caller: the loader's versions are not read through these, and a modulation
+// change is always taken as one (1).
+void ORXFUN_GetHWMajorVersionFromLoader(void);
+void ORXFUN_GetHWMinorVersionFromLoader(void);
+void ORXFUN_GetLoaderMajorVersionFromLoader(void);
+void ORXFUN_GetLoaderMinorVersionFromLoader(void);
+u32 ORXFUN_CheckModulationChange(void);
+
 // Application modulation 5..9 to the loader's 0..4; any other code to 2.
 u32 ConvertAppMod_To_LoaderOTAModulation(u32 modulation);
 

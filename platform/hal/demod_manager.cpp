@@ -197,18 +197,15 @@ u32 HALDEMOD_Install(void) {
     return 0;
 }
 
-// An accepted tune marks the carrier not locked until the front end reports its lock: a
-// carrier that never locked is never reported locked.
+// A tune marks the carrier not locked until the front end reports its lock: a carrier that
+// never locked is never reported locked. The mark comes before the connect, because a tune of
+// the carrier the front end already holds reports its lock within the connect itself.
 u32 HALDEMOD_ManualScan(ORXDEMOD_TuneParams* params) {
     ORXTUNER_ConnectParams request = {params->ui4Frequency,
                                       (params->ui4SymbolRate & 0xFFFFFF) | ((params->ui4Modulation & 0xFF) << 24)};
-    if (ORVEX_CDI_TunerConnect(0, &request) != 0) {
-        LockWord().store(ORXDEMOD_NOT_LOCKED);
-        return 1;
-    }
-    CopyTunedCarrier(params, &stTunerState);
     LockWord().store(ORXDEMOD_NOT_LOCKED);
-    return 0;
+    CopyTunedCarrier(params, &stTunerState);
+    return ORVEX_CDI_TunerConnect(0, &request) != 0 ? 1 : 0;
 }
 
 u32 HALDEMOD_GetStatus(ORXDEMOD_TuneParams* params) {

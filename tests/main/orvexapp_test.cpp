@@ -166,7 +166,10 @@ TEST(OrvexappBoxTest, ACrashEndsTheBoxAsARebootRequest) {
 }
 
 TEST(OrvexappBoxTest, ASecondStartOnTheFolderIsRefused) {
-    ORXTEST_Box box;
+    // Stored services, so that the box has no scan to run and writes nothing more of its own.
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
     StartAndWait(box);
     const unsigned lines = box.TraceCount("\n");
     EXPECT_EQ(box.RunSecondStart(seconds(20)), ORXSBX_ROOT_BUSY_EXIT_CODE);

@@ -24,7 +24,10 @@ struct ToolRun {
     std::string out;
 };
 
-ToolRun RunOrxscan(std::vector<std::string> args) {
+// `err`, when given, receives what orxscan wrote on stderr (through a file: its traces are many).
+ToolRun RunOrxscan(std::vector<std::string> args, std::string* err = nullptr) {
+    char errFile[] = "/tmp/orxscan-errXXXXXX";
+    const int errFd = err ? mkstemp(errFile) : -1;
     std::string tool = std::string(ORX_TEST_BINARY_DIR) + "/tools/orxscan";
     args.insert(args.begin(), tool);
     std::vector<char*> argv;
@@ -35,6 +38,7 @@ ToolRun RunOrxscan(std::vector<std::string> args) {
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        if (errFd >= 0) dup2(errFd, STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         execv(tool.c_str(), argv.data());
@@ -49,6 +53,12 @@ ToolRun RunOrxscan(std::vector<std::string> args) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (errFd >= 0) {
+        std::ifstream in(errFile);
+        err->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        close(errFd);
+        unlink(errFile);
+    }
     return run;
 }
 
@@ -185,3 +195,27 @@ TEST(OrxscanSaveFlashTest, RefusesTheFolderOfARunningBox) {
 }
 
 }  // namespace
+
+// The home carrier's NIT lists 322000, which this cable lacks: the scan stores the other two
+// carriers and names the one that failed.
+TEST(OrxscanFailedCarrierTest, ScanWithAFailedCarrierIsStoredAndNamesIt) {
+    char dir[] = "/tmp/orxscan-netXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string sample = ORXTEST_SampleNetworkDir();
+    {
+        std::ofstream conf(std::string(dir) + "/network.conf");
+        conf << "306000 6875 64 " << sample << "/home.ts\n314000 6875 64 " << sample << "/c314000.ts\n";
+    }
+    std::string err;
+    const ToolRun run = RunOrxscan({dir, "--speed", "8"}, &err);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(run.status, 0) << err;
+    EXPECT_NE(err.find("orxscan: failed carriers: 322000\n"), std::string::npos) << err;
+    size_t transponders = 0;
+    const std::set<std::string> printed = Printed(run.out, &transponders);
+    EXPECT_EQ(transponders, 2u);
+    std::set<std::string> expected = Expected(306000);
+    const std::set<std::string> second = Expected(314000);
+    expected.insert(second.begin(), second.end());
+    EXPECT_EQ(printed, expected) << "the failed carrier's services are absent";
+}
