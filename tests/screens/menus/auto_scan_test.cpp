@@ -125,21 +125,26 @@ TEST_F(AutoScanTest, ARefusedStartShowsScanFailedAndLeavesNoDialog) {
     ASSERT_TRUE(ScanEnded());
 }
 
+// Keys come in bursts while the scan runs (each burst handled before the next, so the queue
+// keeps room for the scan's notices): none of them closes the screen or changes the scan.
 TEST_F(AutoScanTest, KeysPressedDuringTheScanChangeNothing) {
     Open(nullptr);
     const u32 keys[] = {ORX_VK_KEY_OK, ORX_VK_KEY_BACK, ORX_VK_KEY_EXIT, ORX_VK_KEY_MENU, ORX_VK_KEY_1,
                         ORX_VK_KEY_UP, ORX_VK_KEY_CH_UP, ORX_VK_KEY_INFO, ORX_VK_KEY_RED};
-    for (int round = 0; round < 40 && ORXFUN_GetTuningStatus(); ++round) {
+    u32 bursts = 0;
+    for (; bursts < 200 && ORXFUN_GetTuningStatus() && TopDialog() == ORXDLG_AUTO_SCAN; ++bursts) {
         for (u32 k : keys) {
             ORXTEST_PostKey(k);
             ORXTEST_PostKey(k, APPLCOM_CLASS_KEY_UP);
         }
+        ASSERT_TRUE(ORXTEST_SyncUi());
     }
-    // A notice lost to the full queue fails its carrier, but no key closes the screen: it
-    // stands until the end of the scan shows its popup.
+    EXPECT_GT(bursts, 0u);
     const std::vector<u32> screen = ScreenAtTheEndPopup(ORXDLG_AUTO_SCAN);
-    EXPECT_FALSE(screen.empty()) << "a key closed the screen before the scan ended";
+    ASSERT_FALSE(screen.empty()) << "a key closed the screen before the scan ended";
+    EXPECT_GT(ProgressFilled(screen), 0.99);
     ASSERT_TRUE(ScanEnded());
+    EXPECT_EQ(ORXFUN_GetTotalNoOfTPsInDatabase(), 3u);
 }
 
 TEST_F(AutoScanTest, DrawingEntriesDrawNothingWithoutTheScreen) {
