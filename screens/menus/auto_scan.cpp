@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "app/app_timescale.h"
 #include "app/av_settings.h"
 #include "app/screen_ops.h"
 #include "db/db_facade.h"
@@ -34,6 +33,8 @@ constexpr u32 kBarStyle = 0x00084000u;
 constexpr u32 kBarFrame = 0xFF48474Bu;
 constexpr u32 kGreen = 0xFF008000u;
 constexpr u16 kBarMaximum = 100;
+// The screen's refresh, kept at a second whatever the time factor: a period cut to a few
+// milliseconds would fill the UI task's queue whenever a step of the scan holds the task.
 constexpr u32 kTimerPeriodMs = 1000;
 
 constexpr ORXGFX_Rect kSignalLabel = {80, 353, 150, 20};
@@ -111,7 +112,7 @@ void DrawBackground(ORXGFX_Dlg* dlg) {
 
 void StartTimer(ORXGFX_Dlg* dlg) {
     if (!ORXGFX_IsDlgOpen(dlg)) return;
-    ORXGFX_DlgTimerRec* timer = ORXGFX_TimerCreate(dlg, ORXAPP_ScaledMs(kTimerPeriodMs));
+    ORXGFX_DlgTimerRec* timer = ORXGFX_TimerCreate(dlg, kTimerPeriodMs);
     if (!timer) return;
     hAutoScanTimerID = timer;
     ORXGFX_TimerStart(timer);

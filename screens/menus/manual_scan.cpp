@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/app_timescale.h"
 #include "app/av_settings.h"
 #include "app/countdown_timers.h"
 #include "app/scan_control.h"
@@ -36,6 +35,8 @@ constexpr u32 kFrameColour = 0xFF48474Bu;
 constexpr i32 kFieldX = 330, kFieldWidth = 120, kFieldHeight = 40;
 constexpr i32 kFirstFieldY = 136, kRowStep = 50;
 constexpr u16 kColumnWidth[] = {kFieldWidth};
+// The screen's refresh, kept at a second whatever the time factor: a period cut to a few
+// milliseconds would fill the UI task's queue whenever a step of the scan holds the task.
 constexpr u32 kTimerPeriodMs = 1000;
 constexpr u32 kModulationBase = ORXDEMOD_MOD_QAM16;
 constexpr u32 kModulationRows = 5;
@@ -175,7 +176,7 @@ void DrawHelpBar() {
 }
 
 void StartTimer(ORXGFX_Dlg* dlg) {
-    ORXGFX_DlgTimerRec* timer = ORXGFX_TimerCreate(dlg, ORXAPP_ScaledMs(kTimerPeriodMs));
+    ORXGFX_DlgTimerRec* timer = ORXGFX_TimerCreate(dlg, kTimerPeriodMs);
     hManualScanTimerID = timer ? timer : kNoTimer;
     ORXGFX_TimerStart(timer);
 }

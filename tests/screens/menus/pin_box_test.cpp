@@ -21,6 +21,7 @@
 #include "screens/menus/pin_box.h"
 #include "support/gfx_screen.h"
 #include "modal_fixture.h"
+#include "shot_golden.h"
 
 namespace {
 
@@ -119,19 +120,6 @@ std::vector<u32> AreaInUi() {
     std::vector<u32> area;
     EXPECT_TRUE(ORXTEST_RunInUi([&area] { area = AreaPixels(); }));
     return area;
-}
-
-// A screen caught earlier against its golden (rewritten like the others when asked).
-bool MatchShotWithGolden(const std::vector<u32>& shot, const std::string& name, std::string* why) {
-    const std::string golden = std::string(ORX_TEST_SOURCE_DIR) + "/tests/gfx/golden/" + name + ".png";
-    switch (ORXTEST_GoldenActionNow(why)) {
-        case ORXTEST_GoldenAction::kRefuse: return false;
-        case ORXTEST_GoldenAction::kRewrite:
-            return ORXGFX_WritePng(golden.c_str(), shot.data(), ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT,
-                                   ORXGFX_SCREEN_WIDTH, 0) == 0;
-        case ORXTEST_GoldenAction::kCompare: break;
-    }
-    return ORXTEST_CompareWithGolden(shot, golden, 2, why);
 }
 
 class PinBoxTest : public ModalBoxTest {
@@ -280,11 +268,11 @@ TEST_F(PinBoxTest, IdleAndTwoDigitsShowTheirPositions) {
     // The middle of the box, prompt aside, is transparent: the picture shows through.
     EXPECT_EQ(area[(kBoxY + 80) * ORXGFX_SCREEN_WIDTH + kBoxX + 10] >> 24, 0u);
     std::string why;
-    EXPECT_TRUE(MatchShotWithGolden(OverGrey(area), "pin_box_idle", &why)) << why;
+    EXPECT_TRUE(ORXTEST_MatchShotWithGolden(OverGrey(area), "pin_box_idle", &why)) << why;
     Press(Digits("12"));
     screen = ORXTEST_Screen();
     EXPECT_EQ(FilledPositions(screen), (std::vector<bool>{true, true, false, false}));
-    EXPECT_TRUE(MatchShotWithGolden(OverGrey(AreaInUi()), "pin_box_two_digits", &why)) << why;
+    EXPECT_TRUE(ORXTEST_MatchShotWithGolden(OverGrey(AreaInUi()), "pin_box_two_digits", &why)) << why;
     Press({ORX_VK_KEY_EXIT});
     ASSERT_TRUE(ORXTEST_ModalAnswered(*answer));
 }
@@ -314,7 +302,7 @@ TEST_F(PinBoxTest, WrongPinShowsItsMessageForThePauseWithTheRemoteRefused) {
     // Centred with its trailing blank: the ink sits half a blank left of the middle.
     EXPECT_NEAR((wrong.left + wrong.right) / 2.0, kBoxX + 110 - BlankWidth() / 2.0, 1.5);
     std::string why;
-    EXPECT_TRUE(MatchShotWithGolden(OverGrey(during), "pin_box_wrong", &why)) << why;
+    EXPECT_TRUE(ORXTEST_MatchShotWithGolden(OverGrey(during), "pin_box_wrong", &why)) << why;
     // After the pause: the prompt again, every position empty, the box still open.
     EXPECT_EQ(PromptOf(AreaInUi()).pixels, idle.pixels);
     EXPECT_EQ(FilledPositions(ORXTEST_Screen()), std::vector<bool>(4, false));
