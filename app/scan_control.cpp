@@ -332,7 +332,9 @@ u64 CollectionProgressWord(u32* pmtBatches) {
     const ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(index);
     const u32 services = tp ? tp->ui2StoredServices : 0;
     *pmtBatches = services ? (services + kPmtBatch - 1) / kPmtBatch : 1;
-    return (static_cast<u64>(inst->ui4Status) << 32) | (static_cast<u64>(inst->ui4PmtCount & 0xFFFFu) << 16) |
+    // The bouquet monitoring beside the collection sets its own bits on every repetition.
+    const u32 collection = inst->ui4Status & ~(u32)(ORXDBMGR_ST_BAT_REQUESTED | ORXDBMGR_ST_BAT_FAILED);
+    return (static_cast<u64>(collection) << 32) | (static_cast<u64>(inst->ui4PmtCount & 0xFFFFu) << 16) |
            inst->ui2PmtCursor;
 }
 
