@@ -36,6 +36,7 @@
 #include "platform/os/queue.h"
 #include "platform/os/sync.h"
 #include "platform/os/task.h"
+#include "si/table_requests.h"
 
 namespace {
 
@@ -331,7 +332,9 @@ u64 CollectionProgressWord(u32* pmtBatches) {
     const ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(index);
     const u32 services = tp ? tp->ui2StoredServices : 0;
     *pmtBatches = services ? (services + kPmtBatch - 1) / kPmtBatch : 1;
-    return (static_cast<u64>(inst->ui4Status) << 32) | (static_cast<u64>(inst->ui4PmtCount & 0xFFFFu) << 16) |
+    // The bouquet monitoring beside the collection sets its own bits on every repetition.
+    const u32 collection = inst->ui4Status & ~(u32)(ORXDBMGR_ST_BAT_REQUESTED | ORXDBMGR_ST_BAT_FAILED);
+    return (static_cast<u64>(collection) << 32) | (static_cast<u64>(inst->ui4PmtCount & 0xFFFFu) << 16) |
            inst->ui2PmtCursor;
 }
 
@@ -405,6 +408,7 @@ u32 ORXFUN_StartAutoScan(const ORXAPP_AutoScanParams* request) {
     ORXDB_SetDbaseStartNeeded(1);
     ORXDEMOD_ScanStop(0);
     if (bNITScanNeeded) ORXFUN_DeleteAllChannels(0);
+    ORX_TRACE_INFO("scan: %s from %u kHz\n", bNITScanNeeded ? "NIT scan" : "one carrier", (unsigned)tune.ui4Frequency);
     if (TuneAndCollectStartCarrier(&tune) == 0) return ORXFUN_SCAN_GOES_ON;
     ORX_TRACE_ERR("scan: the tuner refused %u kHz\n", (unsigned)tune.ui4Frequency);
     ORXFUN_StopAutoScan(1);
@@ -422,6 +426,8 @@ u32 ORXFUN_StartNITScan(void* /*dialog*/) {
 }
 
 void ORXFUN_StopAutoScan(u32 failed) {
+    ORX_TRACE_INFO("scan: ended, %u carriers collected, %u failed%s\n", (unsigned)gui2ActualCarriersCollected,
+                   (unsigned)gui2NoOfCarrLockFailed, failed ? ", scan failed" : "");
     ResetScanState();
     ORXDB_StopBATMonitoring(gi4OpenHandl);
     // A locked service asks for its PIN again after a scan.
@@ -433,6 +439,7 @@ void ORXFUN_StopAutoScan(u32 failed) {
 }
 
 int ORXFUN_SaveDataBaseAfterTuningCompleted(void) {
+    ORX_TRACE_INFO("scan: saving\n");
     ORXDB_ReloadTSInfoForSDTOthersMonitoring(gi4OpenHandl);
     CreatefakeLCN = 1;
     ORXDB_BuildAllList(1);
@@ -465,7 +472,8 @@ u32 ORXFUN_CheckScanCarrierProgress(void) {
         gstProgress = {word, now};
         return 0;
     }
-    const u32 boundMs = ORXAPP_ScaledMs(kSdtStepMs + kPatStepMs + kNitStepMs + batches * kPmtBatchStepMs);
+    // The collection's own time-outs, as the table manager runs them.
+    const u32 boundMs = (kSdtStepMs + kPatStepMs + kNitStepMs + batches * kPmtBatchStepMs) / ORXTABLE_GetTimeoutDivisor();
     if (ORXOS_ConvertTicks2Ms(ORXOS_TimeMinus(now, gstProgress.tSince)) < boundMs) return 0;
     if (!gbCarrierNoticeAwaited.exchange(0)) return 0;   // its notice came meanwhile
     ORXDBIF_StopCollectRequest(gi4OpenHandl);

@@ -104,13 +104,18 @@ double BoxBoundSeconds() {
     return bound;
 }
 
-// Orvex One, the home channel, plays.
+// Orvex One, the home channel, plays on the live player.
 bool HomePictureStarted() {
-    ORXSIM_AvplayState player;
-    if (!ORXSIM_AvplayGetState(gui4AVInstHandle, &player)) return false;
     const u32 both = HI_UNF_AVPLAY_CHN_VID | HI_UNF_AVPLAY_CHN_AUD;
-    return (player.ui4RunningChannels & both) == both && player.ui4VideoPid == orxnet::VideoPid(0) &&
-           player.ui4AudioPid == orxnet::AudioPid(0);
+    for (uint32_t handle : ORXSIM_AvplayHandles()) {
+        ORXSIM_AvplayState player;
+        if (!ORXSIM_AvplayGetState(handle, &player)) continue;
+        if ((player.ui4RunningChannels & both) == both && player.ui4VideoPid == orxnet::VideoPid(0) &&
+            player.ui4AudioPid == orxnet::AudioPid(0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // In a child with an empty box root: the start-up as orvexapp runs it; the seconds from the

@@ -397,6 +397,7 @@ u32 ORXTABLE_CreateRequestTimer(u32 timeoutMs, ORXTABLE_Request* request) {
 }
 
 void ORXTABLE_SetTimeoutDivisor(u32 divisor) { gui4TimeoutDivisor = divisor ? divisor : 1; }
+u32 ORXTABLE_GetTimeoutDivisor(void) { return gui4TimeoutDivisor; }
 
 u32 ORXTABLE_StartRequestTimer(ORXTABLE_RequestTimer* timer) {
     if (!timer) return 2;

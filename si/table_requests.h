@@ -88,6 +88,8 @@ u32 ORXTABLE_FreeBuffer(ORXTABLE_SectionArray* sections);
 // tick); 1, the box's setting, keeps them as asked. Host runs that replay the broadcast
 // faster than real time shorten the waits alike; 0 counts as 1. Any task.
 void ORXTABLE_SetTimeoutDivisor(u32 divisor);
+// The divisor in use (1 on the box), for a client that bounds a wait by the time-outs. Any task.
+u32 ORXTABLE_GetTimeoutDivisor(void);
 // A new copy of the list of demuxes with filters (freed with ORXTABLE_ReleaseDemuxId).
 u32 ORXTABLE_GetDemuxId(u8* count, u8** list);
 u32 ORXTABLE_ReleaseDemuxId(u8* list);

@@ -6,9 +6,17 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,10 +36,13 @@
 #include "platform/chipsim/sim_record.h"
 #include "platform/os/memory.h"
 #include "support/acquisition_env.h"
+#include "support/box_harness.h"
 #include "support/si_sections.h"
 #include "support/ui_harness.h"
+#include "si/table_requests.h"
 #include "support/wait_until.h"
 #include "platform/os/task.h"
+#include "tools/sample_network.h"
 
 namespace {
 
@@ -257,6 +268,7 @@ protected:
             ASSERT_TRUE(ORXTEST_RunInUi([] { ORXFUN_StopAutoScan(1); }));
         }
         ORXDBIF_StopCollectRequest(gi4OpenHandl);
+        ORXTABLE_SetTimeoutDivisor(1);
         ORXDB_FreeRAMServiceStruct(kParseInstance);
         ORXDB_ResetTotalNIT();
         ORXFUN_RegisterDispatchCalls(nullptr);
@@ -399,16 +411,28 @@ TEST_F(ScanTest, RefusedNitEndsTheScanThroughTheUiTask) {
     EXPECT_TRUE(notice);
 }
 
-TEST_F(ScanTest, ACarrierWithoutProgressIsFailedOnceAndItsLateNoticeDropped) {
+// A carrier's notice lost to a full UI queue: the progress check fails the carrier once its
+// collection has stood still for the sum of the collection's time-outs (a quarter of them
+// here), and a notice arriving after that is dropped.
+TEST_F(ScanTest, ACarrierWhoseNoticeIsLostIsFailedOnceAndALateNoticeDropped) {
+    ORXTABLE_SetTimeoutDivisor(4);
     ASSERT_EQ(StartHomeScan(), ORXFUN_SCAN_GOES_ON);
-    // The stream carries nothing: the collection waits on its first table's time-out, longer
-    // than the scaled bound of all its steps, so nothing moves.
+    // Nothing more from the collection: the notice below is its last word.
+    ORXDBIF_StopCollectRequest(gi4OpenHandl);
+    std::atomic<bool> release{false};
+    ORXTEST_PostToUi([&release] { ORXTEST_WaitUntil([&release] { return release.load(); }, std::chrono::seconds(60)); });
+    int queued = 0;
+    while (queued < 100 && ORXTEST_PostMsg(ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_APPL)) == 0) ++queued;
+    ORXFUN_DataBaseUserCallBack(0, 2, 0, 0, 0, 0);
+    release = true;
+    ASSERT_LT(queued, 100) << "the UI task's queue fills";
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    ORXTEST_TakeAppCalls();
     u32 answer = 0;
-    ASSERT_TRUE(ORXTEST_WaitUntil([&] { return (answer = InUi(ORXFUN_CheckScanCarrierProgress)) != 0; },
-                                  std::chrono::seconds(20)));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return (answer = InUi(ORXFUN_CheckScanCarrierProgress)) != 0; },
+                                  std::chrono::seconds(30)));
     EXPECT_EQ(answer, ORXFUN_SCAN_NOTICE_CARRIER_FAILED);
     EXPECT_EQ(InUi(ORXFUN_CheckScanCarrierProgress), 0u) << "failed once";
-    ORXTEST_TakeAppCalls();
     ORXFUN_DataBaseUserCallBack(0, 2, 0, 0, 0, 0);
     ASSERT_TRUE(ORXTEST_SyncUi());
     for (const ORXTEST_AppCall& c : ORXTEST_TakeAppCalls()) EXPECT_NE(c.msg.source, APPLCOM_SRC_SCAN);
@@ -464,6 +488,180 @@ TEST_F(ScanTest, EndOfScanQueueKeepsTimerActionsAndPvrNoticesOnly) {
     ORXOS_PartitionStatus after = {};
     ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_APPL, &after);
     EXPECT_EQ(after.ui4Free, before.ui4Free) << "every payload released once";
+}
+
+}  // namespace
+
+// ---- the scan on the whole box ----
+
+namespace {
+
+const auto kBoxBound = std::chrono::seconds(90);
+
+// A program's standard output (the box tools write their findings there).
+std::string RunTool(const char* tool, const std::string& arg, int* status) {
+    const std::string path = ORXTEST_ToolPath(tool);
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        execl(path.c_str(), path.c_str(), arg.c_str(), (char*)nullptr);
+        _exit(126);
+    }
+    close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, (size_t)got);
+    close(fds[0]);
+    int how = 0;
+    waitpid(pid, &how, 0);
+    *status = WIFEXITED(how) ? WEXITSTATUS(how) : -1;
+    return out;
+}
+
+struct StoredList {
+    std::set<u32> transponders;                  // kHz
+    std::map<std::string, u32> channelNumbers;   // service name -> its number
+    std::string nitVersion;
+    int status = -1;
+};
+
+// What orxadb reads from the box's database partition.
+StoredList ReadAdb(const ORXTEST_Box& box) {
+    StoredList stored;
+    std::istringstream in(RunTool("orxadb", box.HostPath("/flash/adb"), &stored.status));
+    for (std::string line; std::getline(in, line);) {
+        unsigned n = 0, khz = 0, lcn = 0;
+        char name[64] = "";
+        if (sscanf(line.c_str(), "transponder %u: %u kHz", &n, &khz) == 2) stored.transponders.insert(khz);
+        if (sscanf(line.c_str(), "service %u: \"%63[^\"]\" tp %*u prog %*u lcn %u", &n, name, &lcn) == 3) {
+            stored.channelNumbers[name] = lcn;
+        }
+        const size_t at = line.find("nit version ");
+        if (line.rfind("settings:", 0) == 0 && at != std::string::npos) {
+            stored.nitVersion = line.substr(at + 12, line.find(',', at) - at - 12);
+        }
+    }
+    return stored;
+}
+
+// The services of the sample network's carriers other than `missingKhz` with their numbers: the
+// network's own, and for a service it gives none its service id, since this box takes channel
+// numbers from service ids (the database's init record), so none is left for 1001 and 2001.
+std::map<std::string, u32> ExpectedNumbers(u32 missingKhz) {
+    std::map<std::string, u32> numbers;
+    for (const orxnet::Carrier& c : orxnet::kCarriers) {
+        if (c.freqKhz == missingKhz) continue;
+        for (const orxnet::Service& s : c.services) numbers[s.name] = s.id;
+    }
+    return numbers;
+}
+
+std::set<u32> ExpectedCarriers(u32 missingKhz) {
+    std::set<u32> khz;
+    for (const orxnet::Carrier& c : orxnet::kCarriers) {
+        if (c.freqKhz != missingKhz) khz.insert(c.freqKhz);
+    }
+    return khz;
+}
+
+bool PlaysOrvexOne(const ORXTEST_Box& box) {
+    char av[32];
+    snprintf(av, sizeof av, "0x%x/0x%x", (unsigned)orxnet::VideoPid(0), (unsigned)orxnet::AudioPid(0));
+    return box.StateWord("av") == av;
+}
+
+// The sample network in a folder of its own, without the carrier of `missingKhz`.
+std::string NetworkWithout(u32 missingKhz) {
+    char dir[] = "/tmp/orxscan-boxnetXXXXXX";
+    if (!mkdtemp(dir)) return "";
+    const std::string sample = ORXTEST_SampleNetworkDir();
+    std::ifstream in(sample + "/network.conf");
+    std::ofstream out(std::string(dir) + "/network.conf");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || strtoul(line.c_str(), nullptr, 10) == missingKhz) continue;
+        std::istringstream f(line);
+        std::string freq, rate, qam, file, rest;
+        f >> freq >> rate >> qam >> file;
+        std::getline(f, rest);
+        out << freq << " " << rate << " " << qam << " " << sample << "/" << file << rest << "\n";
+    }
+    return dir;
+}
+
+class BoxScanTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        box_.reset();
+        if (!network_.empty()) std::filesystem::remove_all(network_);
+    }
+    void StartEmpty(const std::string& network = "") {
+        ORXTEST_BoxOptions options;
+        options.network = network;
+        // The real waits: the boot's lock test and the walk's 600 ms must outlast the tuner's lock.
+        options.timescale = 1;
+        box_.reset(new ORXTEST_Box(options));
+        std::string why;
+        ASSERT_TRUE(box_->Start(&why)) << why;
+    }
+    void WaitOrvexOne() {
+        ASSERT_TRUE(ORXTEST_WaitUntil([this] { return PlaysOrvexOne(*box_); }, kBoxBound))
+            << box_->State() << "\n" << box_->Log();
+    }
+    std::unique_ptr<ORXTEST_Box> box_;
+    std::string network_;
+};
+
+TEST_F(BoxScanTest, FirstStartScansTheNetworkAndPlaysTheHomeChannel) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    ASSERT_NO_FATAL_FAILURE(WaitOrvexOne());
+    const StoredList stored = ReadAdb(*box_);
+    EXPECT_EQ(stored.status, 0) << "no list damaged";
+    EXPECT_EQ(stored.transponders, ExpectedCarriers(0));
+    EXPECT_EQ(stored.channelNumbers, ExpectedNumbers(0));
+    EXPECT_EQ(stored.nitVersion, "1") << "the network's NIT version";
+    EXPECT_EQ(box_->TraceCount("scan: ended, 3 carriers collected, 0 failed\n"), 1u) << box_->Log();
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return box_->PoolBlocks(9) == 0; }, kBoxBound)) << box_->Pools();
+}
+
+TEST_F(BoxScanTest, ACarrierMissingFromTheCableFailsAloneAndTheScanIsStored) {
+    network_ = NetworkWithout(322000);
+    ASSERT_FALSE(network_.empty());
+    ASSERT_NO_FATAL_FAILURE(StartEmpty(network_));
+    ASSERT_NO_FATAL_FAILURE(WaitOrvexOne());
+    EXPECT_EQ(box_->TraceCount("scan: carrier 322000 kHz failed"), 1u) << box_->Log();
+    EXPECT_EQ(box_->TraceCount("scan: ended, 2 carriers collected, 1 failed\n"), 1u) << "a success";
+    const StoredList stored = ReadAdb(*box_);
+    EXPECT_EQ(stored.status, 0);
+    EXPECT_EQ(stored.transponders, ExpectedCarriers(322000));
+    EXPECT_EQ(stored.channelNumbers, ExpectedNumbers(322000)) << "its services absent, the others all there";
+}
+
+TEST_F(BoxScanTest, KeysDuringTheScanChangeNothingAndLeaveNoPayload) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    ASSERT_TRUE(box_->WaitTrace("scan: NIT scan from 306000 kHz", kBoxBound)) << box_->Log();
+    for (int round = 0; round < 5; ++round) {
+        for (const char* key : {"1", "OK", "MENU", "CH_UP", "BACK", "EXIT", "VOL_UP", "INFO", "9"}) box_->Key(key);
+    }
+    ASSERT_NO_FATAL_FAILURE(WaitOrvexOne());
+    EXPECT_EQ(ReadAdb(*box_).channelNumbers, ExpectedNumbers(0));
+    EXPECT_TRUE(ORXTEST_WaitUntil([this] { return box_->PoolBlocks(9) == 0; }, kBoxBound)) << box_->Pools();
+}
+
+TEST_F(BoxScanTest, PowerCutWhileSavingLeavesValidListsOrAScanAgain) {
+    ASSERT_NO_FATAL_FAILURE(StartEmpty());
+    ASSERT_TRUE(box_->WaitTrace("scan: saving", kBoxBound)) << box_->Log();
+    box_->PowerCut();
+    EXPECT_NE(ReadAdb(*box_).status, -1);
+    std::string why;
+    ASSERT_TRUE(box_->Start(&why)) << why;
+    ASSERT_NO_FATAL_FAILURE(WaitOrvexOne());
+    const StoredList stored = ReadAdb(*box_);
+    EXPECT_EQ(stored.status, 0) << "no list damaged";
+    EXPECT_EQ(stored.channelNumbers, ExpectedNumbers(0));
 }
 
 }  // namespace

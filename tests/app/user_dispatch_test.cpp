@@ -229,7 +229,8 @@ TEST_F(UserDispatchTest, ExceptionCallbackAppliesAndRepostsForTheScreenOnTop) {
         u32 repostClass;   // 0: nothing re-posted
     };
     const Row rows[] = {
-        {"a list change refreshes open lists", APPLCOM_SRC_DB, 5, ORXGFX_NO_DLG_ID, {}, 7},
+        // Without SDT monitoring (no database here) the carrier is scanned again.
+        {"a list change rescans and refreshes open lists", APPLCOM_SRC_DB, 5, ORXGFX_NO_DLG_ID, {"autoscan request"}, 7},
         {"a bouquet deletion is only applied", APPLCOM_SRC_DB, 16, ORXGFX_NO_DLG_ID, {}, 0},
         {"nothing over the automatic scan", APPLCOM_SRC_DB, 5, ORXDLG_AUTO_SCAN, {}, 0},
         {"a PVR notice reaches the playback banner as a key", APPLCOM_SRC_PVR, 257, ORXDLG_PLAYBACK_BANNER,

@@ -169,7 +169,10 @@ TEST(OrvexappBoxTest, ACrashEndsTheBoxAsARebootRequest) {
 }
 
 TEST(OrvexappBoxTest, ASecondStartOnTheFolderIsRefused) {
-    ORXTEST_Box box;
+    // Stored services, so that the box has no scan to run and writes nothing more of its own.
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
     StartAndWait(box);
     // The running box goes on tracing (a first start's scan); a start that ran its first step
     // would add the kernel's line.

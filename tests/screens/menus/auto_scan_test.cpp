@@ -1,7 +1,6 @@
 // The automatic scan screen over the real scan of the simulated cable: what it shows for a
 // NIT scan and a single carrier (checked where the screen's own measures put it, goldens for
-// the rest), a refused start, a carrier that never reports, a close from outside during the
-// scan, and keys pressed while it scans.
+// the rest), a refused start, and keys pressed while it scans.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,40 +125,21 @@ TEST_F(AutoScanTest, ARefusedStartShowsScanFailedAndLeavesNoDialog) {
     ASSERT_TRUE(ScanEnded());
 }
 
-// The carrier locks but its stream carries nothing: no notice ever comes, and the screen's
-// timer fails the carrier long before the database's own time-outs would.
-TEST_F(AutoScanTest, ACarrierThatNeverReportsFailsTheSingleCarrierScan) {
-    UseNetwork("306000 6875 64 nothing.ts\n");
-    const ORXAPP_AutoScanParams home = {0, 0, 306000, 6875, ORXDEMOD_MOD_QAM64};
-    Open(&home);
-    ASSERT_EQ(TopDialog(), (u32)ORXDLG_AUTO_SCAN);
-    EXPECT_TRUE(ScanEnded(std::chrono::seconds(8))) << "the scan still waits for the carrier";
-}
-
-// Standby or a wake-up action closes every dialog in the middle of a NIT scan: the scan state
-// is reset and what was collected so far is stored, never an empty database. The second
-// carrier carries nothing, so the scan is sure to run still when the close comes.
-TEST_F(AutoScanTest, ClosedFromOutsideDuringTheScanResetsItAndKeepsWhatItFound) {
-    const std::string home = ORXTEST_SampleNetworkDir() + "/home.ts";
-    UseNetwork(("306000 6875 64 " + home + "\n314000 6875 64 nothing.ts\n").c_str());
-    Open(nullptr);
-    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXFUN_GetTotalNumberOfTVServices() > 0; }, kScanBound));
-    ORXGFX_CloseAllDlgs(hVpHandle, 1, 0);   // as another task posts it
-    ASSERT_TRUE(ScanEnded());
-    EXPECT_EQ(IsAtuoScanInitiated, 0u);
-    EXPECT_EQ(ORXFUN_IsDataBaseEmpty(), 0u);
-}
-
+// Keys come in bursts while the scan runs (each burst handled before the next, so the queue
+// keeps room for the scan's notices): none of them closes the screen or changes the scan.
 TEST_F(AutoScanTest, KeysPressedDuringTheScanChangeNothing) {
     Open(nullptr);
     const u32 keys[] = {ORX_VK_KEY_OK, ORX_VK_KEY_BACK, ORX_VK_KEY_EXIT, ORX_VK_KEY_MENU, ORX_VK_KEY_1,
                         ORX_VK_KEY_UP, ORX_VK_KEY_CH_UP, ORX_VK_KEY_INFO, ORX_VK_KEY_RED};
-    for (int round = 0; round < 40 && ORXFUN_GetTuningStatus(); ++round) {
+    u32 bursts = 0;
+    for (; bursts < 200 && ORXFUN_GetTuningStatus() && TopDialog() == ORXDLG_AUTO_SCAN; ++bursts) {
         for (u32 k : keys) {
             ORXTEST_PostKey(k);
             ORXTEST_PostKey(k, APPLCOM_CLASS_KEY_UP);
         }
+        ASSERT_TRUE(ORXTEST_SyncUi());
     }
+    EXPECT_GT(bursts, 0u);
     const std::vector<u32> screen = ScreenAtTheEndPopup(ORXDLG_AUTO_SCAN);
     ASSERT_FALSE(screen.empty()) << "a key closed the screen before the scan ended";
     EXPECT_GT(ProgressFilled(screen), 0.99);

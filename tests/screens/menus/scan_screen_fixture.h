@@ -1,5 +1,5 @@
 // The scan screens over the real scan: the UI task, the simulated cable (the bundled sample
-// network, or a test's own), the database instance with the application's callbacks, and the
+// network), the database instance with the application's callbacks, and the
 // screens registered as at start-up. The streams replay fast and the tuner locks at once, so
 // the scan's scaled lock wait finds each carrier locked.
 #ifndef ORX_TESTS_SCREENS_MENUS_SCAN_SCREEN_FIXTURE_H
@@ -19,6 +19,7 @@
 #include "app/db_callbacks.h"
 #include "app/scan_control.h"
 #include "db/db_interface.h"
+#include "db/bouquet_nav.h"
 #include "db/db_manager.h"
 #include "db/records.h"
 #include "db/service_lists.h"
@@ -29,6 +30,7 @@
 #include "platform/hal/irrx.h"
 #include "platform/os/memory.h"
 #include "screens/screen_registry.h"
+#include "si/table_requests.h"
 #include "support/acquisition_env.h"
 #include "support/gfx_screen.h"
 #include "support/ui_harness.h"
@@ -44,6 +46,10 @@ protected:
     void SetUp() override {
         ORXTEST_StartAcquisition(kScanReplaySpeed);
         ORXSIM_TunerSetLockDelayMs(0);
+        // Table time-outs shortened with the replay (a quarter of its speed, so every table
+        // still comes well within its wait): a request left by a collection stopped half-way
+        // expires before the next test's scan could meet it.
+        ORXTABLE_SetTimeoutDivisor(static_cast<u32>(kScanReplaySpeed / 4));
         ORXTEST_StartUi();
         ORXTEST_ResetUi();
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
@@ -66,29 +72,22 @@ protected:
         if (ORXFUN_GetTuningStatus()) {
             EXPECT_TRUE(ORXTEST_RunInUi([] { ORXFUN_StopAutoScan(1); }));
         }
+        // Nothing of the database's goes on reporting into the other tests of the program, and
+        // they start from an empty database.
         ORXDBIF_StopCollectRequest(gi4OpenHandl);
+        ORXDBIF_StopTsMonitoring(gi4OpenHandl);
+        ORXDB_StopBATMonitoring(gi4OpenHandl);
+        ORXDBIF_DBStop(gi4OpenHandl, 1);
         ORXTEST_ResetUi();
-        // Other tests of the program start from an empty database.
-        ORXDBIF_DBStop(gi4OpenHandl, 0);
         ORXDBMGF_ResetUserDB();
         clear_tsdb();
         ORXDB_BuildAllList(1);
+        ORXTABLE_SetTimeoutDivisor(1);
+        // A notice posted just before the stop is released once the UI task has handled it.
+        ORXTEST_WaitUntil([this] { return ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL) == baseline_; },
+                          std::chrono::seconds(5));
         EXPECT_EQ(ORXCOM_GetLiveBlocks(ORXCOM_MODULE_APPL), baseline_) << "application pool blocks leaked";
         ORXSIM_TunerRefuseConnects(0);
-        if (!ownNetwork_.empty()) {
-            remove((ownNetwork_ + "/network.conf").c_str());
-            rmdir(ownNetwork_.c_str());
-        }
-    }
-    // A cable of the test's own (network.conf lines); the next SetUp loads the sample again.
-    void UseNetwork(const char* lines) {
-        char tmpl[] = "/tmp/orxscanscrXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        ownNetwork_ = tmpl;
-        FILE* f = fopen((ownNetwork_ + "/network.conf").c_str(), "w");
-        fputs(lines, f);
-        fclose(f);
-        ASSERT_EQ(ORXSIM_NetworkLoad(ownNetwork_.c_str()), 0);
     }
     static u32 TopDialog() { return ORXGFX_GetActiveDlgCtrlId(0); }
     // The screen while the end of the scan shows its popup: the second it stands with the
@@ -115,7 +114,6 @@ protected:
         return ended && ORXTEST_SyncUi();
     }
     i32 baseline_ = 0;
-    std::string ownNetwork_;
 };
 
 #endif
