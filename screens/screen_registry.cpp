@@ -9,7 +9,12 @@
 #include "screens/menus/confirm_box.h"
 #include "screens/menus/main_menu.h"
 #include "screens/menus/pin_box.h"
+#include "screens/menus/signal_level.h"
+#include "screens/menus/stb_info.h"
+#include "screens/menus/system_options.h"
+#include "screens/menus/video_setup.h"
 #include "screens/viewing/event_message.h"
+#include "screens/viewing/help_menu.h"
 
 namespace {
 
@@ -23,6 +28,7 @@ void RegisterDispatchScreens() {
     calls.pfMainMenu = ORXAPP_VTRA_Mainmenu;
     calls.pfFocusMainMenuUsbIcon = ORXAPP_MAINMENU_FocusPvrCell;
     calls.pfAudioSetupDialog = ORXAPP_INVOKE_AUDIOSETUP_Dlg;
+    calls.pfHelpMenuDialog = ORXAPP_HELPMENU_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
@@ -41,10 +47,22 @@ void RegisterDrawingScreens() {
     ORXGFX_RegisterAppServices(&services);
 }
 
+// The main menu's own table of the screens its rows open.
+void RegisterMainMenuScreens() {
+    ORXAPP_MainMenuCalls calls = {};
+    ORXAPP_MAINMENU_GetCalls(&calls);
+    calls.pfSignalLevelDialog = [] { ORXAPP_SIGLEVEL_Dialog(); return 0u; };
+    calls.pfStbInfoDialog = ORXAPP_STBINFO_Dialog;
+    calls.pfVideoSetupDialog = ORXAPP_INVOKE_VIDEOSETUP_Dlg;
+    calls.pfUserProfileDialog = ORXAPP_INVOKE_USERPROFILE_Dlg;
+    ORXAPP_MAINMENU_RegisterCalls(&calls);
+}
+
 }  // namespace
 
 extern "C" void ORXSCR_RegisterScreens(void) {
     RegisterDispatchScreens();
     RegisterSharedOperationScreens();
     RegisterDrawingScreens();
+    RegisterMainMenuScreens();
 }
