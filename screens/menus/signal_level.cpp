@@ -50,7 +50,8 @@ constexpr u32 kStrHeader = 16, kStrBarLevel = 170, kStrBarQuality = 171, kStrBer
 // Screen geometry of the rows: y = 114 + 50 x row.
 constexpr i32 kRowTop = 114, kRowX = 181, kRowWidth = 205, kEndX = 500, kEndWidth = 40, kLabelX = 200,
               kLabelWidth = 120, kLeftArrowX = 340;
-constexpr i32 kValueWidth = 100, kValueHeight = 30, kValueLabelWidth = 140, kValueLabelX = 170;
+// Wider than the label column's 100 pixels so that ": 1.2000 e-7" fits the 17-pixel font.
+constexpr i32 kValueWidth = 160, kValueHeight = 30, kValueLabelWidth = 140, kValueLabelX = 170;
 
 ORXGFX_DlgTimerRec* hSigLevelTimerID = nullptr;
 ORXGFX_SavedImg* hBerImage = ORXGFX_NO_SAVED;

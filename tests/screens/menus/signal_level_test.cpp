@@ -85,13 +85,18 @@ protected:
     static std::vector<u32> ValueLine(i32 y) {
         std::vector<u32> px;
         for (i32 yy = y; yy < y + 30; ++yy)
-            for (i32 x = ORXAPP_SIGLEVEL_VALUE_X; x < ORXAPP_SIGLEVEL_VALUE_X + 100; ++x) px.push_back(Px(x, yy));
+            for (i32 x = ORXAPP_SIGLEVEL_VALUE_X; x < ORXAPP_SIGLEVEL_VALUE_X + 160; ++x) px.push_back(Px(x, yy));
         return px;
     }
     static bool HasWhite(const std::vector<u32>& px) {
         for (u32 p : px)
             if ((p & 0xFFFFFFu) == 0xFFFFFFu) return true;
         return false;
+    }
+    static u32 RunningChannels() {
+        ORXSIM_AvplayState s;
+        EXPECT_TRUE(ORXSIM_AvplayGetState(hAvplay, &s));
+        return s.ui4RunningChannels;
     }
     static ORXGFX_Dlg* Screen() { return ORXGFX_GetDialogHandle(hVpHandle, ORXDLG_SIGNAL_LEVEL); }
     static u32 Focus() {
@@ -228,11 +233,12 @@ TEST_F(SignalLevelTest, ExitPlaysTheWatchedServiceAgainAndRestartsCollection) {
     StoreCarriers(3);
     ASSERT_EQ(ORXFUN_StartAudioVideo(1, 1, 0), 0);
     Open();
-    EXPECT_EQ(PlayingVideoPid(), (u32)ORXDB_NO_PID) << "decoding stops while open";
+    EXPECT_EQ(RunningChannels(), 0u) << "decoding stops while open";
     Press(ORX_VK_KEY_RIGHT);
     Press(ORX_VK_KEY_EXIT);
     EXPECT_NE(Top(), (u32)ORXDLG_SIGNAL_LEVEL);
     EXPECT_EQ(gi2TPIndex, 0);
+    EXPECT_NE(RunningChannels(), 0u);
     EXPECT_EQ(PlayingVideoPid(), 0x201u);
     EXPECT_EQ(LastTunedKhz(), 306000u) << "back on the watched carrier";
 }
@@ -240,11 +246,15 @@ TEST_F(SignalLevelTest, ExitPlaysTheWatchedServiceAgainAndRestartsCollection) {
 TEST_F(SignalLevelTest, AStormOfStepsLeavesTheRemoteOnAndTheScreenWorking) {
     StoreCarriers(3);
     Open();
-    for (int i = 0; i < 40; ++i) ASSERT_EQ(ORXTEST_PostKey(i % 3 ? ORX_VK_KEY_RIGHT : ORX_VK_KEY_LEFT), 0);
+    i32 index = 0;
+    for (int i = 0; i < 40; ++i) {
+        const bool right = i % 3 != 0;
+        ASSERT_EQ(ORXTEST_PostKey(right ? ORX_VK_KEY_RIGHT : ORX_VK_KEY_LEFT), 0);
+        index = (index + (right ? 1 : 2)) % 3;
+    }
     ASSERT_TRUE(ORXTEST_SyncUi());
     EXPECT_TRUE(ORX_IRRX_IsRCUKeyEnabled());
-    // 40 keys: 27 rights and 13 lefts from index 0 over three carriers.
-    EXPECT_EQ(gi2TPIndex, (i16)((27 - 13) % 3));
+    EXPECT_EQ(gi2TPIndex, index);
     EXPECT_EQ(LastTunedKhz(), FrequencyShown());
 }
 

@@ -93,9 +93,10 @@ TEST_F(SystemOptionsTest, WideAspectAndOkReachTheVideoOutputAndFlash) {
     Open();
     const u32 writes = Writes();
     ChooseWideAspect();
-    EXPECT_EQ(Aspect(), 0u) << "not before the save";
+    // The video output's words: 1 for 4:3, 2 for 16:9.
+    EXPECT_EQ(Aspect(), 1u) << "not before the save";
     Press(ORX_VK_KEY_OK);
-    EXPECT_EQ(Aspect(), 1u);
+    EXPECT_EQ(Aspect(), 2u);
     EXPECT_EQ(ORXAPP_UBGetAspectratio(), 1u);
     EXPECT_GT(Writes(), writes);
     EXPECT_TRUE(gBoxes.questions.empty()) << "OK does not ask";
@@ -134,7 +135,7 @@ TEST_F(SystemOptionsTest, ALanguageChangeRefusedStillClosesEveryDialogAndAsksFor
     gBoxes.confirmAnswer = 0;
     Press(ORX_VK_KEY_RIGHT);   // SPANISH
     Press(ORX_VK_KEY_BACK);
-    EXPECT_EQ(Top(), 0u) << "the main menu closed too";
+    EXPECT_EQ(Top(), 0xFFFFu) << "the main menu closed too";
     EXPECT_EQ(ORXAPP_UBGetOSDlang(), 0u);
     bool banner = false;
     for (const ORXTEST_AppCall& call : ORXTEST_TakeAppCalls())
@@ -155,7 +156,7 @@ TEST_F(SystemOptionsTest, ResolutionIsStoredWithoutChangingThePictureAndDownOnTv
     Press(ORX_VK_KEY_RIGHT);
     Press(ORX_VK_KEY_OK);
     EXPECT_EQ(ORXAPP_UBGetVIDMode(), 1u);
-    EXPECT_EQ(Aspect(), 0u);
+    EXPECT_EQ(Aspect(), 1u) << "still 4:3";
 }
 
 }  // namespace

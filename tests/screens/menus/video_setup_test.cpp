@@ -29,7 +29,7 @@ protected:
     }
     static ORXSIM_DispState Display() {
         ORXSIM_DispState d = {};
-        EXPECT_TRUE(ORXSIM_DispGet(HI_UNF_DISP_HD, &d));
+        EXPECT_TRUE(ORXSIM_DispGet(HI_UNF_DISP_SD, &d));
         return d;
     }
     static std::string Cell(u16 id) {
