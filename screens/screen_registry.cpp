@@ -13,6 +13,7 @@
 #include "screens/menus/stb_info.h"
 #include "screens/menus/system_options.h"
 #include "screens/menus/video_setup.h"
+#include "screens/viewing/channel_search.h"
 #include "screens/viewing/event_message.h"
 #include "screens/viewing/help_menu.h"
 
@@ -29,6 +30,7 @@ void RegisterDispatchScreens() {
     calls.pfFocusMainMenuUsbIcon = ORXAPP_MAINMENU_FocusPvrCell;
     calls.pfAudioSetupDialog = ORXAPP_INVOKE_AUDIOSETUP_Dlg;
     calls.pfHelpMenuDialog = ORXAPP_HELPMENU_Dialog;
+    calls.pfSearchDialog = ORXAPP_SEARCH_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
