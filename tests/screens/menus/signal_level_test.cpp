@@ -220,7 +220,8 @@ TEST_F(SignalLevelTest, NewFiguresAndADroppedSignalShowAtTheNextRefresh) {
     Open();
     ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTEST_SyncUi() && Filled(kStrengthBarY) > 0; }, std::chrono::milliseconds(2000)));
     const std::vector<u32> level72 = ValueLine(ORXAPP_SIGLEVEL_LEVEL_Y);
-    WriteNetwork("306000 6875 64 home.ts level=40 snr=36 ber=1.2e-7\n");
+    const u32 ber[3] = {1, 2000, 7};
+    ASSERT_EQ(ORXSIM_TunerSetCarrierFigures(0, 40, 36, ber), 0);
     EXPECT_TRUE(Refreshed(ORXAPP_SIGLEVEL_LEVEL_Y, level72)) << "the new level within a refresh";
     // No signal: the status read fails and the values show zeros, the bars empty.
     ORXSIM_TunerSetSignalPresent(0);
