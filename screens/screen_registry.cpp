@@ -12,6 +12,7 @@
 #include "screens/menus/signal_level.h"
 #include "screens/menus/stb_info.h"
 #include "screens/menus/system_options.h"
+#include "screens/menus/transponder_info.h"
 #include "screens/menus/video_setup.h"
 #include "screens/viewing/channel_search.h"
 #include "screens/viewing/event_message.h"
@@ -57,6 +58,7 @@ void RegisterMainMenuScreens() {
     calls.pfStbInfoDialog = ORXAPP_STBINFO_Dialog;
     calls.pfVideoSetupDialog = ORXAPP_INVOKE_VIDEOSETUP_Dlg;
     calls.pfUserProfileDialog = ORXAPP_INVOKE_USERPROFILE_Dlg;
+    calls.pfTsInfoDialog = ORXAPP_TSINFO_Dialog;
     ORXAPP_MAINMENU_RegisterCalls(&calls);
 }
 
