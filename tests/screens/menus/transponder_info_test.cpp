@@ -118,6 +118,23 @@ TEST_F(TransponderInfoTest, OkListsTheCarriersServicesAndBackReturns) {
     EXPECT_NE(Top(), (u32)ORXDLG_TRANSPONDER_INFO);
 }
 
+TEST_F(TransponderInfoTest, AZeroCarrierIsAnEmptyRowAndOkOnACarrierWithoutServicesOpensNoPopup) {
+    StoreThreeCarriers();
+    ORXDB_TransponderInfo tp = {};
+    ASSERT_EQ(ORXDB_GetTransponderInfo(0, 1, &tp), 0);
+    tp.ui4Frequency = 0;
+    tp.ui4SymbolRate = 0;
+    tp.ui2StoredServices = 0;
+    ASSERT_EQ(ORXDB_UpdateTransponderInfo(0, 1, &tp), 0);
+    Open();
+    for (u32 c = 0; c < 6; ++c) EXPECT_EQ(Cell(ORXAPP_TSINFO_LIST_ID, 1, c), "") << c;
+    Press(ORX_VK_KEY_DOWN);
+    ORXAPP_GDI_ForgetLastStringId();
+    Press(ORX_VK_KEY_OK);
+    EXPECT_EQ(Top(), (u32)ORXDLG_TRANSPONDER_INFO);
+    EXPECT_EQ(ORXAPP_GDI_GetLastStringId(), (u32)ORXSTR_SERVICE_NOT_AVAILABLE);
+}
+
 TEST_F(TransponderInfoTest, AnEmptyDatabaseOpensNothing) {
     Ui([] { ORXAPP_TSINFO_Dialog(0); });
     ASSERT_TRUE(ORXTEST_SyncUi());
