@@ -1,6 +1,7 @@
 // Common dialog drawing.
 #include "gfx/common_drawing.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -14,7 +15,9 @@
 namespace {
 
 constexpr u32 kCentred = 20, kLeftMiddle = 17, kLabelFlags = 21;
-constexpr u32 kStrengthWord = 16, kQualityWord = 11;
+// The status record's words that the bars show: the strength and quality percentages.
+constexpr u32 kStrengthWord = offsetof(ORXDEMOD_TuneParams, ui4Strength) / sizeof(u32);
+constexpr u32 kQualityWord = offsetof(ORXDEMOD_TuneParams, ui4Quality) / sizeof(u32);
 constexpr i32 kSeparatorMinHeight = 300;
 constexpr u32 kTextBuffer = 64;
 

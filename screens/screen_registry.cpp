@@ -10,11 +10,18 @@
 #include "screens/menus/confirm_box.h"
 #include "screens/menus/main_menu.h"
 #include "screens/menus/pin_box.h"
+#include "screens/menus/signal_level.h"
+#include "screens/menus/sleep_timer.h"
+#include "screens/menus/stb_info.h"
+#include "screens/menus/system_options.h"
+#include "screens/menus/transponder_info.h"
+#include "screens/menus/video_setup.h"
 #include "screens/viewing/channel_banner.h"
 #include "screens/viewing/channel_list.h"
+#include "screens/viewing/channel_search.h"
 #include "screens/viewing/direct_entry.h"
-#include "screens/menus/sleep_timer.h"
 #include "screens/viewing/event_message.h"
+#include "screens/viewing/help_menu.h"
 #include "screens/viewing/volume_banner.h"
 
 namespace {
@@ -34,6 +41,8 @@ void RegisterDispatchScreens() {
     calls.pfDirEntryDialog = ORXAPP_DIRENTRY_Dialog;
     calls.pfVolumeHandling = ORXAPP_VolumeHandling;
     calls.pfSleepTimerDialog = ORXAPP_SLEEPTIMER_Dialog;
+    calls.pfHelpMenuDialog = ORXAPP_HELPMENU_Dialog;
+    calls.pfSearchDialog = ORXAPP_SEARCH_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 
@@ -65,6 +74,18 @@ void RegisterDrawingScreens() {
     ORXGFX_RegisterAppServices(&services);
 }
 
+// The main menu's own table of the screens its rows open.
+void RegisterMainMenuScreens() {
+    ORXAPP_MainMenuCalls calls = {};
+    ORXAPP_MAINMENU_GetCalls(&calls);
+    calls.pfSignalLevelDialog = [] { ORXAPP_SIGLEVEL_Dialog(); return 0u; };
+    calls.pfStbInfoDialog = ORXAPP_STBINFO_Dialog;
+    calls.pfVideoSetupDialog = ORXAPP_INVOKE_VIDEOSETUP_Dlg;
+    calls.pfUserProfileDialog = ORXAPP_INVOKE_USERPROFILE_Dlg;
+    calls.pfTsInfoDialog = ORXAPP_TSINFO_Dialog;
+    ORXAPP_MAINMENU_RegisterCalls(&calls);
+}
+
 }  // namespace
 
 extern "C" void ORXSCR_RegisterScreens(void) {
@@ -72,4 +93,5 @@ extern "C" void ORXSCR_RegisterScreens(void) {
     RegisterControlTaskScreens();
     RegisterSharedOperationScreens();
     RegisterDrawingScreens();
+    RegisterMainMenuScreens();
 }

@@ -8,6 +8,9 @@
 // Loads the default network folder once (ORX_NETWORK, else "network").
 void ORXSIM_NetworkLoadDefault(void);
 void ORXSIM_NetworkUnload(void);
+// Replaces carrier `index`'s signal figures when each is within a network.conf line's limits;
+// 0, or -1 (nothing changed). The tuner calls it under its own lock.
+int ORXSIM_NetworkWriteFigures(int index, uint32_t levelDbuv, uint32_t snrDb, const uint32_t ber[3]);
 
 // Monotonic milliseconds.
 uint64_t ORXSIM_NowMs(void);

@@ -181,6 +181,19 @@ void ORXSIM_NetworkUnload(void) {
     gbLoaded = false;
 }
 
+int ORXSIM_NetworkWriteFigures(int index, uint32_t levelDbuv, uint32_t snrDb, const uint32_t ber[3]) {
+    std::lock_guard<std::mutex> lock(gNetworkMutex);
+    if (index < 0 || index >= giCarrierCount || !ber || levelDbuv > kMaxLevelDbuv || snrDb > kMaxSnrDb ||
+        ber[0] > 9 || ber[1] > 9999 || ber[2] > kMaxBerPower) {
+        return -1;
+    }
+    ORXSIM_Carrier& carrier = gastCarriers[index];
+    carrier.ui4LevelDbuv = levelDbuv;
+    carrier.ui4SnrDb = snrDb;
+    memcpy(carrier.aui4Ber, ber, sizeof(carrier.aui4Ber));
+    return 0;
+}
+
 extern "C" int ORXSIM_NetworkCarrierCount(void) {
     std::lock_guard<std::mutex> lock(gNetworkMutex);
     return giCarrierCount;

@@ -56,6 +56,10 @@ void ORXSIM_TunerSetLockDelayMs(uint32_t ms);
 void ORXSIM_TunerSetSignalPresent(int present);   // 0 drops the signal of every carrier
 void ORXSIM_TunerSetNeverLock(int neverLock);     // 1: no connect ever locks
 void ORXSIM_TunerRefuseConnects(uint32_t count);  // the next `count` connects fail
+// New signal figures of carrier `index` on the running box, within network.conf's limits
+// (level 0 to 120 dBuV, SNR 0 to 60 dB, BER {digit, four digits, power up to 15}): 0, or -1
+// with nothing changed.
+int ORXSIM_TunerSetCarrierFigures(int index, uint32_t levelDbuv, uint32_t snrDb, const uint32_t ber[3]);
 
 // What was asked: number of connects, and the last one (0 when there was none).
 uint32_t ORXSIM_TunerConnectCount(void);

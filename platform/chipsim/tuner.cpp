@@ -187,6 +187,11 @@ extern "C" void ORXSIM_TunerSetSignalPresent(int present) {
     gstTuner.bSignal = present != 0;
 }
 
+extern "C" int ORXSIM_TunerSetCarrierFigures(int index, uint32_t levelDbuv, uint32_t snrDb, const uint32_t ber[3]) {
+    std::lock_guard<std::mutex> lock(gTunerMutex);
+    return ORXSIM_NetworkWriteFigures(index, levelDbuv, snrDb, ber);
+}
+
 extern "C" void ORXSIM_TunerSetNeverLock(int neverLock) {
     std::lock_guard<std::mutex> lock(gTunerMutex);
     gstTuner.bNeverLock = neverLock != 0;

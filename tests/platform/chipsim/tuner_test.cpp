@@ -107,6 +107,27 @@ TEST_F(SimTunerTest, BlockingConnectAndSignalFigures) {
     EXPECT_EQ(Connect(306000, 6000000, HI_UNF_MOD_TYPE_QAM_64, 100), HI_ERR_TIMEOUT);
 }
 
+TEST_F(SimTunerTest, FiguresSetOnTheRunningBoxWithinTheNetworkLimits) {
+    EXPECT_EQ(Connect(306000, 6875000, HI_UNF_MOD_TYPE_QAM_64, 2000), HI_SUCCESS);
+    const struct {
+        int index;
+        HI_U32 level, snr, ber[3];
+        int rc;
+    } cases[] = {
+        {0, 40, 20, {3, 4567, 5}, 0},  {0, 121, 20, {1, 0, 7}, -1}, {0, 40, 61, {1, 0, 7}, -1},
+        {0, 40, 20, {10, 0, 7}, -1},   {0, 40, 20, {1, 10000, 7}, -1}, {0, 40, 20, {1, 0, 16}, -1},
+        {2, 40, 20, {1, 0, 7}, -1},    {-1, 40, 20, {1, 0, 7}, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ORXSIM_TunerSetCarrierFigures(c.index, c.level, c.snr, c.ber), c.rc) << c.level;
+    HI_U32 snr = 0, level = 0, ber[3] = {};
+    EXPECT_EQ(HI_UNF_TUNER_GetSNR(0, &snr), HI_SUCCESS);
+    EXPECT_EQ(HI_UNF_TUNER_GetSignalStrength(0, &level), HI_SUCCESS);
+    EXPECT_EQ(HI_UNF_TUNER_GetBER(0, ber), HI_SUCCESS);
+    EXPECT_EQ(level, 40u) << "a refused change keeps the accepted one";
+    EXPECT_EQ(snr, 20u);
+    EXPECT_EQ(ber[1], 4567u);
+}
+
 TEST_F(SimTunerTest, ControlRequestPullsAndPlugsTheCable) {
     ASSERT_EQ(Connect(306000, 6875000, HI_UNF_MOD_TYPE_QAM_64, 2000), HI_SUCCESS);
     std::string reply;
