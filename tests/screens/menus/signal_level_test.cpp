@@ -42,11 +42,11 @@ protected:
         ORXTEST_ResetUi();
         ORXSIM_TunerSetSignalPresent(1);
         ORXSIM_TunerSetLockDelayMs(150);
-        ASSERT_EQ(ORXSIM_NetworkLoad(network_.c_str()), 0);
+        ASSERT_EQ(ORXSIM_NetworkLoad(ORXTEST_TwoCarrierNetworkDir().c_str()), 0);
         MenuTest::TearDown();
     }
     void WriteNetwork(const char* lines) {
-        const std::string folder = network_ + "/figures";
+        const std::string folder = ORXTEST_TwoCarrierNetworkDir() + "/figures";
         mkdir(folder.c_str(), 0700);
         FILE* f = fopen((folder + "/network.conf").c_str(), "w");
         ASSERT_NE(f, nullptr);
