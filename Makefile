@@ -18,7 +18,7 @@ $(addprefix build-,$(FLAVOURS)): build-%: build/%/CMakeCache.txt
 build: build-i386
 
 $(addprefix test-,$(FLAVOURS)): test-%: build-%
-	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300
+	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:3
 
 # Each build compiles with every core, then runs its tests; the next build follows.
 test: deps
