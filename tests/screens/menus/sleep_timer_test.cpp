@@ -128,22 +128,25 @@ TEST_F(SleepTimerTest, LabelAndValueWhereTheyBelong) {
 
 }  // namespace
 
-// On the running box: BLUE, RIGHT, OK arms 15 minutes, and with the application's waits divided
-// by 60 the box goes to standby when they run out (15 seconds). The popup's five idle seconds
-// shrink as well (83 ms), so the keys go without their releases, one right after the other.
+// On the running box: BLUE, RIGHT arms 15 minutes once the popup's idle seconds run out, and
+// with the application's waits divided by 20 the box goes to standby when they run out
+// (45 seconds). The idle seconds shrink as well (250 ms), so RIGHT follows the popup at once.
 TEST(SleepTimerBoxTest, AChosenTimeRunsOutIntoStandby) {
     ORXTEST_BoxOptions options;
     options.eAdb = ORXTEST_ADB_SEEDED;
-    options.timescale = 60;
+    options.timescale = 20;
     ORXTEST_Box box(options);
     std::string why;
     ASSERT_TRUE(box.Start(&why)) << why;
     ASSERT_TRUE(box.WaitStartupDone());
     ASSERT_TRUE(ORXTEST_WaitUntil([&box] { return box.StateWord("av") != "-"; }, std::chrono::seconds(20)));
+    // The start's channel banner takes the keys while it is up.
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(20))) << box.State();
     const std::string led = box.StateWord("led");
     ASSERT_TRUE(box.Press("BLUE"));
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "137", std::chrono::seconds(10))) << box.State();
     ASSERT_TRUE(box.Press("RIGHT"));
-    ASSERT_TRUE(box.Press("OK"));
-    ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(30))) << box.State() << box.Log();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(10))) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(90))) << box.State() << box.Log();
     EXPECT_NE(box.StateWord("led"), led);
 }
