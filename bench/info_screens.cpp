@@ -2,10 +2,8 @@
 // closing each, redrawing each as it is, and one refresh of the signal level screen's figures,
 // each beside one PAL frame (20 ms) and beside a full-screen compose measured in the same run,
 // on DirectFB's software renderer (headless).
-#include "app/layer_services.h"
 #include "bench/ui_bench.h"
 #include "gfx/dialog_ids.h"
-#include "platform/os/appl_msg.h"
 #include "screens/menus/signal_level.h"
 #include "screens/menus/stb_info.h"
 #include "screens/menus/system_options.h"
@@ -18,11 +16,7 @@ namespace {
 constexpr u32 kCarriers = 3, kServicesPerCarrier = 10;
 
 void StartOnce() {
-    UIBENCH_StartOnce([] {
-        APPLCOM_InitApplPartition();
-        ORXAPP_RegisterLayerServices();
-        UIBENCH_StoreCarriers(kCarriers, kServicesPerCarrier);
-    });
+    UIBENCH_StartOnce([] { UIBENCH_StartMenusOverStore(kCarriers, kServicesPerCarrier); });
 }
 
 void BM_ComposeAndFlip(benchmark::State& state) {

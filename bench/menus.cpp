@@ -3,11 +3,9 @@
 // refresh tick puts it on screen, opening channel edit and paging its list, each beside one PAL
 // frame (20 ms) and beside a full-screen compose measured in the same run, on DirectFB's
 // software renderer (headless).
-#include "app/layer_services.h"
 #include "bench/ui_bench.h"
 #include "gfx/list_controls.h"
 #include "platform/hal/key_table.h"
-#include "platform/os/appl_msg.h"
 #include "screens/menus/channel_edit.h"
 #include "screens/menus/main_menu.h"
 
@@ -16,12 +14,7 @@ namespace {
 constexpr u32 kCarriers = 10, kServicesPerCarrier = 119;
 
 void StartOnce() {
-    UIBENCH_StartOnce([] {
-        // The application pool the screens' service copies come from (the fifth start-up step's).
-        APPLCOM_InitApplPartition();
-        ORXAPP_RegisterLayerServices();
-        UIBENCH_StoreCarriers(kCarriers, kServicesPerCarrier);
-    });
+    UIBENCH_StartOnce([] { UIBENCH_StartMenusOverStore(kCarriers, kServicesPerCarrier); });
 }
 
 void BM_ComposeAndFlip(benchmark::State& state) {

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/bootprocess.h"
+#include "app/layer_services.h"
 #include "db/records.h"
 #include "db/service_lists.h"
 #include "db/user_db.h"
 #include "gfx/strings_fonts_popups.h"
+#include "platform/os/appl_msg.h"
 
 constexpr double kUiBenchPalFrameNs = 20e6;
 const ORXGFX_Rect kUiBenchScreen = {0, 0, 720, 576};
@@ -56,6 +58,14 @@ inline void UIBENCH_StoreCarriers(u32 carriers, u32 servicesPerCarrier) {
         ORXDB_AppendTransponder(&tp, services.data(), servicesPerCarrier);
     }
     ORXDB_BuildAllList(1);
+}
+
+// What the menu screens need beyond the graphics: the application pool their service copies
+// come from (the fifth start-up step's), the layer services, and the store.
+inline void UIBENCH_StartMenusOverStore(u32 carriers, u32 servicesPerCarrier) {
+    APPLCOM_InitApplPartition();
+    ORXAPP_RegisterLayerServices();
+    UIBENCH_StoreCarriers(carriers, servicesPerCarrier);
 }
 
 inline double UIBENCH_NsPerIteration(std::chrono::steady_clock::duration spent, benchmark::State& state) {
