@@ -1,21 +1,10 @@
 // Composing and flipping a full screen of areas, and drawing a line of text, on DirectFB's
 // software renderer (headless).
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include "app/bootprocess.h"
-#include "gfx/strings_fonts_popups.h"
+#include "bench/ui_bench.h"
 
 namespace {
 
-void StartOnce() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    setenv("DFBARGS", "system=dummy,mode=720x576,no-sighandler,quiet", 1);
-    BOOTPROCESS_Init_1(0, nullptr, nullptr);
-    BOOTPROCESS_GrafixInit(0);
-}
+void StartOnce() { UIBENCH_StartOnce(nullptr); }
 
 void BM_ComposeAndFlip(benchmark::State& state) {
     StartOnce();

@@ -23,6 +23,7 @@
 #include "platform/hal/av_player.h"
 #include "support/av_power.h"
 #include "support/gfx_screen.h"
+#include "support/monitor_pass.h"
 
 namespace {
 
@@ -252,22 +253,7 @@ TEST_F(AvSettingsTest, AudioTrackChoiceReachesThePlayer) {
     // One monitoring pass that found the service as stored, with its two tracks.
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
     const u32 inUse = inst->ui4InUse;
-    inst->ui4InUse = 1;
-    inst->ui2MonTpIndex = 0;
-    ASSERT_EQ(ORXDB_CreateMemoryForRAMServiceStruct(0, 1), 0);
-    ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(0);
-    *tp = DbTestCarrier(0);
-    tp->ui2StoredServices = 1;
-    ORXDB_RamServiceStruct* rec = ORXDB_GetRamServiceStruct(0);
-    rec->stService = svc;
-    rec->ui2TsId = tp->ui2TsId;
-    rec->ui4PmtState = ORXDB_PMT_RECEIVED;
-    rec->ui1AudioCount = 2;
-    rec->astAudio[0].ui4PidWord = svc.aui2AudioPids[0];
-    rec->astAudio[1].ui4PidWord = 0x312;
-    rec->astAudio[0].ui2StreamType = rec->astAudio[1].ui2StreamType = 3;
-    u32 replaced = 0;
-    ASSERT_EQ(ORXDBMGR_MonitorAndNotify(0, &replaced, 0), 0u);
+    ASSERT_NO_FATAL_FAILURE(ORXTEST_MonitorPassFound(DbTestCarrier(0), svc, nullptr));
 
     ORXSIM_RecordClear();
     EXPECT_EQ(ORXFUN_SetAudioTracklang(0), 0u);

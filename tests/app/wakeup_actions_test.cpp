@@ -17,6 +17,7 @@
 #include "db/user_settings.h"
 #include "platform/os/memory.h"
 #include "support/adb_timers.h"
+#include "support/timer_ui.h"
 #include "support/ui_harness.h"
 
 namespace {
@@ -62,10 +63,7 @@ class WakeupActionsTest : public SwitchTest {
 protected:
     void SetUp() override {
         SwitchTest::SetUp();
-        ORXTEST_StartUi();
-        ORXTEST_ResetUi();
-        ORXWKTMR_Init(nullptr);
-        ORXWKTMR_DeleteAllWkTmr();
+        ORXTEST_StartUiWithNoTimers();
         WKUPFUN_ResetTimerRecDuration();
         gDiskReady = 0;
         ORXAPP_PvrServices pvr = *ORXAPP_GetPvrServices();

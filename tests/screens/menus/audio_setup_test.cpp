@@ -14,6 +14,7 @@
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
 #include "support/gfx_screen.h"
+#include "support/monitor_pass.h"
 
 namespace {
 
@@ -52,29 +53,10 @@ protected:
         ASSERT_EQ(ORXDB_BuildAllList(1), 0);
         gpstUserDBInfoStruct->ui2CurrentTp = 0;
         ASSERT_EQ(ORXFUN_StartAudioVideo(1, 1, 0), 0);
-        ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
-        inUse_ = inst->ui4InUse;
+        inUse_ = ORXDBMGR_GetInstance(0)->ui4InUse;
         monitored_ = true;
-        inst->ui4InUse = 1;
-        inst->ui2MonTpIndex = 0;
-        ASSERT_EQ(ORXDB_CreateMemoryForRAMServiceStruct(0, 1), 0);
-        ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(0);
-        *tp = DbTestCarrier(0);
-        tp->ui2StoredServices = 1;
-        ORXDB_RamServiceStruct* rec = ORXDB_GetRamServiceStruct(0);
-        rec->stService = svc;
-        rec->ui2TsId = tp->ui2TsId;
-        rec->ui4PmtState = ORXDB_PMT_RECEIVED;
-        rec->ui1AudioCount = tracks;
         const char* codes[] = {"eng", "hin"};
-        for (u8 t = 0; t < tracks; ++t) {
-            rec->astAudio[t].ui4PidWord = t == 0 ? svc.aui2AudioPids[0] : kSecondPid;
-            rec->astAudio[t].ui2StreamType = 3;
-            rec->astAudio[t].ui1LanguageCount = 1;
-            memcpy(rec->astAudio[t].astLanguages[0].acCode, codes[t], 3);
-        }
-        u32 replaced = 0;
-        ASSERT_EQ(ORXDBMGR_MonitorAndNotify(0, &replaced, 0), 0u);
+        ASSERT_NO_FATAL_FAILURE(ORXTEST_MonitorPassFound(DbTestCarrier(0), svc, codes));
     }
     void Open() {
         Ui([] { ORXAPP_INVOKE_AUDIOSETUP_Dlg(); });

@@ -16,6 +16,7 @@
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
 #include "support/box_harness.h"
+#include "support/box_start.h"
 #include "support/gfx_screen.h"
 
 namespace {
@@ -335,9 +336,7 @@ TEST(ChannelEditBoxTest, RedExitYesStoresTheLockAndDecodingComesBack) {
     ORXTEST_BoxOptions options;
     options.eAdb = ORXTEST_ADB_SEEDED;
     ORXTEST_Box box(options);
-    std::string why;
-    ASSERT_TRUE(box.Start(&why)) << why;
-    ASSERT_TRUE(box.WaitStartupDone()) << box.Log();
+    ASSERT_TRUE(ORXTEST_StartBoxThroughStartup(box));
     ASSERT_TRUE(box.WaitStateWord("av", "0x200/0x201", kBoxBound)) << box.State();
     for (const char* key : {"MENU", "LEFT", "DOWN", "DOWN", "OK"}) {
         ASSERT_TRUE(box.Key(key));

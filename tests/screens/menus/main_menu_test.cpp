@@ -13,6 +13,7 @@
 #include "platform/hal/key_table.h"
 #include "screens/menus/menu_fixture.h"
 #include "support/box_harness.h"
+#include "support/box_start.h"
 #include "support/gfx_screen.h"
 #include "support/wait_until.h"
 
@@ -269,9 +270,7 @@ TEST(MainMenuBoxTest, MenuOpensOnChannelTuneAndRightFromUsbGivesProgram) {
     ORXTEST_BoxOptions options;
     options.eAdb = ORXTEST_ADB_SEEDED;
     ORXTEST_Box box(options);
-    std::string why;
-    ASSERT_TRUE(box.Start(&why)) << why;
-    ASSERT_TRUE(box.WaitStartupDone()) << box.Log();
+    ASSERT_TRUE(ORXTEST_StartBoxThroughStartup(box));
     ASSERT_TRUE(box.Key("MENU"));
     ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
     ASSERT_TRUE(ORXTEST_WaitUntil([&box] { return FramedIcon(box, ORXAPP_MAINMENU_CHANNEL_TUNE); }, kBoxBound));

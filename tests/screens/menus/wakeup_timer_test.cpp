@@ -24,6 +24,7 @@
 #include "platform/os/memory.h"
 #include "si/time_manager.h"
 #include "support/gfx_screen.h"
+#include "support/timer_ui.h"
 #include "support/ui_harness.h"
 #include "support/wait_until.h"
 
@@ -48,10 +49,7 @@ class WakeupTimerScreenTest : public SwitchTest {
 protected:
     void SetUp() override {
         SwitchTest::SetUp();
-        ORXTEST_StartUi();
-        ORXTEST_ResetUi();
-        ORXWKTMR_Init(nullptr);
-        ORXWKTMR_DeleteAllWkTmr();
+        ORXTEST_StartUiWithNoTimers();
         giSysTime = kNow;
         StoreFour();
         ASSERT_EQ(ORXFUN_ServiceSwitchHandling2SpecificService(0, 1), 0);
