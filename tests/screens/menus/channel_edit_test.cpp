@@ -340,7 +340,9 @@ TEST(ChannelEditBoxTest, RedExitYesStoresTheLockAndDecodingComesBack) {
     ASSERT_TRUE(box.WaitStateWord("av", "0x200/0x201", kBoxBound)) << box.State();
     for (const char* key : {"MENU", "LEFT", "DOWN", "DOWN", "OK"}) {
         ASSERT_TRUE(box.Key(key));
-        if (std::string(key) == "MENU") ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+        if (std::string(key) == "MENU") {
+            ASSERT_TRUE(box.WaitStateWord("dialogs", "1", kBoxBound)) << box.State();
+        }
     }
     ASSERT_TRUE(box.WaitStateWord("dialogs", "19,1", kBoxBound)) << box.State();
     EXPECT_TRUE(box.WaitStateWord("av", "-", kBoxBound)) << box.State();
