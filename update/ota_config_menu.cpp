@@ -26,6 +26,7 @@
 #include "platform/hal/demod_manager.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/confirm_box.h"
+#include "screens/menus/tuning_fields.h"
 #include "update/dsmcc_detector.h"
 
 ORXAPP_OTAConfigParams stOTAConfigMenuInstparms = {0, 0, 0, 0};
@@ -33,7 +34,8 @@ ORXAPP_OTAConfigParams stOTAConfigMenuInstparms = {0, 0, 0, 0};
 namespace {
 
 constexpr ORXGFX_Rect kDialogRect = {50, 24, 630, 528};
-constexpr i32 kFieldX = 212, kFirstFieldY = 66, kRowStep = 50, kFieldWidth = 120, kFieldHeight = 40;
+constexpr i32 kRowStep = 50, kFieldHeight = 40;
+constexpr ORXAPP_TuningFieldLayout kFields = {212, 66, kRowStep, 120, kFieldHeight, 0, 0};
 constexpr ORXGFX_Rect kBarRect = {127, 266, 130, 18};
 constexpr ORXGFX_Rect kBarLabel = {86, 287, 150, 20};
 constexpr i32 kRowX = 63, kRowTop = 90, kRowWidth = 201, kSecondX = 382, kSecondWidth = 40;
@@ -41,7 +43,6 @@ constexpr i32 kLabelX = 82, kLabelWidth = 120, kLeftArrowX = 222;
 constexpr u32 kRows = 4;
 constexpr u32 kModulationRows = 5;
 constexpr u32 kModulationBase = ORXDEMOD_MOD_QAM16;
-constexpr u16 kColumnWidth[] = {kFieldWidth};
 constexpr u16 kRowControls[kRows] = {ORXAPP_OTACONFIG_FREQUENCY_ID, ORXAPP_OTACONFIG_SYMBOL_RATE_ID,
                                      ORXAPP_OTACONFIG_MODULATION_ID, ORXAPP_OTACONFIG_PID_ID};
 constexpr u32 kRowLabels[kRows] = {ORXSTR_FREQUENCY, ORXSTR_SYMBOL_RATE, ORXSTR_MODULATION, ORXSTR_REQ_PID};
@@ -55,48 +56,6 @@ constexpr ORXGFX_Rect kOfferAt = {0, 230, 0, 0};
 ORXGFX_DlgTimerRec* hOtaConfigmenuTimerID = nullptr;
 
 ORXGFX_Font Font17() { return ORXAPP_GetFontHandleBySize(ORXAPP_FONT_17); }
-
-ORXGFX_CntrlDesc FieldDesc(u16 id, u32 row) {
-    ORXGFX_CntrlDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.ui2Id = id;
-    desc.stRect = {kFieldX, kFirstFieldY + kRowStep * (i32)row, kFieldWidth, kFieldHeight};
-    desc.ui4DrawMode = 1;
-    desc.ui4BgColour = ORXGENUI_BLACK;
-    desc.ui4TextColour = ORXGENUI_WHITE;
-    desc.pstFont = Font17();
-    return desc;
-}
-
-bool CreateNumberField(ORXGFX_Dlg* dlg, u16 id, u32 row, u8 digits, u32 value) {
-    char text[12];
-    snprintf(text, sizeof text, "%u", (unsigned)value);
-    ORXGFX_CntrlDesc desc = FieldDesc(id, row);
-    desc.stEdit.ui1Length = digits;
-    desc.stEdit.pcText = text;
-    desc.stEdit.pstFocusImage = guacNewNFFocusIconRed;
-    desc.stEdit.ui4FocusColour = ORXGENUI_BLACK;
-    desc.stEdit.ui4CursorColour = ORXGENUI_WHITE;
-    return ORXGFX_CreateEditCtrl(dlg, &desc) != ORXGFX_EDIT_REFUSED;
-}
-
-bool CreateModulationList(ORXGFX_Dlg* dlg) {
-    ORXGFX_CntrlDesc desc = FieldDesc(ORXAPP_OTACONFIG_MODULATION_ID, 2);
-    desc.stList.ui2Items = kModulationRows;
-    desc.stList.ui2Columns = 1;
-    desc.stList.ui2RowHeight = kFieldHeight;
-    desc.stList.pui2ColWidths = kColumnWidth;
-    desc.stList.pstFocusImage = guacNewNFFocusIconRed;
-    desc.stList.ui4FocusColour = ORXGENUI_BLACK;
-    desc.stList.ui4FocusTextColour = ORXGENUI_WHITE;
-    ORXGFX_Cntrl* list = ORXGFX_CreateListControl(dlg, &desc);
-    if (list == ORXGFX_NO_CNTRL) return false;
-    for (u16 i = 0; i < kModulationRows; ++i) {
-        ORXGFX_InsertRow(list, i, 0, (const u8*)ORXAPP_GetStringByID(kModulationLabels[i]),
-                         ORXGFX_TXT_HCENTER | ORXGFX_TXT_VCENTER, nullptr);
-    }
-    return true;
-}
 
 bool CreateStrengthBar(ORXGFX_Dlg* dlg) {
     ORXGFX_CntrlDesc desc;
@@ -113,10 +72,11 @@ bool CreateStrengthBar(ORXGFX_Dlg* dlg) {
 }
 
 bool CreateControls(ORXGFX_Dlg* dlg, const ORXDEMOD_TuneParams& defaults) {
-    bool ok = CreateNumberField(dlg, ORXAPP_OTACONFIG_FREQUENCY_ID, 0, 6, defaults.ui4Frequency);
-    ok = CreateNumberField(dlg, ORXAPP_OTACONFIG_SYMBOL_RATE_ID, 1, 4, defaults.ui4SymbolRate) && ok;
-    ok = CreateModulationList(dlg) && ok;
-    ok = CreateNumberField(dlg, ORXAPP_OTACONFIG_PID_ID, 3, 4, kDefaultPid) && ok;
+    bool ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_OTACONFIG_FREQUENCY_ID, 0, 6, defaults.ui4Frequency);
+    ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_OTACONFIG_SYMBOL_RATE_ID, 1, 4, defaults.ui4SymbolRate) && ok;
+    ok = ORXAPP_TUNING_CreateChoiceList(dlg, &kFields, ORXAPP_OTACONFIG_MODULATION_ID, 2, kModulationLabels,
+                                        kModulationRows) && ok;
+    ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_OTACONFIG_PID_ID, 3, 4, kDefaultPid) && ok;
     return CreateStrengthBar(dlg) && ok;
 }
 

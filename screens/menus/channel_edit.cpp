@@ -132,12 +132,7 @@ ORXGFX_Dlg* CreateScreen() {
     list.ui4TextColour = ORXGENUI_WHITE;
     list.ui4BgColour = ORXGENUI_BLACK;
     list.pstFont = ORXAPP_GetFontHandleBySize(ORXAPP_FONT_12);
-    if (ORXGFX_CreateListControl(dlg, &list) == ORXGFX_NO_CNTRL) {
-        if (bar != ORXGFX_EDIT_REFUSED) ORXGFX_DeleteScrollCtrl(bar);
-        ORXGFX_CloseDialog(dlg, 0);
-        return nullptr;
-    }
-    return dlg;
+    return ORXAPP_MENU_CreateServiceListOrClose(dlg, &list, bar) ? dlg : nullptr;
 }
 
 }  // namespace

@@ -226,12 +226,7 @@ ORXGFX_Dlg* CreateScreen(u16 services) {
     list.ui4BgColour = 0xFF48474Bu;
     list.pstFont = Font17();
     list.stList.ui2Items = services;
-    if (ORXGFX_CreateListControl(dlg, &list) == ORXGFX_NO_CNTRL) {
-        if (bar != ORXGFX_EDIT_REFUSED) ORXGFX_DeleteScrollCtrl(bar);
-        ORXGFX_CloseDialog(dlg, 0);
-        return nullptr;
-    }
-    return dlg;
+    return ORXAPP_MENU_CreateServiceListOrClose(dlg, &list, bar) ? dlg : nullptr;
 }
 
 }  // namespace

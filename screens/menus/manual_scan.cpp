@@ -26,15 +26,15 @@
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
 #include "screens/menus/auto_scan.h"
+#include "screens/menus/tuning_fields.h"
 
 namespace {
 
 constexpr ORXGFX_Rect kDialogRect = {50, 24, 630, 528};
 constexpr u32 kControlStyle = 0x00010001u;
 constexpr u32 kFrameColour = 0xFF48474Bu;
-constexpr i32 kFieldX = 330, kFieldWidth = 120, kFieldHeight = 40;
-constexpr i32 kFirstFieldY = 136, kRowStep = 50;
-constexpr u16 kColumnWidth[] = {kFieldWidth};
+constexpr i32 kRowStep = 50;
+constexpr ORXAPP_TuningFieldLayout kFields = {330, 136, kRowStep, 120, 40, kControlStyle, kFrameColour};
 // The screen's refresh, kept at a second whatever the time factor: a period cut to a few
 // milliseconds would fill the UI task's queue whenever a step of the scan holds the task.
 constexpr u32 kTimerPeriodMs = 1000;
@@ -63,60 +63,16 @@ ORXGFX_DlgTimerRec* hManualScanTimerID = kNoTimer;
 
 ORXGFX_Font Font17() { return ORXAPP_GetFontHandleBySize(ORXAPP_FONT_17); }
 
-ORXGFX_CntrlDesc FieldDesc(u16 id, u32 row) {
-    ORXGFX_CntrlDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.ui2Id = id;
-    desc.ui4Style = kControlStyle;
-    desc.stRect = {kFieldX, kFirstFieldY + kRowStep * static_cast<i32>(row), kFieldWidth, kFieldHeight};
-    desc.ui4DrawMode = 1;
-    desc.ui4BgColour = ORXGENUI_BLACK;
-    desc.ui4TextColour = ORXGENUI_WHITE;
-    desc.pstFont = Font17();
-    return desc;
-}
-
-bool CreateNumberField(ORXGFX_Dlg* dlg, u16 id, u32 row, u8 digits, u32 value) {
-    char text[12];
-    snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
-    ORXGFX_CntrlDesc desc = FieldDesc(id, row);
-    desc.stEdit.ui1Length = digits;
-    desc.stEdit.pcText = text;
-    desc.stEdit.pstFocusImage = guacNewNFFocusIconRed;
-    desc.stEdit.ui4FocusColour = ORXGENUI_BLACK;
-    desc.stEdit.ui4CursorColour = ORXGENUI_WHITE;
-    return ORXGFX_CreateEditCtrl(dlg, &desc) != ORXGFX_EDIT_REFUSED;
-}
-
-bool CreateChoiceList(ORXGFX_Dlg* dlg, u16 id, u32 row, const u32* labels, u16 count) {
-    ORXGFX_CntrlDesc desc = FieldDesc(id, row);
-    desc.ui4BorderColour = kFrameColour;
-    desc.stList.ui2Items = count;
-    desc.stList.ui2Columns = 1;
-    desc.stList.ui2RowHeight = kFieldHeight;
-    desc.stList.pui2ColWidths = kColumnWidth;
-    desc.stList.pstFocusImage = guacNewNFFocusIconRed;
-    desc.stList.ui4FocusColour = ORXGENUI_BLACK;
-    desc.stList.ui4FocusTextColour = ORXGENUI_WHITE;
-    ORXGFX_Cntrl* list = ORXGFX_CreateListControl(dlg, &desc);
-    if (list == ORXGFX_NO_CNTRL) return false;
-    for (u16 i = 0; i < count; ++i) {
-        ORXGFX_InsertRow(list, i, 0, reinterpret_cast<const u8*>(ORXAPP_GetStringByID(labels[i])),
-                         ORXGFX_TXT_HCENTER | ORXGFX_TXT_VCENTER, nullptr);
-    }
-    return true;
-}
-
 // The current carrier: with an empty database the home carrier's values.
 bool CreateControls(ORXGFX_Dlg* dlg, u32* modulation) {
     ORXDB_TransponderInfo tp;
     memset(&tp, 0, sizeof tp);
     ORXFUN_GetCurrentCarrierInfo(&tp);
     *modulation = tp.ui1Modulation;
-    bool ok = CreateNumberField(dlg, ORXAPP_MANUALSCAN_FREQUENCY_ID, 0, 6, tp.ui4Frequency);
-    ok = CreateNumberField(dlg, ORXAPP_MANUALSCAN_SYMBOL_RATE_ID, 1, 4, tp.ui4SymbolRate) && ok;
-    ok = CreateChoiceList(dlg, ORXAPP_MANUALSCAN_MODULATION_ID, 2, kModulationLabels, kModulationRows) && ok;
-    return CreateChoiceList(dlg, ORXAPP_MANUALSCAN_NIT_MODE_ID, 3, kNitLabels, 2) && ok;
+    bool ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_MANUALSCAN_FREQUENCY_ID, 0, 6, tp.ui4Frequency);
+    ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_MANUALSCAN_SYMBOL_RATE_ID, 1, 4, tp.ui4SymbolRate) && ok;
+    ok = ORXAPP_TUNING_CreateChoiceList(dlg, &kFields, ORXAPP_MANUALSCAN_MODULATION_ID, 2, kModulationLabels, kModulationRows) && ok;
+    return ORXAPP_TUNING_CreateChoiceList(dlg, &kFields, ORXAPP_MANUALSCAN_NIT_MODE_ID, 3, kNitLabels, 2) && ok;
 }
 
 ORXGFX_Rect RowRect(i32 x, u32 row, i32 width) {

@@ -5,6 +5,7 @@
 
 #include "db/records.h"
 #include "gfx/common_drawing.h"
+#include "gfx/dialog.h"
 #include "gfx/edit_controls.h"
 #include "gfx/images.h"
 #include "gfx/strings_fonts_popups.h"
@@ -58,6 +59,13 @@ ORXGFX_CntrlDesc ORXAPP_MENU_ServiceListDesc(u16 id, ORXGFX_Rect rect, u16 colum
     d.stList.ui1ColGap = kColumnGap;
     if (scrollBar != ORXGFX_EDIT_REFUSED) d.stList.pstScrollBar = scrollBar;
     return d;
+}
+
+bool ORXAPP_MENU_CreateServiceListOrClose(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, ORXGFX_Cntrl* bar) {
+    if (ORXGFX_CreateListControl(dlg, desc) != ORXGFX_NO_CNTRL) return true;
+    if (bar != ORXGFX_EDIT_REFUSED) ORXGFX_DeleteScrollCtrl(bar);
+    ORXGFX_CloseDialog(dlg, 0);
+    return false;
 }
 
 void ORXAPP_MENU_DrawHelpBar(const ORXGFX_Img* const* icons, const u16* stringIds, u32 count) {

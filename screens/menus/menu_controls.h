@@ -22,6 +22,9 @@ ORXGFX_Cntrl* ORXAPP_MENU_CreateScrollBar(ORXGFX_Dlg* dlg, u16 id, u32 width, u3
 // `widths` and 2 pixels between them, rows from `handler`, the scroll bar beside it.
 ORXGFX_CntrlDesc ORXAPP_MENU_ServiceListDesc(u16 id, ORXGFX_Rect rect, u16 columns, const u16* widths,
                                              ORXGFX_VirtHandler handler, ORXGFX_Cntrl* scrollBar);
+// Creates the service list of `desc` beside its scroll bar `bar`; when the list cannot be made
+// frees the bar and closes `dlg`, so the caller has nothing left to undo, and returns false.
+bool ORXAPP_MENU_CreateServiceListOrClose(ORXGFX_Dlg* dlg, const ORXGFX_CntrlDesc* desc, ORXGFX_Cntrl* bar);
 // The help bar at its default place in the 17-pixel font: `count` items of an icon (or null)
 // and a string id (or 0).
 void ORXAPP_MENU_DrawHelpBar(const ORXGFX_Img* const* icons, const u16* stringIds, u32 count);

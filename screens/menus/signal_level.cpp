@@ -25,6 +25,7 @@
 #include "platform/hal/demod_manager.h"
 #include "platform/hal/irrx.h"
 #include "platform/hal/key_table.h"
+#include "screens/menus/tuning_fields.h"
 
 i16 gi2TPIndex = 0;
 
@@ -35,8 +36,8 @@ constexpr ORXGFX_Rect kFrameRect = {170, 104, 380, 160};
 constexpr u32 kControlStyle = 0x00010001u;
 constexpr u32 kBarStyle = 0x00084000u;
 constexpr u32 kFrameColour = 0xFF48474Bu;
-constexpr i32 kFieldX = 330, kFieldWidth = 120, kFieldHeight = 40, kFirstFieldY = 90, kRowStep = 50;
-constexpr u16 kColumnWidth[] = {kFieldWidth};
+constexpr i32 kRowStep = 50, kFieldHeight = 40;
+constexpr ORXAPP_TuningFieldLayout kFields = {330, 90, kRowStep, 120, kFieldHeight, kControlStyle, kFrameColour};
 constexpr u32 kModulationBase = ORXDEMOD_MOD_QAM16;
 constexpr u32 kModulationRows = 5;
 constexpr u32 kRows = 3;
@@ -60,51 +61,6 @@ ORXGFX_SavedImg* hMerImage = ORXGFX_NO_SAVED;
 
 ORXGFX_Font Font17() { return ORXAPP_GetFontHandleBySize(ORXAPP_FONT_17); }
 
-ORXGFX_CntrlDesc FieldDesc(u16 id, u32 row) {
-    ORXGFX_CntrlDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.ui2Id = id;
-    desc.ui4Style = kControlStyle;
-    desc.stRect = {kFieldX, kFirstFieldY + kRowStep * static_cast<i32>(row), kFieldWidth, kFieldHeight};
-    desc.ui4DrawMode = 1;
-    desc.ui4BgColour = ORXGENUI_BLACK;
-    desc.ui4TextColour = ORXGENUI_WHITE;
-    desc.pstFont = Font17();
-    return desc;
-}
-
-bool CreateNumberField(ORXGFX_Dlg* dlg, u16 id, u32 row, u8 digits, u32 value) {
-    char* text = itoa(static_cast<int32_t>(value), 10);
-    ORXGFX_CntrlDesc desc = FieldDesc(id, row);
-    desc.stEdit.ui1Length = digits;
-    desc.stEdit.pcText = text;
-    desc.stEdit.pstFocusImage = guacNewNFFocusIconRed;
-    desc.stEdit.ui4FocusColour = ORXGENUI_BLACK;
-    desc.stEdit.ui4CursorColour = ORXGENUI_WHITE;
-    const bool made = ORXGFX_CreateEditCtrl(dlg, &desc) != ORXGFX_EDIT_REFUSED;
-    free(text);
-    return made;
-}
-
-bool CreateModulationList(ORXGFX_Dlg* dlg) {
-    ORXGFX_CntrlDesc desc = FieldDesc(ORXAPP_SIGLEVEL_MODULATION_ID, kModulationRow);
-    desc.ui4BorderColour = kFrameColour;
-    desc.stList.ui2Items = kModulationRows;
-    desc.stList.ui2Columns = 1;
-    desc.stList.ui2RowHeight = kFieldHeight;
-    desc.stList.pui2ColWidths = kColumnWidth;
-    desc.stList.pstFocusImage = guacNewNFFocusIconRed;
-    desc.stList.ui4FocusColour = ORXGENUI_BLACK;
-    desc.stList.ui4FocusTextColour = ORXGENUI_WHITE;
-    ORXGFX_Cntrl* list = ORXGFX_CreateListControl(dlg, &desc);
-    if (list == ORXGFX_NO_CNTRL) return false;
-    for (u16 i = 0; i < kModulationRows; ++i) {
-        ORXGFX_InsertRow(list, i, 0, reinterpret_cast<const u8*>(ORXAPP_GetStringByID(kModulationLabels[i])),
-                         ORXGFX_TXT_HCENTER | ORXGFX_TXT_VCENTER, nullptr);
-    }
-    return true;
-}
-
 bool CreateBar(ORXGFX_Dlg* dlg, u16 id, i32 y) {
     ORXGFX_CntrlDesc desc;
     memset(&desc, 0, sizeof desc);
@@ -127,9 +83,10 @@ bool CreateControls(ORXGFX_Dlg* dlg, u32* modulation) {
     memset(&tp, 0, sizeof tp);
     gi2TPIndex = static_cast<i16>(ORXFUN_GetCurrentCarrierInfo(&tp));
     *modulation = tp.ui1Modulation;
-    bool ok = CreateNumberField(dlg, ORXAPP_SIGLEVEL_FREQUENCY_ID, 0, 6, tp.ui4Frequency);
-    ok = CreateNumberField(dlg, ORXAPP_SIGLEVEL_SYMBOL_RATE_ID, 1, 4, tp.ui4SymbolRate) && ok;
-    ok = CreateModulationList(dlg) && ok;
+    bool ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_SIGLEVEL_FREQUENCY_ID, 0, 6, tp.ui4Frequency);
+    ok = ORXAPP_TUNING_CreateNumberField(dlg, &kFields, ORXAPP_SIGLEVEL_SYMBOL_RATE_ID, 1, 4, tp.ui4SymbolRate) && ok;
+    ok = ORXAPP_TUNING_CreateChoiceList(dlg, &kFields, ORXAPP_SIGLEVEL_MODULATION_ID, kModulationRow, kModulationLabels,
+                                        kModulationRows) && ok;
     ok = CreateBar(dlg, ORXAPP_SIGLEVEL_STRENGTH_BAR_ID, 273) && ok;
     return CreateBar(dlg, ORXAPP_SIGLEVEL_QUALITY_BAR_ID, 303) && ok;
 }

@@ -27,6 +27,7 @@
 #include "platform/hal/key_table.h"
 #include "platform/os/memory.h"
 #include "screens/menus/menu_controls.h"
+#include "screens/menus/signal_level.h"
 
 ORXGFX_DlgTimerRec* hTSInfoTimerID = nullptr;
 u32 gui4TSInfoRetune = 0;
@@ -176,25 +177,32 @@ u32 PopupHookImpl(ORXGFX_Dlg* dlg, uintptr_t param, uintptr_t value, u32 event) 
     return 0;
 }
 
+// Both the carrier screen and its service popup list what the database holds: with nothing
+// stored they show why and stay closed.
+ORXGFX_Dlg* OpenUnlessDatabaseEmpty(u16 id, ORXGFX_Rect rect, u32 userParam, ORXGFX_DlgHook hook) {
+    if (ORXFUN_IsDataBaseEmpty()) {
+        ORXAPP_GDI_DrawGDIMessage(&kPopupAt, ORXSTR_DATABASE_EMPTY);
+        ORXAPP_GDI_EraseGDIMessage(1);
+        return nullptr;
+    }
+    ORXGFX_CntrlDesc desc;
+    memset(&desc, 0, sizeof desc);
+    desc.ui2Id = id;
+    desc.stRect = rect;
+    desc.ui4DrawMode = 1;
+    desc.ui4UserParam = userParam;
+    desc.pstFont = Font17();
+    ORXGFX_Dlg* dlg = ORXAPP_CreateDialog(hVpHandle, &desc, hook);
+    return dlg == ORXGFX_NO_DLG ? nullptr : dlg;
+}
+
 }  // namespace
 
 extern "C" {
 
 u32 ORXAPP_TSINFO_Dialog(u32 clearOnLeave) {
-    if (ORXFUN_IsDataBaseEmpty()) {
-        ORXAPP_GDI_DrawGDIMessage(&kPopupAt, ORXSTR_DATABASE_EMPTY);
-        ORXAPP_GDI_EraseGDIMessage(1);
-        return 1;
-    }
-    ORXGFX_CntrlDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.ui2Id = ORXDLG_TRANSPONDER_INFO;
-    desc.stRect = kDialogRect;
-    desc.ui4DrawMode = 1;
-    desc.ui4UserParam = clearOnLeave;
-    desc.pstFont = Font17();
-    ORXGFX_Dlg* dlg = ORXAPP_CreateDialog(hVpHandle, &desc, ORXAPP_TSINFO_DialogHook);
-    if (!dlg || dlg == ORXGFX_NO_DLG) return 1;
+    ORXGFX_Dlg* dlg = OpenUnlessDatabaseEmpty(ORXDLG_TRANSPONDER_INFO, kDialogRect, clearOnLeave, ORXAPP_TSINFO_DialogHook);
+    if (!dlg) return 1;
     if (!CreateControls(dlg)) return 1;
     ORXFUN_SetNoSignalBackgroundProcessFlag(0);
     DBIF_StopDatabase();
@@ -332,8 +340,7 @@ void ORXAPP_TSInfoUpdateSignalStregthAndQuality(ORXGFX_Dlg* dlg) {
     memset(&status, 0, sizeof status);
     ORXDEMOD_GetStatus(0, &status);
     char text[32];
-    snprintf(text, sizeof text, ": %u.%04u e-%u", static_cast<unsigned>(status.aui4Ber[0]),
-             static_cast<unsigned>(status.aui4Ber[1]), static_cast<unsigned>(status.aui4Ber[2]));
+    ORXAPP_SIGLEVEL_FormatBer(status.aui4Ber, text, sizeof text);
     DrawValue(hTpBerImage, kBerRect, text, ORXGFX_TXT_LEFT | ORXGFX_TXT_VCENTER);
     snprintf(text, sizeof text, ": %u dB", static_cast<unsigned>(status.ui4Snr));
     DrawValue(hTpMerImage, kMerRect, text, ORXGFX_TXT_LEFT | ORXGFX_TXT_VCENTER);
@@ -369,19 +376,9 @@ u32 ORXAPP_TSINFO_DialogServiceListVirtualHandler(ORXGFX_Dlg*, u16 id, u32 row, 
 }
 
 u32 ORXAPP_TP_POPUP_SERLST_Dialog(ORXGFX_Dlg* screen) {
-    if (ORXFUN_IsDataBaseEmpty()) {
-        ORXAPP_GDI_DrawGDIMessage(&kPopupAt, ORXSTR_DATABASE_EMPTY);
-        ORXAPP_GDI_EraseGDIMessage(1);
-        return 1;
-    }
-    ORXGFX_CntrlDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.ui2Id = ORXDLG_TRANSPONDER_SERVICE_POPUP;
-    desc.stRect = kPopupRect;
-    desc.ui4DrawMode = 1;
-    desc.pstFont = Font17();
-    ORXGFX_Dlg* dlg = ORXAPP_CreateDialog(hVpHandle, &desc, ORXAPP_TP_POPUP_SERLIST_DialogHook);
-    if (!dlg || dlg == ORXGFX_NO_DLG) return 1;
+    ORXGFX_Dlg* dlg =
+        OpenUnlessDatabaseEmpty(ORXDLG_TRANSPONDER_SERVICE_POPUP, kPopupRect, 0, ORXAPP_TP_POPUP_SERLIST_DialogHook);
+    if (!dlg) return 1;
     ORXGFX_Cntrl* bar = ORXAPP_MENU_CreateScrollBar(dlg, ORXAPP_TP_SERLST_SCROLL_ID, 6, kScrollThumb);
     ORXGFX_CntrlDesc d = ORXAPP_MENU_ServiceListDesc(ORXAPP_TP_SERLST_LIST_ID, {0, 0, 466, 194}, 4, kPopupWidths,
                                                      ORXAPP_TP_SERLST_DialogServiceListVirtualHandler, bar);
