@@ -353,6 +353,13 @@ TEST_F(WakeupTimersTest, QueriesWithoutACaller) {
 // ---- the task on the test clock -------------------------------------------------------------
 
 // The simulated clock runs at ten seconds per real second; the task follows it.
+// The task writes the table under its lock meanwhile: read a copy taken under that lock.
+u32 FirstSlotRunState() {
+    decltype(astNavDvbWkTmrInfo) copy;
+    ORXWKTMR_CopyTableOut(copy);
+    return copy[0].ui4RunState;
+}
+
 TEST_F(WakeupTimersTest, TaskRaisesStartAndEndWhenTheRunningTestClockReachesThem) {
     const u32 now = gNow.load();
     ORXWKTMR_TimerRec r = Timer(2, now + 20, now + 60);
@@ -368,12 +375,12 @@ TEST_F(WakeupTimersTest, TaskRaisesStartAndEndWhenTheRunningTestClockReachesThem
     u32 startSeen = 0;
     EXPECT_TRUE(ORXTEST_WaitUntil([&] {
         startSeen = gNow.load();
-        return astNavDvbWkTmrInfo[0].ui4RunState == 1;
+        return FirstSlotRunState() == 1;
     }, std::chrono::milliseconds(20000)));
     EXPECT_GE(startSeen, now + 20);
     // The default callback frees the slot at its end (whichever callback the program set up, the
     // slot no longer holds this started occurrence).
-    EXPECT_TRUE(ORXTEST_WaitUntil([] { return astNavDvbWkTmrInfo[0].ui4RunState != 1; },
+    EXPECT_TRUE(ORXTEST_WaitUntil([] { return FirstSlotRunState() != 1; },
                                   std::chrono::milliseconds(20000)));
     EXPECT_GE(gNow.load(), now + 60);
     run = false;

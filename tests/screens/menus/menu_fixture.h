@@ -84,7 +84,12 @@ protected:
     }
     static void Ui(const std::function<void()>& work) { ASSERT_TRUE(ORXTEST_RunInUi(work)); }
     static u32 Top() { return ORXGFX_GetActiveDlgCtrlId(0); }
-    static u32 Px(i32 x, i32 y) { return ORXGFX_GetPixel(hVpHandle, x, y, 0xDEAD); }
+    // Read in the UI task, which may be drawing meanwhile.
+    static u32 Px(i32 x, i32 y) {
+        u32 pixel = 0xDEAD;
+        EXPECT_TRUE(ORXTEST_RunInUi([&] { pixel = ORXGFX_GetPixel(hVpHandle, x, y, 0xDEAD); }));
+        return pixel;
+    }
 };
 
 #endif

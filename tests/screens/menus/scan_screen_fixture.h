@@ -38,7 +38,11 @@
 
 // Fast enough that the 5-second NIT and BAT cycles of the sample streams come well within the
 // scan's stall bound at this program's time factor (175 ms and more).
+#if defined(__SANITIZE_THREAD__)
+constexpr double kScanReplaySpeed = 16.0;   // the thread checker's pace cannot feed 60 times real time
+#else
 constexpr double kScanReplaySpeed = 60.0;
+#endif
 constexpr auto kScanBound = std::chrono::seconds(60);
 
 class ScanScreenTest : public ::testing::Test {
