@@ -82,6 +82,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kTimeScaled);
         ScanScreenTest::SetUp();
+        if (IsSkipped()) return;
     }
     static void Open(const ORXAPP_AutoScanParams* request) {
         const bool given = request != nullptr;

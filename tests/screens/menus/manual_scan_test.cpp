@@ -57,6 +57,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kTimeScaled);
         ScanScreenTest::SetUp();
+        if (IsSkipped()) return;
         ORXSIM_RecordClear();
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXAPP_MANUALSCAN_Dialog(); }));
         ASSERT_TRUE(ORXTEST_SyncUi());

@@ -84,10 +84,11 @@ protected:
     }
     static void Ui(const std::function<void()>& work) { ASSERT_TRUE(ORXTEST_RunInUi(work)); }
     static u32 Top() { return ORXGFX_GetActiveDlgCtrlId(0); }
-    // Read in the UI task, which may be drawing meanwhile.
-    static u32 Px(i32 x, i32 y) {
+    static u32 Px(i32 x, i32 y) { return ORXGFX_GetPixel(hVpHandle, x, y, 0xDEAD); }
+    // For a screen whose timer may be drawing meanwhile: read in the UI task.
+    static u32 PxInUi(i32 x, i32 y) {
         u32 pixel = 0xDEAD;
-        EXPECT_TRUE(ORXTEST_RunInUi([&] { pixel = ORXGFX_GetPixel(hVpHandle, x, y, 0xDEAD); }));
+        EXPECT_TRUE(ORXTEST_RunInUi([&] { pixel = Px(x, y); }));
         return pixel;
     }
 };

@@ -75,17 +75,22 @@ protected:
         ORXSIM_TunerConnect c = {};
         return ORXSIM_TunerLastConnect(&c) ? c.ui4FreqKhz : 0;
     }
-    // The filled width of a bar: its white pixels along the middle row.
+    // The filled width of a bar: its white pixels along the middle row. Read in the UI task,
+    // since the screen's refresh may be drawing meanwhile.
     static i32 Filled(i32 y) {
         i32 n = 0;
-        for (i32 x = kStrengthBarX; x < kStrengthBarX + kBarWidth; ++x) n += (Px(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+        Ui([&] {
+            for (i32 x = kStrengthBarX; x < kStrengthBarX + kBarWidth; ++x) n += (Px(x, y) & 0xFFFFFFu) == 0xFFFFFFu;
+        });
         return n;
     }
-    // The pixels of a value line, to see that it changed.
+    // The pixels of a value line, to see that it changed; read in the UI task as above.
     static std::vector<u32> ValueLine(i32 y) {
         std::vector<u32> px;
-        for (i32 yy = y; yy < y + 30; ++yy)
-            for (i32 x = ORXAPP_SIGLEVEL_VALUE_X; x < ORXAPP_SIGLEVEL_VALUE_X + 160; ++x) px.push_back(Px(x, yy));
+        Ui([&] {
+            for (i32 yy = y; yy < y + 30; ++yy)
+                for (i32 x = ORXAPP_SIGLEVEL_VALUE_X; x < ORXAPP_SIGLEVEL_VALUE_X + 160; ++x) px.push_back(Px(x, yy));
+        });
         return px;
     }
     static bool HasWhite(const std::vector<u32>& px) {
@@ -146,8 +151,8 @@ TEST_F(SignalLevelTest, OpensOnTheHomeCarrierWithItsFiguresAndStopsCollection) {
     for (i32 y : {ORXAPP_SIGLEVEL_BER_Y, ORXAPP_SIGLEVEL_MER_Y, ORXAPP_SIGLEVEL_LEVEL_Y})
         EXPECT_TRUE(HasWhite(ValueLine(y))) << "value line at y " << y;
     // The frequency row carries the focus bar, the symbol rate row is black.
-    EXPECT_NE(Px(184, 114 + 20) & 0xFFFFFFu, 0u);
-    EXPECT_EQ(Px(184, 164 + 2) & 0xFFFFFFu, 0u);
+    EXPECT_NE(PxInUi(184, 114 + 20) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(PxInUi(184, 164 + 2) & 0xFFFFFFu, 0u);
     std::string why;
     EXPECT_TRUE(ORXTEST_MatchGolden("signal_level", 2, &why)) << why;
 }
