@@ -102,6 +102,8 @@ TEST(WakeupTimerBoxTest, DailyServiceTimerWakesTheBoxAndEndsOnThePreviousService
     ASSERT_TRUE(box.WaitStartupDone());
     const std::string home = AvOf(network, 1), timed = AvOf(network, 2);
     ASSERT_TRUE(box.WaitStateWord("av", home, std::chrono::seconds(20))) << box.State();
+    // The start's channel banner closes first: standby taken over it leaves the display open.
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(20))) << box.State();
     const std::string onLed = box.StateWord("led"), onDisplays = box.StateWord("displays");
     ASSERT_TRUE(box.Key("STANDBY"));
     ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(20))) << box.State();
