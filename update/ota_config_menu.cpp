@@ -118,13 +118,6 @@ u32 RowOf(u16 id) {
     return 0;
 }
 
-u32 FieldNumber(ORXGFX_Dlg* dlg, u16 id) {
-    char text[16];
-    memset(text, 0, sizeof text);
-    if (ORXGFX_GetCntrlText(ORXGFX_GetCntrlHande(dlg, id), (u8*)text) != ORX_OK) return 0;
-    return (u32)strtoul(text, nullptr, 10);
-}
-
 u32 ModulationCode(ORXGFX_Dlg* dlg) {
     const u32 packed = ORXGFX_GetListCtrlCurSelRowCol(ORXGFX_GetCntrlHande(dlg, ORXAPP_OTACONFIG_MODULATION_ID));
     return (packed == 0xFFFFFFFFu ? 0 : packed >> 16) + kModulationBase;
@@ -238,15 +231,15 @@ void ORXAPP_OTACONFIGMENU_DialogVirtualKeyHandling(ORXGFX_Dlg* dlg, u32 key) {
 
 void ORXAPP_OTACONFIGMENU_DialogKeydownHandling(ORXGFX_Dlg* dlg) {
     ORXAPP_AutoScanParams request = {0, 0, 0, 0, 0};
-    request.ui4Frequency = FieldNumber(dlg, ORXAPP_OTACONFIG_FREQUENCY_ID);
-    request.ui4SymbolRate = FieldNumber(dlg, ORXAPP_OTACONFIG_SYMBOL_RATE_ID);
+    request.ui4Frequency = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_OTACONFIG_FREQUENCY_ID);
+    request.ui4SymbolRate = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_OTACONFIG_SYMBOL_RATE_ID);
     request.ui4Modulation = ModulationCode(dlg);
     ORXFUN_DoManualScanForSignalStrength(&request);
 }
 
 void ORXAPP_OTACONFIGMENU_DialogSelectKeyHandling(ORXGFX_Dlg* dlg) {
     ORXAPP_OTACONFIGMENU_DialogKeydownHandling(dlg);
-    const u32 pid = FieldNumber(dlg, ORXAPP_OTACONFIG_PID_ID);
+    const u32 pid = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_OTACONFIG_PID_ID);
     if (!HasSignal()) {
         ShortPopup(ORXSTR_OTA_NO_SIGNAL);
         return;
@@ -256,8 +249,8 @@ void ORXAPP_OTACONFIGMENU_DialogSelectKeyHandling(ORXGFX_Dlg* dlg) {
         return;
     }
     RequestOnPid((u16)pid);
-    ORXAPP_OTACONFIGMENU_SetOtaParam(FieldNumber(dlg, ORXAPP_OTACONFIG_FREQUENCY_ID),
-                                     FieldNumber(dlg, ORXAPP_OTACONFIG_SYMBOL_RATE_ID), ModulationCode(dlg), pid);
+    ORXAPP_OTACONFIGMENU_SetOtaParam(ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_OTACONFIG_FREQUENCY_ID),
+                                     ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_OTACONFIG_SYMBOL_RATE_ID), ModulationCode(dlg), pid);
     if (ORXAPP_OTACONFIGMENU_CheckSWAvailableStatus() == 1) return;
     ORXGFX_ClearScreen(hVpHandle, 0);
     ORXGFX_DeleteDialog(dlg, 0, 0);

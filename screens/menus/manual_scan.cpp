@@ -95,13 +95,6 @@ u32 FocusedRowOf(ORXGFX_Dlg* dlg, u16 list) {
     return packed == 0xFFFFFFFFu ? 0 : packed >> 16;
 }
 
-u32 FieldNumber(ORXGFX_Dlg* dlg, u16 id) {
-    char text[16];
-    memset(text, 0, sizeof text);
-    if (ORXGFX_GetCntrlText(ORXGFX_GetCntrlHande(dlg, id), reinterpret_cast<u8*>(text)) != ORX_OK) return 0;
-    return static_cast<u32>(strtoul(text, nullptr, 10));
-}
-
 ORXAPP_AutoScanParams Request(ORXGFX_Dlg* dlg, u32 nitMode) {
     ORXAPP_AutoScanParams request = {nitMode, 0, 0, 0, 0};
     ORXAPP_MANUALSCAN_DialogGetCntrlDataDetails(dlg, &request.ui4Frequency, &request.ui4SymbolRate,
@@ -249,8 +242,8 @@ void ORXAPP_MANUALSCAN_DialogKeydownHandling(ORXGFX_Dlg* dlg) {
 }
 
 void ORXAPP_MANUALSCAN_DialogGetCntrlDataDetails(ORXGFX_Dlg* dlg, u32* frequency, u32* symbolRate, u32* modulation) {
-    if (frequency) *frequency = FieldNumber(dlg, ORXAPP_MANUALSCAN_FREQUENCY_ID);
-    if (symbolRate) *symbolRate = FieldNumber(dlg, ORXAPP_MANUALSCAN_SYMBOL_RATE_ID);
+    if (frequency) *frequency = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_MANUALSCAN_FREQUENCY_ID);
+    if (symbolRate) *symbolRate = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_MANUALSCAN_SYMBOL_RATE_ID);
     if (modulation) *modulation = FocusedRowOf(dlg, ORXAPP_MANUALSCAN_MODULATION_ID) + kModulationBase;
 }
 

@@ -105,13 +105,6 @@ u32 RowOf(u16 id) {
     return 0;
 }
 
-u32 FieldNumber(ORXGFX_Dlg* dlg, u16 id) {
-    char text[16];
-    memset(text, 0, sizeof text);
-    if (ORXGFX_GetCntrlText(ORXGFX_GetCntrlHande(dlg, id), reinterpret_cast<u8*>(text)) != ORX_OK) return 0;
-    return static_cast<u32>(strtoul(text, nullptr, 10));
-}
-
 void FocusModulation(ORXGFX_Dlg* dlg, u32 modulation, u32 draw) {
     if (modulation < kModulationBase || modulation >= kModulationBase + kModulationRows) return;
     ORXGFX_SetListFocusRow(ORXGFX_GetCntrlHande(dlg, ORXAPP_SIGLEVEL_MODULATION_ID),
@@ -290,8 +283,8 @@ void ORXAPP_SIGLEVEL_DialogKeydownHandling(ORXGFX_Dlg* dlg) {
 }
 
 void ORXAPP_SIGLEVEL_DialogGetCntrlDataDetails(ORXGFX_Dlg* dlg, u32* frequency, u32* symbolRate, u32* modulation) {
-    if (frequency) *frequency = FieldNumber(dlg, ORXAPP_SIGLEVEL_FREQUENCY_ID);
-    if (symbolRate) *symbolRate = FieldNumber(dlg, ORXAPP_SIGLEVEL_SYMBOL_RATE_ID);
+    if (frequency) *frequency = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_SIGLEVEL_FREQUENCY_ID);
+    if (symbolRate) *symbolRate = ORXAPP_TUNING_FieldNumber(dlg, ORXAPP_SIGLEVEL_SYMBOL_RATE_ID);
     if (!modulation) return;
     const u32 packed = ORXGFX_GetListCtrlCurSelRowCol(ORXGFX_GetCntrlHande(dlg, ORXAPP_SIGLEVEL_MODULATION_ID));
     *modulation = (packed == 0xFFFFFFFFu ? 0 : packed >> 16) + kModulationBase;

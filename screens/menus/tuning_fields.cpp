@@ -2,6 +2,7 @@
 #include "screens/menus/tuning_fields.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "gfx/common_drawing.h"
@@ -64,3 +65,10 @@ bool ORXAPP_TUNING_CreateChoiceList(ORXGFX_Dlg* dlg, const ORXAPP_TuningFieldLay
 }
 
 }  // extern "C"
+
+u32 ORXAPP_TUNING_FieldNumber(ORXGFX_Dlg* dlg, u16 id) {
+    char text[16];
+    memset(text, 0, sizeof text);
+    if (ORXGFX_GetCntrlText(ORXGFX_GetCntrlHande(dlg, id), reinterpret_cast<u8*>(text)) != ORX_OK) return 0;
+    return static_cast<u32>(strtoul(text, nullptr, 10));
+}

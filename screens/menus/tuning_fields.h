@@ -28,6 +28,8 @@ bool ORXAPP_TUNING_CreateNumberField(ORXGFX_Dlg* dlg, const ORXAPP_TuningFieldLa
 // A one-column list of the `count` strings `labels`, centred; false when it cannot be made.
 bool ORXAPP_TUNING_CreateChoiceList(ORXGFX_Dlg* dlg, const ORXAPP_TuningFieldLayout* layout, u16 id, u32 row,
                                     const u32* labels, u16 count);
+// The decimal number an edit field holds; 0 when its text cannot be read.
+u32 ORXAPP_TUNING_FieldNumber(ORXGFX_Dlg* dlg, u16 id);
 
 #ifdef __cplusplus
 }
