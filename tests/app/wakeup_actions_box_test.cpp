@@ -106,7 +106,9 @@ TEST(WakeupTimerBoxTest, DailyServiceTimerWakesTheBoxAndEndsOnThePreviousService
     ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(20))) << box.State();
     const std::string onLed = box.StateWord("led"), onDisplays = box.StateWord("displays");
     ASSERT_TRUE(box.Key("STANDBY"));
-    ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(20))) << box.State();
+    // The decoders stop before the displays close: the trace ends the standby steps.
+    ASSERT_TRUE(box.WaitTrace("standby entered", std::chrono::seconds(20))) << box.Log();
+    EXPECT_EQ(box.StateWord("av"), "-");
     EXPECT_NE(box.StateWord("led"), onLed);
     EXPECT_NE(box.StateWord("displays"), onDisplays);
     // The start: out of standby, the timer's service on the decoders.
