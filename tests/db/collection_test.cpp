@@ -152,8 +152,8 @@ TEST_F(ScanTest, ScanStoresTheBouquetsOfTheGeneratedBat) {
 
 // A network whose second carrier locks but sends nothing (null packets only): its collection
 // fails once its tables time out, and the scan goes on to the next carrier. The table
-// time-outs are shortened, less than the stream is sped up so that every table of a sending
-// carrier still comes well within them, and the failure comes in seconds.
+// time-outs are shortened by a tenth of the stream's speed-up, so that every table of a sending
+// carrier still comes well within them on a loaded checked build, and the failure comes in seconds.
 class FailedCarrierTest : public ScanTest {
 protected:
     void SetUp() override {
@@ -176,7 +176,7 @@ protected:
              << "322000 6900 256 " << base << "/c322000.ts\n";
         conf.close();
         ASSERT_EQ(ORXSIM_NetworkLoad(dir_.c_str()), 0);
-        ORXTABLE_SetTimeoutDivisor((u32)kSpeed / 4);
+        ORXTABLE_SetTimeoutDivisor((u32)kSpeed / 10);
     }
     void TearDown() override {
         ORXTABLE_SetTimeoutDivisor(1);

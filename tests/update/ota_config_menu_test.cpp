@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <vector>
 
 #include "app/forced_download.h"
@@ -26,7 +27,19 @@ namespace {
 struct Download {
     u32 freq, rate, mod, pid;
 };
+// Written by the UI task that handles the menu's keys, read by the test.
+std::mutex gDownloadsLock;
 std::vector<Download> gDownloads;
+
+std::vector<Download> Downloads() {
+    std::lock_guard<std::mutex> guard(gDownloadsLock);
+    return gDownloads;
+}
+
+void ClearDownloads() {
+    std::lock_guard<std::mutex> guard(gDownloadsLock);
+    gDownloads.clear();
+}
 
 class OtaConfigMenuTest : public ::testing::Test {
 protected:
@@ -36,8 +49,9 @@ protected:
         ASSERT_EQ(DSMCC_Init(), DSMCC_OK);
         ORXTEST_ResetUi();
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
-        gDownloads.clear();
+        ClearDownloads();
         DSMCC_IF_RegisterDownloadCall([](u32 f, u32 r, u32 m, u32 p) {
+            std::lock_guard<std::mutex> guard(gDownloadsLock);
             gDownloads.push_back({f, r, m, p});
             return 0;
         });
@@ -109,7 +123,7 @@ TEST_F(OtaConfigMenuTest, InvalidPidsAreRefusedBeforeAnySearch) {
         EXPECT_EQ(ORXGFX_GetActiveDlgCtrlId(0), (u32)ORXDLG_OTA_CONFIG);
         EXPECT_EQ(gstDSMCCInfo.u16OTAPid, 0x1FF1) << "no request on it";
     }
-    EXPECT_TRUE(gDownloads.empty());
+    EXPECT_TRUE(Downloads().empty());
 }
 
 TEST_F(OtaConfigMenuTest, NothingOnThePidClosesTheMenuWithoutARequest) {
@@ -119,14 +133,14 @@ TEST_F(OtaConfigMenuTest, NothingOnThePidClosesTheMenuWithoutARequest) {
     PressOk();
     EXPECT_TRUE(WaitTop(ORXGFX_NO_DLG_ID));
     EXPECT_EQ(gstDSMCCInfo.u16OTAPid, 8190) << "8,190 is taken";
-    EXPECT_TRUE(gDownloads.empty());
+    EXPECT_TRUE(Downloads().empty());
 }
 
 // Any version the stream announces leads to the question; YES asks for the entered carrier.
 TEST_F(OtaConfigMenuTest, TheOfferAsksAndAYesRequestsTheEnteredCarrier) {
     for (u32 answerKey : {(u32)ORX_VK_KEY_EXIT, (u32)ORX_VK_KEY_OK}) {
         SCOPED_TRACE(answerKey);
-        gDownloads.clear();
+        ClearDownloads();
         Open();
         ASSERT_TRUE(SignalShown());
         PressOk();
@@ -137,14 +151,15 @@ TEST_F(OtaConfigMenuTest, TheOfferAsksAndAYesRequestsTheEnteredCarrier) {
         ASSERT_EQ(ORXTEST_PostKey(answerKey), 0);
         if (answerKey == ORX_VK_KEY_EXIT) {
             EXPECT_TRUE(WaitTop(ORXGFX_NO_DLG_ID));
-            EXPECT_TRUE(gDownloads.empty());
+            EXPECT_TRUE(Downloads().empty());
             continue;
         }
-        ASSERT_TRUE(ORXTEST_WaitUntil([] { return !gDownloads.empty(); }, std::chrono::seconds(10)));
-        EXPECT_EQ(gDownloads[0].freq, 306000u);
-        EXPECT_EQ(gDownloads[0].rate, 6875u);
-        EXPECT_EQ(gDownloads[0].mod, 2u);
-        EXPECT_EQ(gDownloads[0].pid, 8177u);
+        ASSERT_TRUE(ORXTEST_WaitUntil([] { return !Downloads().empty(); }, std::chrono::seconds(10)));
+        const Download first = Downloads()[0];
+        EXPECT_EQ(first.freq, 306000u);
+        EXPECT_EQ(first.rate, 6875u);
+        EXPECT_EQ(first.mod, 2u);
+        EXPECT_EQ(first.pid, 8177u);
         EXPECT_TRUE(ORXTEST_SyncUi());
         EXPECT_EQ(ORXGFX_GetActiveDlgCtrlId(0), (u32)ORXDLG_OTA_CONFIG) << "the box restarts; the menu stays";
     }
