@@ -197,8 +197,8 @@ IconInk InkAroundTheMuteIcon(const std::vector<uint32_t>& screen, const std::vec
 
 TEST_F(SeededStartTest, MuteDrawsItsIconAndASecondMuteTakesItAway) {
     ASSERT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
-    const std::vector<uint32_t> before = box_->Screen();
-    ASSERT_FALSE(before.empty());
+    std::vector<uint32_t> before;
+    ASSERT_TRUE(box_->WaitScreenSettled(kBound, &before));
     ASSERT_TRUE(MuteToggles(*box_));
     std::vector<uint32_t> muted;
     const auto iconDrawn = [&before](const std::vector<uint32_t>& s) {

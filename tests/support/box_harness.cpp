@@ -428,6 +428,19 @@ bool ORXTEST_Box::WaitScreen(const std::function<bool(const std::vector<uint32_t
     return held;
 }
 
+bool ORXTEST_Box::WaitScreenSettled(milliseconds bound, std::vector<uint32_t>* settled) const {
+    constexpr unsigned kSameReads = 6;   // about 100 ms at the poll's pace
+    std::vector<uint32_t> previous;
+    unsigned same = 0;
+    return WaitScreen(
+        [&](const std::vector<uint32_t>& s) {
+            same = s == previous ? same + 1 : 0;
+            previous = s;
+            return same >= kSameReads;
+        },
+        bound, settled);
+}
+
 bool ORXTEST_Box::MatchGoldenArea(const std::string& name, int left, int top, int width, int height, int tolerance,
                                   std::string* why) const {
     const std::string golden = std::string(ORX_TEST_SOURCE_DIR) + "/tests/main/golden/" + name + ".png";

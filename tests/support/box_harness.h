@@ -108,6 +108,9 @@ public:
     std::vector<uint32_t> Screen() const;
     bool WaitScreen(const std::function<bool(const std::vector<uint32_t>&)>& pred, std::chrono::milliseconds bound,
                     std::vector<uint32_t>* last = nullptr) const;
+    // Waits until the screen stays the same over a few reads (a closed dialog's erase may follow
+    // its leaving the dialog list); the settled screen is left in *settled.
+    bool WaitScreenSettled(std::chrono::milliseconds bound, std::vector<uint32_t>* settled) const;
 
     // The cable at the box's input: pulled (false) or plugged back (true).
     bool Signal(bool present) const;
