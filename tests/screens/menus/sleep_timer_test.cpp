@@ -130,7 +130,7 @@ TEST_F(SleepTimerTest, LabelAndValueWhereTheyBelong) {
 
 // On the running box: BLUE, RIGHT arms 15 minutes once the popup's idle seconds run out, and
 // with the application's waits divided by 20 the box goes to standby when they run out
-// (45 seconds). The idle seconds shrink as well (250 ms), so RIGHT follows the popup at once.
+// (45 seconds). The idle seconds shrink as well (250 ms).
 TEST(SleepTimerBoxTest, AChosenTimeRunsOutIntoStandby) {
     ORXTEST_BoxOptions options;
     options.eAdb = ORXTEST_ADB_SEEDED;
@@ -143,10 +143,10 @@ TEST(SleepTimerBoxTest, AChosenTimeRunsOutIntoStandby) {
     // The start's channel banner takes the keys while it is up.
     ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(20))) << box.State();
     const std::string led = box.StateWord("led");
+    // RIGHT follows BLUE in the key queue, so the popup takes it however short its scaled idle
+    // time: a state poll between the two could come after the popup had already closed.
     ASSERT_TRUE(box.Press("BLUE"));
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "137", std::chrono::seconds(10))) << box.State();
     ASSERT_TRUE(box.Press("RIGHT"));
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(10))) << box.State();
     ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(90))) << box.State() << box.Log();
     EXPECT_NE(box.StateWord("led"), led);
 }
