@@ -19,9 +19,10 @@ extern u16 gui2ExtEPGTextFlag;
 
 // Fills gppi1DescList (channel_banner.h) with a fresh table of `rows` pointers to rows of
 // `text` wrapped at `width` (each row width + 1 bytes of the application pool, terminated);
-// `rows` is what ORXGEN_ExtEPGDisplayRowCount gives for the same text and width, and rows past
-// the text's end stay empty. A null text or no rows leave the table untouched. The caller
-// frees the table (ORXAPP_CHANBAN_FreeEventDescMemory).
+// `rows` is what ORXGEN_ExtEPGDisplayRowCount gives for the same text and width (both split by
+// ORXGEN_ExtEPGDisplayNextRow); entries past the text's end stay null, a row that cannot be
+// allocated too. A null text or no rows leave the table untouched. The caller frees the table
+// (ORXAPP_CHANBAN_FreeEventDescMemory).
 void ORXExtEPGDisplayStringUpdateToLV(u16 rows, const u8* text, u16 width);
 
 // Stores `row` in CROW and, with an event (read until the exit), creates and draws dialog
