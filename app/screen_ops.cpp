@@ -538,25 +538,32 @@ int ORXGEN_TimerDelete(ORXTMR_Timer* timer) { return ORXTMR_TimerDelete(timer); 
 
 // ---- Text ----
 
-u16 ORXGEN_ExtEPGDisplayRowCount(const u8* text, u16 width) {
-    if (!text) return 0;
-    // A width of 0 would never move on.
-    if (width == 0) return 1;
-    u32 position = 0;
-    u16 rows = 1;
-    while (strlen(reinterpret_cast<const char*>(text + position)) >= width && text[position + width] != '\0') {
-        u32 next = position + width;
-        if (text[next] != ' ') {
-            for (u32 i = next - 1; i > position; --i) {
-                if (text[i] == ' ') {
-                    next = i;
-                    break;
-                }
+u32 ORXGEN_ExtEPGDisplayNextRow(const u8* text, u32 start, u16 width, u32* length, u32* next) {
+    const u32 left = (u32)strlen(reinterpret_cast<const char*>(text + start));
+    // A width of 0 would never move on: one empty row.
+    if (width == 0 || left <= width) {
+        *length = left < width ? left : width;
+        return 0;
+    }
+    u32 end = start + width;
+    if (text[end] != ' ') {
+        for (u32 i = end - 1; i > start; --i) {
+            if (text[i] == ' ') {
+                end = i;
+                break;
             }
         }
-        position = next;
-        ++rows;
     }
+    *length = end - start;
+    *next = end;
+    return 1;
+}
+
+u16 ORXGEN_ExtEPGDisplayRowCount(const u8* text, u16 width) {
+    if (!text) return 0;
+    u16 rows = 1;
+    u32 position = 0, length = 0;
+    while (ORXGEN_ExtEPGDisplayNextRow(text, position, width, &length, &position)) ++rows;
     return rows;
 }
 

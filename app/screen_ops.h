@@ -175,6 +175,10 @@ int ORXGEN_TimerDelete(ORXTMR_Timer* timer);
 
 // Rows that a text wraps into at `width` bytes a row, breaking at the last blank of a row.
 u16 ORXGEN_ExtEPGDisplayRowCount(const u8* text, u16 width);
+// The one rule of that wrap, row by row: the row of `text` (not null) that starts at `start`.
+// Its length (at most `width`) goes to *length; when another row follows, its start (the blank
+// the row broke at, or start + width) goes to *next and the answer is 1; 0 for the last row.
+u32 ORXGEN_ExtEPGDisplayNextRow(const u8* text, u32 start, u16 width, u32* length, u32* next);
 
 // Operations that have no effect in this system.
 void ORXGEN_InitAnimation(void);

@@ -21,6 +21,7 @@
 #include "screens/viewing/channel_search.h"
 #include "screens/viewing/direct_entry.h"
 #include "screens/viewing/event_message.h"
+#include "screens/viewing/extended_event.h"
 #include "screens/viewing/help_menu.h"
 #include "screens/viewing/volume_banner.h"
 
@@ -94,4 +95,5 @@ extern "C" void ORXSCR_RegisterScreens(void) {
     RegisterSharedOperationScreens();
     RegisterDrawingScreens();
     RegisterMainMenuScreens();
+    ORXAPP_CHANBAN_RegisterDescriptionWrap(ORXExtEPGDisplayStringUpdateToLV);
 }

@@ -264,6 +264,38 @@ TEST_F(ChannelBannerTest, ThePageStepShowsThePidPageThenTheEventPageThenCloses) 
     EXPECT_EQ(genGDIInfo, ORXAPP_CHANBAN_PAGE_SERVICE);
 }
 
+// The event page lists the present event's description in rows of 62 characters broken at
+// blanks (list 91 at 126, 206, rows of 32), as many rows as the count gives.
+TEST_F(ChannelBannerTest, TheEventPageListsTheDescriptionInWrappedRows) {
+    const char* text = "Headlines from home and abroad, then the weather for the coming week and the sport results at the end.";
+    const u32 start = EpgUtc(2024, 3, 10, 20, 30) - kEpgTestOffset;
+    EpgFeed::Start(start + 60);
+    EpgFeed::PresentFollowing(0, Ev(1, start, 1800, "Evening News", text));
+    EpgFeed::PresentFollowing(1, Ev(2, start + 1800, 3600, "Late Movie"));
+    Open(ORXAPP_CHANBAN_KEY_INFO);
+    ORXGFX_Dlg* dlg = ORXGFX_GetDialogHandle(hVpHandle, ORXDLG_CHANNEL_BANNER);
+    InUi([dlg] { ORXAPP_CHANBAN_DialogInfoKeyHandling(dlg); });
+    InUi([dlg] { ORXAPP_CHANBAN_DialogInfoKeyHandling(dlg); });
+    ASSERT_EQ(genGDIInfo, ORXAPP_CHANBAN_PAGE_EVENT);
+    ASSERT_EQ(gui2NoOfRows, 2u);
+    ASSERT_NE(gppi1DescList, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(gppi1DescList[0]), "Headlines from home and abroad, then the weather for the");
+    EXPECT_STREQ(reinterpret_cast<const char*>(gppi1DescList[1]), " coming week and the sport results at the end.");
+    const std::vector<u32> screen = ORXTEST_Screen();
+    // The focused first row is drawn in the list's focus colours, not in white on black.
+    u32 focusedInk = 0;
+    for (i32 y = 206; y < 238; ++y)
+        for (i32 x = 126; x < 640; ++x) focusedInk += Pixel(screen, x, y) != kBlack ? 1 : 0;
+    EXPECT_GT(focusedInk, 100u) << "the first row";
+    EXPECT_GT(WhiteIn(screen, 126, 238, 520, 32), 100u) << "the second row";
+    EXPECT_EQ(WhiteIn(screen, 126, 272, 520, 28), 0u) << "no third row";
+    ExpectGolden("chanban_page_event_rows");
+    InUi([dlg] { ORXAPP_CHANBAN_DialogInfoKeyHandling(dlg); });
+    EXPECT_EQ(gppi1DescList, nullptr) << "the rows are freed with the page";
+    ORXEIT_FreeAllEpgInfoInDB(0);
+    giSysTime = 0;
+}
+
 TEST_F(ChannelBannerTest, TheExitKeepsTheMuteIconOfAMutedBox) {
     ORXAPP_SetMuteState(ORXAPP_SOUND_MUTED);
     InUi([] { ORXAPP_DrawMuteUnMuteIcon(); });
