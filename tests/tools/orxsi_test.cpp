@@ -28,6 +28,7 @@ namespace {
 struct ViewService {
     unsigned id = 0, type = 0, pmt = 0, pcr = 0;
     std::string name;
+    std::string nit;                                      // the NIT's numbers, "-" for none
     std::vector<std::pair<unsigned, unsigned>> streams;   // (type, pid) in PMT order
     std::vector<std::string> audio;                       // the audio lines, as printed
 };
@@ -83,6 +84,8 @@ View ReadView(const std::string& text) {
         if (sscanf(line.c_str(), "service %u type 0x%x", &id, &type) == 2) {
             current = &v.kept[id];
             *current = ViewService{id, type, PidOf(After(line, "pmt")), PidOf(After(line, "pcr")), Quoted(line, "name")};
+            size_t nit = line.find("(nit ");
+            if (nit != std::string::npos) current->nit = line.substr(nit + 5, line.find(')', nit) - nit - 5);
         } else if (current && sscanf(line.c_str(), "  stream type 0x%x pid %15s", &type, pidWord) == 2) {
             current->streams.push_back({type, PidOf(pidWord)});
         } else if (current && sscanf(line.c_str(), "  audio %u pid", &pid) == 1) {
@@ -117,6 +120,8 @@ struct TsharkReading {
     std::map<unsigned, TsharkService> actual;              // SDT actual, by service id
     std::set<std::pair<unsigned, unsigned>> other;          // SDT other (ts id, service id)
     std::map<unsigned, TsharkProgramme> programmes;         // PAT and PMT, by programme number
+    std::map<std::pair<unsigned, unsigned>, TsharkLcn> lcns;  // NIT 0x83, by (ts id, service id)
+    unsigned tsId = 0;                                      // of the SDT actual
 };
 
 std::vector<unsigned> Numbers(const std::string& list) {
@@ -149,20 +154,24 @@ std::vector<std::vector<std::string>> TsharkFields(const std::string& capture, c
     return rows;
 }
 
+// The PAT's PMT PIDs, then each PMT's PCR and streams, from one run over the capture.
 void ReadProgrammes(const std::string& capture, TsharkReading* r) {
-    for (const auto& row : TsharkFields(capture, "mpeg_pat", {"mpeg_pat.prog_num", "mpeg_pat.prog_map_pid"})) {
+    const std::vector<std::string> fields = {"mpeg_pat.prog_num", "mpeg_pat.prog_map_pid", "mpeg_pmt.pg_num",
+                                             "mpeg_pmt.pcr_pid", "mpeg_pmt.stream.type",
+                                             "mpeg_pmt.stream.elementary_pid"};
+    std::vector<std::vector<std::string>> rows = TsharkFields(capture, "mpeg_pat || mpeg_pmt", fields);
+    for (const auto& row : rows) {
         std::vector<unsigned> numbers = Numbers(row[0]), pids = Numbers(row[1]);
         for (size_t i = 0; i < numbers.size() && i < pids.size(); ++i) {
             if (numbers[i] != 0) r->programmes[numbers[i]].pmtPid = pids[i];
         }
     }
-    const std::vector<std::string> pmtFields = {"mpeg_pmt.pg_num", "mpeg_pmt.pcr_pid", "mpeg_pmt.stream.type",
-                                                "mpeg_pmt.stream.elementary_pid"};
-    for (const auto& row : TsharkFields(capture, "mpeg_pmt", pmtFields)) {
-        if (row[0].empty() || !r->programmes.count((unsigned)strtoul(row[0].c_str(), nullptr, 0))) continue;
-        TsharkProgramme& p = r->programmes[(unsigned)strtoul(row[0].c_str(), nullptr, 0)];
-        std::vector<unsigned> types = Numbers(row[2]), pids = Numbers(row[3]);
-        p.pcr = (unsigned)strtoul(row[1].c_str(), nullptr, 0);
+    for (const auto& row : rows) {
+        unsigned number = (unsigned)strtoul(row[2].c_str(), nullptr, 0);
+        if (row[2].empty() || !r->programmes.count(number)) continue;
+        TsharkProgramme& p = r->programmes[number];
+        std::vector<unsigned> types = Numbers(row[4]), pids = Numbers(row[5]);
+        p.pcr = (unsigned)strtoul(row[3].c_str(), nullptr, 0);
         p.streams.clear();
         for (size_t i = 0; i < types.size() && i < pids.size(); ++i) p.streams.push_back({types[i], pids[i]});
     }
@@ -175,9 +184,13 @@ TsharkReading ReadWithTshark(const std::string& capture) {
     EXPECT_TRUE(TsharkReadSdtNit(TsharkFind(), capture, &sections, &error)) << error;
     for (const TsharkSection& s : sections) {
         if (!s.crcGood) continue;
+        if (s.tableId == 0x42) r.tsId = s.extension;
         for (const TsharkService& svc : s.services) {
             if (s.tableId == 0x42) r.actual[svc.id] = svc;
             if (s.tableId == 0x46) r.other.insert({s.extension, svc.id});
+        }
+        for (const TsharkNitTs& ts : s.tableId == 0x40 ? s.ts : std::vector<TsharkNitTs>()) {
+            for (const TsharkLcn& lcn : ts.lcns) r.lcns[{ts.tsId, lcn.serviceId}] = lcn;
         }
     }
     ReadProgrammes(capture, &r);
@@ -190,9 +203,16 @@ bool BoxKeepsType(int type) {
     return kKept.count(type) != 0;
 }
 
+// tshark reads the descriptor 0x83 in its 14-bit form; the box's numbers are the low 10 bits.
+std::string NitNumber(const TsharkLcn& lcn) {
+    return "0x83 " + std::to_string(lcn.number & 0x3FF) + (lcn.visible ? "" : " hidden");
+}
+
 void CompareKept(const TsharkService& theirs, const ViewService& ours, const TsharkReading& r) {
     EXPECT_EQ(ours.type, (unsigned)theirs.type);
     EXPECT_EQ(ours.name, theirs.name.substr(0, 32));
+    auto lcn = r.lcns.find({r.tsId, theirs.id});
+    if (lcn != r.lcns.end()) EXPECT_NE(ours.nit.find(NitNumber(lcn->second)), std::string::npos) << ours.nit;
     auto prog = r.programmes.find(theirs.id);
     if (prog == r.programmes.end() || prog->second.streams.empty()) return;
     EXPECT_EQ(ours.pmt, prog->second.pmtPid);
@@ -230,28 +250,34 @@ struct Capture {
 };
 
 std::vector<Capture> Captures() {
-    std::vector<Capture> captures = {{"fr-dvbt-multi4-si.ts", SiCapturePath("fr-dvbt-multi4-si.ts"), 5},
-                                     {"it-dvbs-mediaset-si.ts", SiCapturePath("it-dvbs-mediaset-si.ts"), 1}};
+    std::vector<Capture> captures = {{"fr_dvbt_multi4_si", SiCapturePath("fr-dvbt-multi4-si.ts"), 5},
+                                     {"it_dvbs_mediaset_si", SiCapturePath("it-dvbs-mediaset-si.ts"), 20}};
     for (const orxnet::Carrier& c : orxnet::kCarriers) {
-        captures.push_back({c.file, ORXTEST_SampleNetworkDir() + "/" + c.file, 1});
+        std::string label = c.file;
+        captures.push_back({label.substr(0, label.find('.')), ORXTEST_SampleNetworkDir() + "/" + c.file,
+                            c.services.size()});
     }
     return captures;
 }
 
-TEST(OrxsiDecodedViewTest, EveryCaptureAgreesWithTshark) {
+// One capture a case, so that each has the time of one tshark and orxsi run.
+class OrxsiDecodedViewTest : public ::testing::TestWithParam<Capture> {};
+
+TEST_P(OrxsiDecodedViewTest, AgreesWithTshark) {
+    const Capture& c = GetParam();
     ORXTEST_NEED(!TsharkFind().empty(), "tshark is not installed");
-    for (const Capture& c : Captures()) {
-        SCOPED_TRACE(c.label);
-        ORXTEST_NEED(!c.path.empty(), "the real captures are not found beside the project");
-        OrxsiRun run = RunOrxsi({c.path});
-        ASSERT_TRUE(run.ended) << run.err;
-        View view = ReadView(run.out);
-        TsharkReading theirs = ReadWithTshark(c.path);
-        EXPECT_GE(theirs.actual.size(), c.minimumServices);
-        CompareWithTshark(view, theirs);
-        if (HasFailure()) ADD_FAILURE() << "orxsi printed:\n" << run.out;
-    }
+    ORXTEST_NEED(!c.path.empty(), "the real captures are not found beside the project");
+    OrxsiRun run = RunOrxsi({c.path});
+    ASSERT_TRUE(run.ended) << run.err;
+    View view = ReadView(run.out);
+    TsharkReading theirs = ReadWithTshark(c.path);
+    EXPECT_GE(theirs.actual.size(), c.minimumServices);
+    CompareWithTshark(view, theirs);
+    if (HasFailure()) ADD_FAILURE() << "orxsi printed:\n" << run.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(Captures, OrxsiDecodedViewTest, ::testing::ValuesIn(Captures()),
+                         [](const ::testing::TestParamInfo<Capture>& info) { return info.param.label; });
 
 // ---- crafted streams ----
 
