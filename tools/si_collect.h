@@ -7,6 +7,7 @@
 #define ORX_TOOLS_SI_COLLECT_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -71,10 +72,18 @@ public:
     // False when a request could not be made or the pass did not drain within its bound.
     bool Pass(const std::vector<Want>& wants, const std::vector<uint8_t>& packets, std::vector<Received>* out) {
         Reset(wants);
+        ORXSIM_DmxStats before, after;
+        ORXSIM_DmxGetStats(0, &before);
         std::vector<uint32_t> ids;
         bool ok = MakeRequests(wants, &ids);
         if (ok) Inject(packets);
         ok = ok && Drained() && SentinelsBack();
+        ORXSIM_DmxGetStats(0, &after);
+        // Each chunk is served before the next, so a full channel means the tables are incomplete.
+        if (after.ui8OverflowDropped != before.ui8OverflowDropped) {
+            fprintf(stderr, "orxsi: %llu sections lost to full demux channels\n",
+                    (unsigned long long)(after.ui8OverflowDropped - before.ui8OverflowDropped));
+        }
         for (uint32_t id : ids) ORXDMXIF_TableRequestDelete(client_, id);
         std::lock_guard<std::mutex> lock(mutex_);
         *out = received_;
@@ -98,9 +107,10 @@ private:
         return self;
     }
 
-    // A section that no broadcast sends: an empty table of service or programme 0xFFFF with
-    // the bytes "orx" where a real table has its first fields. Its arrival behind the file's
-    // last section tells that the serving task handled everything before it.
+    // Sections that no broadcast sends: an empty table of service or programme 0xFFFF in
+    // version 31 (an EIT's with "orx" for its stream ids), a TDT and TOT of all-ones time.
+    // Their arrival behind the file's last section tells that the serving task handled
+    // everything before them.
     static Section LongSentinel(uint8_t tableId, const orxts::Bytes& body) {
         return orxts::LongSection(tableId, 0xFFFF, 0x1F, 0, 0, body);
     }

@@ -21,129 +21,13 @@
 #include "db/service_lists.h"
 #include "db/si_parse.h"
 #include "si/time_manager.h"
+#include "tools/si_network_view.h"
 #include "tools/si_tables.h"
 
-// The library's descriptor decoders need its core headers, which the line above brings.
+// The library's descriptor decoders need its core headers, which the lines above bring.
 #include <dvbpsi/dr_0a.h>
-#include <dvbpsi/dr_43.h>
-#include <dvbpsi/dr_48.h>
-#include <dvbpsi/dr_5a.h>
 
 namespace orxsi {
-
-// A DVB text without its character-table selector.
-inline std::string Text(const uint8_t* text, size_t length) {
-    size_t skip = ORXDB_TextSelectorLength(text, (u32)length);
-    return std::string((const char*)text + skip, length - skip);
-}
-
-inline std::string Field(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
-
-inline std::string Pid(unsigned pid) {
-    if (pid == ORXDB_NO_PID || pid == 0) return "-";
-    char text[8];
-    snprintf(text, sizeof(text), "0x%04x", pid);
-    return text;
-}
-
-// ---- the tables as they are ----
-
-struct SdtService {
-    uint16_t id = 0;
-    int type = -1;   // no service descriptor
-    std::string name, provider;
-};
-
-struct SdtTable {
-    bool present = false;
-    uint16_t tsId = 0, onId = 0;
-    uint8_t version = 0;
-    std::vector<SdtService> services;
-};
-
-inline SdtTable ReadSdt(const Table& table) {
-    SdtTable out;
-    SectionList sections(table);
-    dvbpsi_sdt_t* sdt = sections.list.ui4Count ? ORXDVBPSI_DecodeSDT(&sections.list) : nullptr;
-    if (!sdt) return out;
-    out = {true, sdt->i_extension, sdt->i_network_id, sdt->i_version, {}};
-    for (const dvbpsi_sdt_service_t* s = sdt->p_first_service; s; s = s->p_next) {
-        SdtService svc;
-        svc.id = s->i_service_id;
-        for (dvbpsi_descriptor_t* d = s->p_first_descriptor; d; d = d->p_next) {
-            dvbpsi_service_dr_t* dr = d->i_tag == 0x48 ? dvbpsi_DecodeServiceDr(d) : nullptr;
-            if (!dr) continue;
-            svc.type = dr->i_service_type;
-            svc.name = Text(dr->i_service_name, dr->i_service_name_length);
-            svc.provider = Text(dr->i_service_provider_name, dr->i_service_provider_name_length);
-        }
-        out.services.push_back(svc);
-    }
-    ORXDVBPSI_DeleteSDT(sdt);
-    return out;
-}
-
-// The NIT's logical channel numbers, by (transport_stream_id, service_id): "0x83 6" and the
-// like, several when both descriptors name the service.
-using LcnMap = std::map<std::pair<uint16_t, uint16_t>, std::string>;
-
-inline void AddLcns(uint16_t tsId, dvbpsi_descriptor_t* d, LcnMap* lcns) {
-    const ORXDVBPSI_LcnDr* dr = ORXDVBPSI_DecodeLCNDr(d);
-    for (unsigned i = 0; dr && i < dr->ui1Count; ++i) {
-        const ORXDVBPSI_LcnEntry& e = dr->astEntries[i];
-        std::string& text = (*lcns)[{tsId, (uint16_t)e.ui4ServiceId}];
-        char entry[32];
-        snprintf(entry, sizeof(entry), "%s0x%02x %u%s", text.empty() ? "" : ", ", d->i_tag, (unsigned)e.ui4Lcn,
-                 e.ui4Visible ? "" : " hidden");
-        text += entry;
-    }
-}
-
-inline void PrintDelivery(FILE* out, dvbpsi_descriptor_t* d) {
-    static const char* const kQam[] = {"undefined", "16", "32", "64", "128", "256"};
-    if (d->i_tag == 0x44) {
-        const ORXDVBPSI_CableDelivDr* c = ORXDVBPSI_DecodeCableDelivSysDr(d);
-        if (c) {
-            fprintf(out, "    cable %u kHz %u kS/s QAM %s\n", (unsigned)c->ui4FrequencyKHz, (unsigned)c->ui4SymbolRateKS,
-                    c->ui4Modulation <= 5 ? kQam[c->ui4Modulation] : "reserved");
-        }
-    } else if (d->i_tag == 0x43) {
-        const dvbpsi_sat_deliv_sys_dr_t* s = dvbpsi_DecodeSatDelivSysDr(d);
-        if (s) {
-            fprintf(out, "    satellite frequency %x (BCD, 10 kHz) symbol rate %x (BCD, 100 S/s) orbit %x%c\n",
-                    (unsigned)s->i_frequency, (unsigned)s->i_symbol_rate, (unsigned)s->i_orbital_position,
-                    s->i_west_east_flag ? 'E' : 'W');
-        }
-    } else if (d->i_tag == 0x5A) {
-        const dvbpsi_terr_deliv_sys_dr_t* t = dvbpsi_DecodeTerrDelivSysDr(d);
-        // Operators without a frequency plan send all ones.
-        if (t && t->i_centre_frequency == 0xFFFFFFFFu) fprintf(out, "    terrestrial, no frequency (the box tunes cable only)\n");
-        else if (t) fprintf(out, "    terrestrial %u kHz (the box tunes cable only)\n", (unsigned)(t->i_centre_frequency / 100));
-    }
-}
-
-// Prints a NIT and adds its channel numbers to `lcns`.
-inline void PrintNit(FILE* out, const Table& table, const char* which, LcnMap* lcns) {
-    SectionList sections(table);
-    dvbpsi_nit_t* nit = sections.list.ui4Count ? ORXDVBPSI_DecodeNIT(&sections.list) : nullptr;
-    if (!nit) return;
-    std::string name;
-    for (const dvbpsi_descriptor_t* d = nit->p_first_descriptor; d; d = d->p_next) {
-        if (d->i_tag == 0x40) name = Text(d->p_data, d->i_length);
-    }
-    fprintf(out, "network %u \"%s\" version %u (%s)\n", (unsigned)nit->i_network_id, name.c_str(),
-            (unsigned)nit->i_version, which);
-    for (dvbpsi_nit_ts_t* ts = nit->p_first_ts; ts; ts = ts->p_next) {
-        fprintf(out, "  transport stream %u onid 0x%04x\n", (unsigned)ts->i_ts_id, (unsigned)ts->i_orig_network_id);
-        for (dvbpsi_descriptor_t* d = ts->p_first_descriptor; d; d = d->p_next) {
-            if (d->i_tag == 0x82 || d->i_tag == 0x83) AddLcns(ts->i_ts_id, d, lcns);
-            else PrintDelivery(out, d);
-        }
-    }
-    ORXDVBPSI_DeleteNIT(nit);
-}
-
-// ---- what the box keeps ----
 
 // The database as the box's start-up sets it up (parsers, EIT store, bouquet tables), without
 // its tasks. True when it is ready.
@@ -184,7 +68,7 @@ inline void PrintStreams(FILE* out, const Table& pmt) {
         std::string lang = "-";
         for (dvbpsi_descriptor_t* d = es->p_first_descriptor; d; d = d->p_next) {
             dvbpsi_iso639_dr_t* dr = d->i_tag == 0x0A ? dvbpsi_DecodeISO639Dr(d) : nullptr;
-            if (dr && dr->i_code_count) lang = std::string((const char*)dr->code[0].iso_639_code, 3);
+            if (dr && dr->i_code_count) lang = Printable((const char*)dr->code[0].iso_639_code, 3);
         }
         fprintf(out, "  stream type 0x%02x pid %s lang %s\n", (unsigned)es->i_type, Pid(es->i_pid).c_str(), lang.c_str());
     }
@@ -194,19 +78,23 @@ inline void PrintStreams(FILE* out, const Table& pmt) {
 inline void PrintAudioTracks(FILE* out, const ORXDB_RamServiceStruct& rec) {
     for (unsigned t = 0; t < rec.ui1AudioCount && t < 10; ++t) {
         const ORXDB_RamAudioTrack& a = rec.astAudio[t];
-        std::string lang = a.ui1LanguageCount ? std::string(a.astLanguages[0].acCode, 3) : "-";
+        std::string lang = a.ui1LanguageCount ? Printable(a.astLanguages[0].acCode, 3) : "-";
         fprintf(out, "  audio %u pid %s type 0x%02x lang %s%s\n", t + 1, Pid(a.ui4PidWord & 0x1FFF).c_str(),
                 (unsigned)a.ui2StreamType, lang.c_str(), t == rec.stService.ui1AudioIndex ? " (selected)" : "");
     }
 }
 
+// A calendar of the time manager (C library fields) as "YYYY-MM-DD hh:mm:ss".
+inline std::string Clock(const ORXTOTMGR_Calendar& c) {
+    char text[40];
+    snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d", c.i4Year + 1900, c.i4Month + 1, c.i4Day, c.i4Hour,
+             c.i4Minute, c.i4Second);
+    return text;
+}
+
 inline std::string LocalTime(u32 seconds) {
     ORXTOTMGR_Calendar c = {};
-    if (ORXTOTMGR_TimeInterval2Calendar((i32)seconds, &c) != 0) return "?";
-    char text[32];
-    snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d", c.i4Year + 1900, c.i4Month + 1, c.i4Day, c.i4Hour,
-             c.i4Minute);
-    return text;
+    return ORXTOTMGR_TimeInterval2Calendar((i32)seconds, &c) == 0 ? Clock(c) : "?";
 }
 
 inline void PrintEvent(FILE* out, const char* which, const ORXEIT_EventSlot& e) {
@@ -341,7 +229,8 @@ inline void PrintBouquets(FILE* out, const Stream& s) {
     for (u32 slot = 0; pastBatInfo && slot < ORXDB_GetBATCapacity(); ++slot) {
         const ORXDB_BouquetInfo& b = pastBatInfo[slot];
         if (b.ui2BouquetId == 0) continue;
-        fprintf(out, "bouquet 0x%04x \"%s\": %u services\n", (unsigned)b.ui2BouquetId, b.acName,
+        fprintf(out, "bouquet 0x%04x \"%s\": %u services\n", (unsigned)b.ui2BouquetId,
+                Field(b.acName, ORXDB_BAT_NAME_LEN).c_str(),
                 (unsigned)b.ui2ServiceCount);
         for (const ORXDB_BouquetService* m = b.pstServices; m; m = m->pstNext) {
             fprintf(out, "  member onid 0x%04x ts %u service %u lcn %u\n", (unsigned)m->ui2OrigNetworkId,
@@ -352,11 +241,7 @@ inline void PrintBouquets(FILE* out, const Stream& s) {
 
 inline std::string UtcTime(const u8* field) {
     ORXTOTMGR_Calendar c = {};
-    if (ORXDB_ParseDateTime(field, &c) != 0) return "?";
-    char text[40];
-    snprintf(text, sizeof(text), "%04d-%02d-%02d %02d:%02d:%02d UTC", c.i4Year + 1900, c.i4Month + 1, c.i4Day, c.i4Hour,
-             c.i4Minute, c.i4Second);
-    return text;
+    return ORXDB_ParseDateTime(field, &c) == 0 ? Clock(c) + " UTC" : "?";
 }
 
 inline void PrintTime(FILE* out, const Stream& s) {
@@ -373,7 +258,8 @@ inline void PrintTime(FILE* out, const Stream& s) {
         for (u32 i = 0; i < inst.ui4OffsetEntries && i < ORXTOTMGR_OFFSET_ENTRIES; ++i) {
             const ORXTOTMGR_OffsetEntry& e = inst.astOffsets[i];
             int minutes = e.i4Offset / 60;
-            fprintf(out, " offset %.3s region %u %c%02d:%02d", e.acCountry, (unsigned)e.ui1Region, minutes < 0 ? '-' : '+',
+            fprintf(out, " offset %s region %u %c%02d:%02d", Printable(e.acCountry, 3).c_str(), (unsigned)e.ui1Region,
+                    minutes < 0 ? '-' : '+',
                     abs(minutes) / 60, abs(minutes) % 60);
         }
         fprintf(out, "\n");

@@ -212,7 +212,9 @@ void CompareKept(const TsharkService& theirs, const ViewService& ours, const Tsh
     EXPECT_EQ(ours.type, (unsigned)theirs.type);
     EXPECT_EQ(ours.name, theirs.name.substr(0, 32));
     auto lcn = r.lcns.find({r.tsId, theirs.id});
-    if (lcn != r.lcns.end()) EXPECT_NE(ours.nit.find(NitNumber(lcn->second)), std::string::npos) << ours.nit;
+    if (lcn != r.lcns.end()) {
+        EXPECT_NE(ours.nit.find(NitNumber(lcn->second)), std::string::npos) << ours.nit;
+    }
     auto prog = r.programmes.find(theirs.id);
     if (prog == r.programmes.end() || prog->second.streams.empty()) return;
     EXPECT_EQ(ours.pmt, prog->second.pmtPid);
@@ -346,6 +348,18 @@ TEST_F(OrxsiCraftedTest, ServicesNotKeptAreListedWithTheirReason) {
         {2, "a type the box skips"}, {3, "no name"}, {4, "not in the SDT"}};
     EXPECT_EQ(view.notKept, reasons) << run.out;
     EXPECT_TRUE(view.otherStreams.count({9, 5})) << run.out;
+}
+
+// A name is broadcast text on its way to a terminal: the DVB emphasis marks, an escape
+// sequence and an 8-bit control sequence introducer come out as \xNN, the rest as sent.
+TEST_F(OrxsiCraftedTest, ControlBytesOfBroadcastNamesArePrintedEscaped) {
+    const std::string name = "\x86News\x87 \x1b[2J\x9b" "1m";
+    std::string file = WriteStream(root_, "names.ts", {{0x11, Sdt(0x42, 7, ServiceEntry(1, 0x01, name))},
+                                                       {0x00, Pat({{1, 0x100}})}});
+    OrxsiRun run = RunOrxsi({file});
+    ASSERT_TRUE(run.ended) << run.err;
+    EXPECT_EQ(ReadView(run.out).kept[1].name, "\\x86News\\x87 \\x1b[2J\\x9b1m") << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 
 // The file ends in the middle of the SDT (section 0 of two) and holds no more: the view ends
