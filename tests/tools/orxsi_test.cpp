@@ -251,6 +251,9 @@ struct Capture {
     size_t minimumServices;   // what the file is known to hold, so an empty reading fails
 };
 
+// The case's name in test reports.
+void PrintTo(const Capture& c, std::ostream* os) { *os << c.label; }
+
 std::vector<Capture> Captures() {
     std::vector<Capture> captures = {{"fr_dvbt_multi4_si", SiCapturePath("fr-dvbt-multi4-si.ts"), 5},
                                      {"it_dvbs_mediaset_si", SiCapturePath("it-dvbs-mediaset-si.ts"), 20}};
@@ -285,8 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Captures, OrxsiDecodedViewTest, ::testing::ValuesIn(Cap
 
 // An SDT service entry with a service descriptor of provider "Prov".
 Bytes ServiceEntry(uint16_t id, uint8_t type, const std::string& name) {
-    Bytes descriptor = {type, 4, 'P', 'r', 'o', 'v', (uint8_t)name.size()};
-    descriptor.insert(descriptor.end(), name.begin(), name.end());
+    Bytes descriptor = Bytes{type, 4, 'P', 'r', 'o', 'v', (uint8_t)name.size()} + Bytes(name.begin(), name.end());
     return SiU16(id) + Bytes{0xFC} + SiLoop(SiDescriptor(0x48, descriptor));
 }
 
