@@ -1,6 +1,8 @@
-// Dumps the sections of a transport stream file, one line each, through the simulated demux:
-//   orxsi FILE [PID...]      (default PIDs: 0x0000 0x0010 0x0011 0x0012 0x0014 8177)
-// A line: PID, table id, table_id_extension, version, section/last, length, CRC state.
+// What the box makes of a transport stream file, or its sections one line each:
+//   orxsi TS-FILE                    the decoded view (the usage text below says what it holds)
+//   orxsi --sections TS-FILE [PID...] one line a section (default PIDs 0x0000 0x0010 0x0011
+//                                    0x0012 0x0014 8177): PID, table id, table_id_extension,
+//                                    version, section/last, length, CRC state.
 // The file is read as the box's TS input reads it (packet sync at 188, 192 or 204 bytes);
 // broken input (bytes without sync, a cut last packet, bad CRCs per PID) is reported on
 // standard error.
@@ -13,23 +15,49 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "platform/chipsim/dmx_sim.h"
 #include "platform/chipsim/hi_unf_dmx.h"
+#include "platform/chipsim/sandbox.h"
 #include "platform/chipsim/ts_sync.h"
+#include "tools/si_view.h"
 #include "tools/tool_args.h"
 
 namespace {
 
 const char kTool[] = "orxsi";
 const char kUsage[] =
-    "usage: orxsi TS-FILE [PID...]\n"
-    "Dumps the sections of a transport stream file through the simulated demux, one line each:\n"
-    "PID, table id, table_id_extension, version, section/last, length and CRC state.\n"
+    "usage: orxsi [--sections] TS-FILE [PID...]\n"
+    "Prints what the box makes of a transport stream file: its tables go through the simulated\n"
+    "demux, the box's section-table manager and its parsers, as a scan of that carrier would.\n"
+    "  network NID \"NAME\" ...        the NIT actual (and each NIT other), every transport stream\n"
+    "                                 with its delivery parameters\n"
+    "  transport stream TSID ...      the SDT actual, then each service the box keeps:\n"
+    "  service SID type 0xTT tv|radio channel N (nit 0x83 N, ...) pmt P pcr P scrambled yes|no\n"
+    "          name \"NAME\" provider \"PROVIDER\"\n"
+    "                                 channel: the number the box stores (- none); nit: the\n"
+    "                                 NIT's logical channel numbers for it (0x83/0x82)\n"
+    "    stream type 0xTT pid P lang L  each elementary stream of its PMT\n"
+    "    audio N pid P type 0xTT lang L the audio tracks as the box lists them\n"
+    "    present|following ...        the events the box's EIT store takes (local time)\n"
+    "    schedule events N            its events in the EIT schedule\n"
+    "  not kept: ... : REASON         services the box does not keep (another transport\n"
+    "                                 stream, a type the box skips, no name, not in the SDT)\n"
+    "  bouquet 0xID \"NAME\" ...      each BAT bouquet as the box reads it, with its members\n"
+    "  time TDT ... / time TOT ...    the time tables and the TOT's local time offsets\n"
+    "  schedule events N in S sections  all schedule events of the file\n"
+    "PIDs are hexadecimal, - for none. A table the file does not hold whole is left out; the\n"
+    "file is read once per pass and the view ends with it, without waiting for repetitions.\n"
+    "--sections: one line a section instead: PID, table id, table_id_extension, version,\n"
+    "section/last, length and CRC state, on the PIDs given (decimal or 0x..., at most 0x1FFF;\n"
+    "default 0x0000 0x0010 0x0011 0x0012 0x0014 8177).\n"
     "Packets of 188, 192 or 204 bytes are found as a demodulator finds them; bytes without\n"
     "sync and sections with a bad CRC are counted on standard error.\n"
-    "PIDs (decimal or 0x..., at most 0x1FFF) default to 0x0000 0x0010 0x0011 0x0012 0x0014 8177.\n"
-    "Exit status: 0 done, 1 no section found or the demux refused a PID, 2 wrong use or a file\n"
-    "that is no transport stream.\n";
+    "Exit status: 0 done, 1 no section or table found or the demux refused a PID, 2 wrong use\n"
+    "or a file that is no transport stream.\n";
 constexpr size_t kTsPacket = 188;
 constexpr unsigned long kMaxPid = 0x1FFF;
 
@@ -51,45 +79,64 @@ bool OpenChannel(unsigned pid, Channel* out) {
            HI_UNF_DMX_AttachFilter(filter, out->handle) == HI_SUCCESS && HI_UNF_DMX_OpenChannel(out->handle) == HI_SUCCESS;
 }
 
-void PrintSection(Channel* ch, const HI_U8* s, HI_U32 size) {
+// One line a section on `out`; none when `out` is null (the damage count of the decoded view).
+void TakeSection(FILE* out, Channel* ch, const HI_U8* s, HI_U32 size) {
     unsigned pid = ch->pid;
     bool longSyntax = size >= 8 && (s[1] & 0x80);
     bool hasCrc = longSyntax || s[0] == 0x73;
     bool bad = hasCrc && ORXSIM_Crc32(s, size) != 0;
     ch->badCrc += bad ? 1 : 0;
     const char* crc = !hasCrc ? "-" : bad ? "BAD" : "ok";
+    if (!out) return;
     if (longSyntax) {
-        printf("pid 0x%04x table 0x%02x ext 0x%04x v%-2u sec %u/%u len %u crc %s\n", pid, s[0], (s[3] << 8) | s[4],
-               (s[5] >> 1) & 0x1F, s[6], s[7], size, crc);
+        fprintf(out, "pid 0x%04x table 0x%02x ext 0x%04x v%-2u sec %u/%u len %u crc %s\n", pid, s[0], (s[3] << 8) | s[4],
+                (s[5] >> 1) & 0x1F, s[6], s[7], size, crc);
     } else {
-        printf("pid 0x%04x table 0x%02x len %u crc %s\n", pid, s[0], size, crc);
+        fprintf(out, "pid 0x%04x table 0x%02x len %u crc %s\n", pid, s[0], size, crc);
     }
 }
 
-// A stream with no section on the PIDs asked says so.
-unsigned gui4Printed = 0;
-
-void Drain(std::vector<Channel>& channels) {
+// Sections taken from the channels; returns how many.
+unsigned Drain(FILE* out, std::vector<Channel>& channels) {
+    unsigned taken = 0;
     for (Channel& ch : channels) {
         HI_UNF_DMX_DATA_S buf[256];
         HI_U32 n = 0;
         while (HI_UNF_DMX_AcquireBuf(ch.handle, 256, &n, buf, 0) == HI_SUCCESS && n > 0) {
-            for (HI_U32 i = 0; i < n; ++i) PrintSection(&ch, buf[i].pu8Data, buf[i].u32Size);
-            gui4Printed += n;
+            for (HI_U32 i = 0; i < n; ++i) TakeSection(out, &ch, buf[i].pu8Data, buf[i].u32Size);
+            taken += n;
             HI_UNF_DMX_ReleaseBuf(ch.handle, n, buf);
         }
     }
+    return taken;
 }
 
-// The PIDs of the command line, or the default ones; what is wrong with them (empty: nothing).
-std::string ReadPids(int argc, char** argv, std::vector<unsigned>* pids) {
-    for (int i = 2; i < argc; ++i) {
+struct Options {
+    bool sections = false;
+    const char* file = nullptr;
+    std::vector<unsigned> pids;
+};
+
+// The command line; what is wrong with it (empty: nothing).
+std::string ReadOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
         unsigned long pid;
-        if (argv[i][0] == '-') return std::string("unknown option ") + argv[i];
-        if (!orxtool::ParseNumber(argv[i], kMaxPid, &pid)) return std::string("bad PID ") + argv[i] + " (0 to 0x1FFF)";
-        pids->push_back((unsigned)pid);
+        if (arg == "--sections") {
+            o->sections = true;
+        } else if (arg[0] == '-') {
+            return "unknown option " + arg;
+        } else if (!o->file) {
+            o->file = argv[i];
+        } else if (!orxtool::ParseNumber(argv[i], kMaxPid, &pid)) {
+            return "bad PID " + arg + " (0 to 0x1FFF)";
+        } else {
+            o->pids.push_back((unsigned)pid);
+        }
     }
-    if (pids->empty()) *pids = {0x0000, 0x0010, 0x0011, 0x0012, 0x0014, 8177};
+    if (!o->file) return "no TS file given";
+    if (!o->sections && !o->pids.empty()) return "PIDs go with --sections";
+    if (o->pids.empty()) o->pids = {0x0000, 0x0010, 0x0011, 0x0012, 0x0014, 8177};
     return std::string();
 }
 
@@ -124,39 +171,72 @@ void ReportDamage(const char* path, const ORXSIM_TsSyncStats& st, const std::vec
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
-    if (argc < 2) return orxtool::Refuse(kTool, "no TS file given");
-    if (argv[1][0] == '-') return orxtool::Refuse(kTool, "unknown option %s", argv[1]);
-    std::vector<unsigned> pids;
-    std::string wrong = ReadPids(argc, argv, &pids);
-    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
-    std::vector<uint8_t> packets;
-    ORXSIM_TsSyncStats st;
-    wrong = ReadStream(argv[1], &packets, &st);
-    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
+// Every section on the PIDs through the simulated demux's own channels (no CRC check, so the
+// bad ones are counted), printed on `out` unless it is null; the damage goes to stderr.
+// Exit status: 0, or 1 when no section came or a PID could not be opened. The demux is
+// left as it was found, for the box's driver to start on.
+int DumpSections(FILE* out, const Options& o, const std::vector<uint8_t>& packets, const ORXSIM_TsSyncStats& st) {
     ORXSIM_DmxSetStreamEnabled(0);
     HI_UNF_DMX_Init();
-    std::vector<Channel> channels(pids.size(), Channel{0, 0, 0});
-    for (size_t i = 0; i < pids.size(); ++i) {
-        if (!OpenChannel(pids[i], &channels[i])) {
-            fprintf(stderr, "orxsi: cannot open PID 0x%x\n", pids[i]);
+    std::vector<Channel> channels(o.pids.size(), Channel{0, 0, 0});
+    for (size_t i = 0; i < o.pids.size(); ++i) {
+        if (!OpenChannel(o.pids[i], &channels[i])) {
+            fprintf(stderr, "orxsi: cannot open PID 0x%x\n", o.pids[i]);
+            HI_UNF_DMX_DeInit();
             return 1;
         }
     }
     // Small chunks, drained after each, so no channel buffer ever overflows.
     const size_t chunk = kTsPacket * 16;
+    unsigned taken = 0;
     for (size_t at = 0; at < packets.size(); at += chunk) {
         ORXSIM_DmxInjectPackets(0, &packets[at], packets.size() - at < chunk ? packets.size() - at : chunk);
-        Drain(channels);
+        taken += Drain(out, channels);
     }
     HI_UNF_DMX_DeInit();
-    ReportDamage(argv[1], st, channels);
-    if (gui4Printed == 0) {
-        fprintf(stderr, "orxsi: no section on the PIDs read in %s\n", argv[1]);
-        return 1;
+    ReportDamage(o.file, st, channels);
+    if (taken == 0 && out) fprintf(stderr, "orxsi: no section on the PIDs read in %s\n", o.file);
+    return taken == 0 ? 1 : 0;
+}
+
+// The decoded view on `out`, the box's traces on stderr; its exit status.
+int DecodedView(FILE* out, const Options& o, const std::vector<uint8_t>& packets) {
+    char root[] = "/tmp/orxsi-XXXXXX";
+    if (!mkdtemp(root)) return 1;
+    ORXSBX_SetRoot(root);
+    orxsi::Collector collector;
+    orxsi::Stream stream;
+    bool started = collector.Start() && orxsi::InitDatabase();
+    if (!started) fprintf(stderr, "orxsi: the box's demux and database did not start\n");
+    if (started && !orxsi::GatherStream(collector, packets, &stream)) {
+        fprintf(stderr, "orxsi: a pass over %s did not end in time; its tables may be missing\n", o.file);
     }
-    return 0;
+    bool any = started && orxsi::PrintView(out, stream);
+    if (started && !any) fprintf(stderr, "orxsi: no SI table found in %s\n", o.file);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return any ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
+    Options options;
+    std::string wrong = ReadOptions(argc, argv, &options);
+    std::vector<uint8_t> packets;
+    ORXSIM_TsSyncStats st;
+    if (wrong.empty()) wrong = ReadStream(options.file, &packets, &st);
+    if (!wrong.empty()) return orxtool::Refuse(kTool, "%s", wrong.c_str());
+    if (options.sections) return DumpSections(stdout, options, packets, st);
+    // The box's traces share stdout; they go to stderr so that stdout carries only the view.
+    FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    if (!out) return 1;
+    DumpSections(nullptr, options, packets, st);
+    int status = DecodedView(out, options, packets);
+    fflush(out);
+    // The box's tasks run on; the process ends without waiting for them.
+    _exit(status);
 }

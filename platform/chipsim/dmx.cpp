@@ -111,12 +111,14 @@ bool IsSectionChannel(const Channel& ch) { return ch.stAttr.enChannelType == HI_
 
 size_t Capacity(const Channel& ch) { return ch.stAttr.u32BufSize + kBufferSlack; }
 
-void RetireAcquired(Channel* ch) {
+void RetireAcquired(Demux* d, Channel* ch) {
+    d->stats.ui8Discarded += ch->acquired.size();
     for (auto& section : ch->acquired) State().retired.push_back(std::move(section));
     ch->acquired.clear();
 }
 
-void DropPending(Channel* ch) {
+void DropPending(Demux* d, Channel* ch) {
+    d->stats.ui8Discarded += ch->pending.size();
     ch->pending.clear();
     ch->pendingBytes = 0;
 }
@@ -410,8 +412,8 @@ extern "C" HI_S32 HI_UNF_DMX_DestroyChannel(HI_HANDLE channel) {
     for (Filter& f : d.filters) {
         if (f.bUsed && f.iChannel == (int)index) f.iChannel = -1;
     }
-    RetireAcquired(ch);
-    DropPending(ch);
+    RetireAcquired(&d, ch);
+    DropPending(&d, ch);
     ch->bUsed = false;
     State().roomFreed.notify_all();
     return HI_SUCCESS;
@@ -442,8 +444,8 @@ extern "C" HI_S32 HI_UNF_DMX_OpenChannel(HI_HANDLE channel) {
     if (!ch) return HI_ERR_INVALID_PARA;
     if (ch->ui4Pid >= kNullPid) return HI_ERR_REFUSED;
     if (!ch->bOpen) {
-        RetireAcquired(ch);
-        DropPending(ch);
+        RetireAcquired(&State().demux[dmx], ch);
+        DropPending(&State().demux[dmx], ch);
     }
     SetOpen(&State().demux[dmx], ch, true);
     return HI_SUCCESS;
@@ -455,8 +457,8 @@ extern "C" HI_S32 HI_UNF_DMX_CloseChannel(HI_HANDLE channel) {
     Channel* ch = FindChannel(channel, &dmx);
     if (!ch) return HI_ERR_INVALID_PARA;
     SetOpen(&State().demux[dmx], ch, false);
-    RetireAcquired(ch);
-    DropPending(ch);
+    RetireAcquired(&State().demux[dmx], ch);
+    DropPending(&State().demux[dmx], ch);
     State().roomFreed.notify_all();
     return HI_SUCCESS;
 }

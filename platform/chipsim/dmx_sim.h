@@ -14,6 +14,7 @@ struct ORXSIM_DmxStats {
     uint64_t ui8OverflowDropped;  // the channel's buffer was full
     uint64_t ui8Queued;           // handed to a channel's buffer
     uint64_t ui8Released;         // given back by ReleaseBuf
+    uint64_t ui8Discarded;        // queued or acquired, then thrown away by a close or destroy
     uint32_t ui4ChannelOpens;
     uint32_t ui4ChannelCloses;
     uint32_t ui4StreamLoops;      // times the carrier's file started again from its beginning

@@ -215,6 +215,28 @@ TEST_F(SimDmxTest, AcquireTakesAtMostTheCountAndReleaseChecksTheBatch) {
     EXPECT_EQ(HI_UNF_DMX_AcquireBuf(ch, 3, &n, buf, 0), HI_ERR_NOT_OPEN);
 }
 
+// A reader that waits until the demux has handed everything on counts every queued section
+// as released or thrown away: a close throws away both the pending and the acquired ones.
+TEST_F(SimDmxTest, EveryQueuedSectionIsReleasedOrCountedAsDiscarded) {
+    ORXSIM_DmxStats before = {}, after = {};
+    ORXSIM_DmxGetStats(kDmx, &before);
+    HI_HANDLE ch = OpenChannel(0x11, true);
+    for (uint8_t i = 0; i < 5; ++i) {
+        Bytes s = Section(0x42, i, 0, 10);
+        ORXSIM_DmxInjectSection(kDmx, 0x11, s.data(), s.size());
+    }
+    HI_UNF_DMX_DATA_S buf[3];
+    HI_U32 n = 0;
+    ASSERT_EQ(HI_UNF_DMX_AcquireBuf(ch, 3, &n, buf, 0), HI_SUCCESS);
+    ASSERT_EQ(HI_UNF_DMX_ReleaseBuf(ch, 2, buf), HI_SUCCESS);
+    ASSERT_EQ(HI_UNF_DMX_CloseChannel(ch), HI_SUCCESS);
+    ASSERT_EQ(HI_UNF_DMX_OpenChannel(ch), HI_SUCCESS);
+    ORXSIM_DmxGetStats(kDmx, &after);
+    EXPECT_EQ(after.ui8Queued - before.ui8Queued, 5u);
+    EXPECT_EQ(after.ui8Released - before.ui8Released, 2u);
+    EXPECT_EQ(after.ui8Discarded - before.ui8Discarded, 3u);
+}
+
 TEST_F(SimDmxTest, BatchStaysReadableAfterCloseUntilTheNextWait) {
     HI_HANDLE ch = OpenChannel(0x00, true);
     Bytes pat = Section(0x00, 1, 0, 8);
