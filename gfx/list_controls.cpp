@@ -435,8 +435,8 @@ void MoveFocusInPage(ORXGFX_Cntrl* c, u16 slot, u16 col) {
 // Where a page turn by a key puts the thumb: by the top row, or, for a wrap, at an end.
 enum class ThumbAt { kRow, kTrackTop, kTrackBottom };
 
-// Keys place the thumb from the bar's own y, which with a bordered bar lies the list's
-// border width further down than the track top that CalculateShaftRect starts from.
+// Keys place the thumb from the bar's y by the top row; beside a bordered bar the list's
+// border width is added, which CalculateShaftRect (creation, item counts) does not add.
 void PlaceThumbForKey(ORXGFX_Cntrl* c, ThumbAt at) {
     ORXGFX_ListData* l = ListOf(c);
     ORXGFX_ScrollData* s = BarOf(l);
