@@ -39,8 +39,10 @@ void Plot(ORXGFX_Vp* area, i32 x, i32 y, u32 colour) {
 
 i32 FloorHalf(i32 v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
+bool ListIsFull() { return gui1MaxVpCreated >= ORXGFX_MAX_AREAS; }
+
 ORXGFX_Vp* NewAreaRecord(const ORXGFX_Rect* rect) {
-    if (gui1MaxVpCreated >= ORXGFX_MAX_AREAS || !rect) return ORXGFX_NO_VP;
+    if (!rect) return ORXGFX_NO_VP;
     ORXGFX_Vp* area = static_cast<ORXGFX_Vp*>(ORXCOM_MemAlloc(ORXCOM_MODULE_OSD, sizeof(ORXGFX_Vp)));
     if (!area) return ORXGFX_NO_VP;
     memset(area, 0, sizeof *area);
@@ -174,6 +176,7 @@ extern "C" {
 int ORXGFX_IsValidVp(const ORXGFX_Vp* area) { return area && area != ORXGFX_NO_VP; }
 
 ORXGFX_Vp* ORXGFX_CreateDisplayBackArea(const ORXGFX_Rect* rect, u32 unused) {
+    if (ListIsFull()) return ORXGFX_NO_VP;
     ORXGFX_Vp* area = NewAreaRecord(rect);
     if (area == ORXGFX_NO_VP) return area;
     if (ORXHAL_AllocBckGfxBuffer(area, 4) != ORX_OK) {
@@ -184,13 +187,20 @@ ORXGFX_Vp* ORXGFX_CreateDisplayBackArea(const ORXGFX_Rect* rect, u32 unused) {
     return area;
 }
 
-ORXGFX_Vp* ORXGFX_CreateDisplayArea(const ORXGFX_Rect* rect, u32 unused) {
+ORXGFX_Vp* ORXGFX_CreateOffScreenArea(const ORXGFX_Rect* rect) {
     ORXGFX_Vp* area = NewAreaRecord(rect);
     if (area == ORXGFX_NO_VP) return area;
     if (ORXHAL_AllocGfxBuffer(area, 4) != ORX_OK) {
         ORXCOM_DeAlloc(ORXCOM_MODULE_OSD, area);
         return ORXGFX_NO_VP;
     }
+    return area;
+}
+
+ORXGFX_Vp* ORXGFX_CreateDisplayArea(const ORXGFX_Rect* rect, u32 unused) {
+    if (ListIsFull()) return ORXGFX_NO_VP;
+    ORXGFX_Vp* area = ORXGFX_CreateOffScreenArea(rect);
+    if (area == ORXGFX_NO_VP) return area;
     ghVpList[gui1MaxVpCreated] = area;
     ++gui1MaxVpCreated;
     return area;
@@ -432,9 +442,6 @@ int ORXGFX_InitCustomerLogoCb(ORXGFX_CustLogoCb callback) {
     gpfnCustLogoActionCb = callback;
     return ORX_OK;
 }
-
-int ORXGFX_StopScrollTextTimer(void) { return ORX_OK; }
-int ORXGFX_EraseScrollText(void) { return ORX_OK; }
 
 int ORXGFX_IF_GetHDVTGModeWidthHeight(u32* width, u32* height) {
     if (!width || !height) return ORX_BAD_PARAM;

@@ -89,6 +89,9 @@ int ORXGFX_IsValidVp(const ORXGFX_Vp* area);
 // Areas. Start-up thread only. The handle, or ORXGFX_NO_VP.
 ORXGFX_Vp* ORXGFX_CreateDisplayBackArea(const ORXGFX_Rect* rect, u32 unused);
 ORXGFX_Vp* ORXGFX_CreateDisplayArea(const ORXGFX_Rect* rect, u32 unused);
+// An area with its own surface that is never composed (a source of pixels for another area);
+// it takes no place in the composition list.
+ORXGFX_Vp* ORXGFX_CreateOffScreenArea(const ORXGFX_Rect* rect);
 // Lock counts: the UI task, or the main thread during start-up and standby.
 int ORXGFX_LockVp(ORXGFX_Vp* area);
 int ORXGFX_UnLockVp(ORXGFX_Vp* area, const ORXGFX_Rect* rect);
@@ -132,10 +135,6 @@ void* ORXGFX_IF_OSDReAlloc(void* block, u32 size);
 int ORXGFX_IF_GetOsdMemStatus(ORXOS_PartitionStatus* status);
 
 int ORXGFX_InitCustomerLogoCb(ORXGFX_CustLogoCb callback);
-// The scrolling-text ticker is never started in this configuration: these find no ticker and
-// return 0 (dialog drawing and list keys call them).
-int ORXGFX_StopScrollTextTimer(void);
-int ORXGFX_EraseScrollText(void);
 int ORXGFX_IF_GetHDVTGModeWidthHeight(u32* width, u32* height);
 int ORXGFX_IF_GetSDVTGModeWidthHeight(u32* width, u32* height);
 // The layer, video-plane, partition and viewport handles of the vendor's graphics stack are

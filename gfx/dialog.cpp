@@ -7,6 +7,7 @@
 
 #include "gfx/dialog_timers.h"
 #include "gfx/gfx_layer.h"
+#include "gfx/scroll_text.h"
 #include "platform/hal/key_table.h"
 
 extern "C" {

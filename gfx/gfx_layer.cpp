@@ -460,6 +460,108 @@ void ORXHAL_EnableGrafixOp(void) {}
 void ORXHAL_DisableGrafixOp(void) {}
 int ORXHAL_PurgeDisplayBuffer(ORXGFX_Vp* area) { return ORX_OK; }
 
+int ORXHAL_FreeGfxBuffer(ORXGFX_Vp* area) {
+    if (!HasSurface(area)) return ORX_BAD_PARAM;
+    SurfaceOf(area)->Release(SurfaceOf(area));
+    area->pstSurface = nullptr;
+    area->pu1Pixels = area->pu1Pixels2 = nullptr;
+    return ORX_OK;
+}
+
+int ORXHAL_AllocGfxPalette(ORXGFX_PaletteRec* record) {
+    if (!record) return ORX_BAD_PARAM;
+    DFBPaletteDescription desc;
+    memset(&desc, 0, sizeof desc);
+    desc.flags = (DFBPaletteDescriptionFlags)(DPDESC_CAPS | DPDESC_SIZE);
+    desc.caps = DPCAPS_NONE;
+    desc.size = 0;
+    IDirectFBPalette* palette = nullptr;
+    DFBResult r = gpstDfb ? gpstDfb->CreatePalette(gpstDfb, &desc, &palette) : DFB_DEAD;
+    if (r != DFB_OK) {
+        ORX_TRACE_CALL_FAILED("CreatePalette", r);
+        return ORX_FAIL;
+    }
+    record->pstPalette = reinterpret_cast<_IDirectFBPalette*>(palette);
+    return ORX_OK;
+}
+
+int ORXHAL_FreeGfxPalette(ORXGFX_PaletteRec* record) {
+    if (!record || !record->pstPalette) return ORX_BAD_PARAM;
+    IDirectFBPalette* palette = reinterpret_cast<IDirectFBPalette*>(record->pstPalette);
+    palette->Release(palette);
+    record->pstPalette = nullptr;
+    return ORX_OK;
+}
+
+int ORXHAL_FillGfxPaletteParams(void) { return ORX_OK; }
+
+static_assert(sizeof(IDirectFBSurface) >= ORXGFX_BITMAP_PARAMS_SIZE, "the copy stays inside the interface");
+
+int ORXHAL_FillGfxBitmapParams(void* destination, const ORXGFX_Vp* area) {
+    if (!destination || !HasSurface(area)) return ORX_BAD_PARAM;
+    memcpy(destination, SurfaceOf(area), ORXGFX_BITMAP_PARAMS_SIZE);
+    return ORX_OK;
+}
+
+int ORXGFX_GetKey(u32* key) { return ORXHAL_GetKey(key, nullptr, 0); }
+
+int ORXHAL_GetKey(u32* key, _IDirectFBEventBuffer* events, u32 unused) {
+    if (!key) return ORX_BAD_PARAM;
+    // Nothing creates an event buffer on this box; without one there is nothing to wait for.
+    if (!events) return ORX_FAIL;
+    IDirectFBEventBuffer* buffer = reinterpret_cast<IDirectFBEventBuffer*>(events);
+    buffer->WaitForEvent(buffer);
+    DFBEvent event;
+    while (buffer->GetEvent(buffer, &event) == DFB_OK) {
+        if (event.clazz == DFEC_INPUT && event.input.type == DIET_KEYPRESS) *key = event.input.key_id;
+    }
+    return ORX_OK;
+}
+
+int ORXHAL_WaitForBlitEvt(void) {
+    if (gpstDfb) gpstDfb->WaitIdle(gpstDfb);
+    return ORX_OK;
+}
+
+int ORXHAL_ZoomVp(ORXGFX_Vp* area, u32 layerIndex) {
+    IDirectFBDisplayLayer* layer = LayerOfIndex(layerIndex);
+    if (!layer) return ORX_BAD_PARAM;
+    ORX_TRACE_FIXED("stgfx", "> zoom layer : %#x\n", layerIndex);
+    const DFBResult r = layer->SetScreenRectangle(layer, 0, 0, ORXGFX_ZOOM_WIDTH, ORXGFX_ZOOM_HEIGHT);
+    ORX_TRACE_FIXED("stgfx", "> zoom res: %d\n", r);
+    return ORX_OK;
+}
+
+int TEST_Surface(u32 layerId, u32 colour) {
+    IDirectFBDisplayLayer* layer = nullptr;
+    if (!gpstDfb || gpstDfb->GetDisplayLayer(gpstDfb, layerId, &layer) != DFB_OK) return ORX_FAIL;
+    layer->SetCooperativeLevel(layer, DLSCL_EXCLUSIVE);
+    DFBDisplayLayerConfig cfg;
+    memset(&cfg, 0, sizeof cfg);
+    cfg.flags = (DFBDisplayLayerConfigFlags)(DLCONF_WIDTH | DLCONF_HEIGHT | DLCONF_PIXELFORMAT | DLCONF_BUFFERMODE);
+    cfg.width = ORXGFX_SCREEN_WIDTH;
+    cfg.height = ORXGFX_SCREEN_HEIGHT;
+    cfg.pixelformat = DSPF_ARGB;
+    cfg.buffermode = DLBM_FRONTONLY;
+    ORX_TRACE_FIXED("stgfx", "> set conf ret:%d\n", layer->SetConfiguration(layer, &cfg));
+    IDirectFBSurface* surface = nullptr;
+    if (layer->GetSurface(layer, &surface) != DFB_OK) return ORX_FAIL;
+    layer->SetOpacity(layer, 254);
+    ORX_TRACE_FIXED("stgfx", "> %#x %#x %#x\n", (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+    surface->Release(surface);
+    return ORX_OK;
+}
+
+void DrawPixels(u8* buffer, u32 pitch) {
+    constexpr u32 kRows = 300, kFirstPixel = 360, kPixels = 200;
+    if (!buffer) return;
+    for (u32 r = 0; r < kRows; ++r) {
+        const u32 colour = ((2 * r) << 24) | 255u;
+        u32* row = reinterpret_cast<u32*>(buffer + r * pitch) + kFirstPixel;
+        for (u32 i = 0; i < kPixels; ++i) row[i] = colour;
+    }
+}
+
 int ORXGFX_Draw_Jpeg_Image(ORXGFX_Vp* area, const void* data, u32 length, const ORXGFX_Rect* rect) {
     if (!HasSurface(area) || !data || !length || !gpstDfb) return ORX_FAIL;
     DFBDataBufferDescription bd;
@@ -527,6 +629,8 @@ int ORX_DIRFB_Jpeg_Image_Draw(const char* path, ORXGFX_Vp* area) {
     }
     return RenderImageFile(provider, area);
 }
+
+int ORX_DIRFB_StillPicture(ORXGFX_Vp* area) { return ORX_DIRFB_Jpeg_Image_Draw("/home/stb/test.jpg", area); }
 
 int ORXGFX_CaptureScreen(u32* pixels) {
     std::lock_guard<std::mutex> hold(gShownFrameLock);

@@ -10,6 +10,9 @@
 #include "gfx/areas.h"
 #include "platform/os/task.h"
 
+struct _IDirectFBPalette;
+struct _IDirectFBEventBuffer;
+
 // Source colour types of blits: bits per pixel and DirectFB pixel format.
 enum ORXGFX_ColorType {
     ORXGFX_COLOR_ARGB = 0,
@@ -45,6 +48,17 @@ ORX_ASSERT_SIZE32(ORXGFX_BlitDesc, 76);
 // The application's user-process callback and the exception callback of the UI task: the
 // message's data0, data1, data2, class and code, then source | aux << 16.
 typedef int (*ORXGFX_ActionCb)(uintptr_t data0, uintptr_t data1, uintptr_t data2, u32 msgClass, u32 code, u32 srcAux);
+
+// A record that keeps a DirectFB palette (ORXHAL_AllocGfxPalette); null while it has none.
+struct ORXGFX_PaletteRec {
+    _IDirectFBPalette* pstPalette;
+};
+
+// The bytes ORXHAL_FillGfxBitmapParams copies from an area's surface interface.
+#define ORXGFX_BITMAP_PARAMS_SIZE 252u
+// The screen rectangle that ORXHAL_ZoomVp gives a layer.
+#define ORXGFX_ZOOM_WIDTH 1280
+#define ORXGFX_ZOOM_HEIGHT 720
 
 #define ORXGFX_SCREEN_WIDTH 720
 #define ORXGFX_SCREEN_HEIGHT 576
@@ -107,11 +121,42 @@ void ORXHAL_EnableGrafixOp(void);
 void ORXHAL_DisableGrafixOp(void);
 int ORXHAL_PurgeDisplayBuffer(ORXGFX_Vp* area);
 
+// Operations that no caller uses in this configuration (any thread).
+// Releases the area's surface; the record then has none. 0, or 2 for an area without one.
+int ORXHAL_FreeGfxBuffer(ORXGFX_Vp* area);
+// A DirectFB palette (caps and size given, size 0) kept in the record: 0, or 1 when DirectFB
+// gives none (the record keeps none); 2 for a missing record. Freeing releases and clears it.
+int ORXHAL_AllocGfxPalette(ORXGFX_PaletteRec* record);
+int ORXHAL_FreeGfxPalette(ORXGFX_PaletteRec* record);
+int ORXHAL_FillGfxPaletteParams(void);
+// Copies ORXGFX_BITMAP_PARAMS_SIZE bytes of the area's surface interface to `destination`.
+// 0, or 2 for a missing destination or an area without a surface.
+int ORXHAL_FillGfxBitmapParams(void* destination, const ORXGFX_Vp* area);
+// The key identifier of the last key press that `events` held (the buffer is drained after
+// a wait for its first event). 0; 1 without an event buffer, which ORXGFX_GetKey never has;
+// 2 for a missing key. The third word is not read.
+int ORXGFX_GetKey(u32* key);
+int ORXHAL_GetKey(u32* key, _IDirectFBEventBuffer* events, u32 unused);
+// Waits until DirectFB has finished every pending drawing operation. 0.
+int ORXHAL_WaitForBlitEvt(void);
+// Gives the layer of `layerIndex` (as ORXHAL_SetOsdTransLevel) the screen rectangle 0, 0,
+// 1280, 720 and traces the layer and DirectFB's result. 0, or 2 for an absent layer.
+int ORXHAL_ZoomVp(ORXGFX_Vp* area, u32 layerIndex);
+// Takes DirectFB layer `layerId` exclusively as 720 x 576 ARGB front-only with opacity 254 and
+// traces the configuration's result and the colour's red, green and blue. 0, or 1 when
+// there is no such layer or surface.
+int TEST_Surface(u32 layerId, u32 colour);
+// A test pattern in ARGB pixels at `buffer` (pitch in bytes; at least 560 pixels by 300 rows):
+// row r gets 200 pixels from pixel 360 of colour (2r << 24) | 255.
+void DrawPixels(u8* buffer, u32 pitch);
+
 // JPEG (any format DirectFB decodes) from memory into an area: 0, or 1 for an area without a
 // surface, an image above 3000 pixels in either direction or a failed decode.
 int ORXGFX_Draw_Jpeg_Image(ORXGFX_Vp* area, const void* data, u32 length, const ORXGFX_Rect* rect);
 // Renders an image file over the whole area: 0; 1 no area; -4 no DirectFB; -3 no path; -1 decode.
 int ORX_DIRFB_Jpeg_Image_Draw(const char* path, ORXGFX_Vp* area);
+// The still picture "/home/stb/test.jpg" over the whole area, as ORX_DIRFB_Jpeg_Image_Draw.
+int ORX_DIRFB_StillPicture(ORXGFX_Vp* area);
 
 // The composed screen as last flipped: 720 x 576 ARGB words, row by row. 0, or 1 before the
 // first flip. Any thread.

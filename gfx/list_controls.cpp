@@ -7,6 +7,7 @@
 
 #include "gfx/dialog.h"
 #include "gfx/edit_controls.h"
+#include "gfx/scroll_text.h"
 
 namespace {
 
@@ -431,9 +432,28 @@ void MoveFocusInPage(ORXGFX_Cntrl* c, u16 slot, u16 col) {
     ORXGFX_DrawFocCell(c, slot, l->ui2FocusCol, kFocusWhat);
 }
 
-void TurnPage(ORXGFX_Cntrl* c, u16 top, u16 slot) {
+// Where a page turn by a key puts the thumb: by the top row, or, for a wrap, at an end.
+enum class ThumbAt { kRow, kTrackTop, kTrackBottom };
+
+// Keys place the thumb from the bar's y by the top row; beside a bordered bar the list's
+// border width is added, which CalculateShaftRect (creation, item counts) does not add.
+void PlaceThumbForKey(ORXGFX_Cntrl* c, ThumbAt at) {
+    ORXGFX_ListData* l = ListOf(c);
+    ORXGFX_ScrollData* s = BarOf(l);
+    if (!s || !Has(c, ORXGFX_LIST_SCROLL_BAR)) return;
+    const ORXGFX_Cntrl* bar = l->pstScrollBar;
+    const i32 top = bar->stRect.y, bottom = top + bar->stRect.height, h = s->stThumb.height;
+    i32 y = top + kThumbStep * l->ui2TopRow;
+    if (bar->ui4Style & ORXGFX_STYLE_BORDER) y += c->ui1BorderWidth;
+    if (at == ThumbAt::kTrackTop) y = top;
+    if (at == ThumbAt::kTrackBottom || y + h > bottom) y = bottom - h;
+    s->stThumb.y = std::max(y, top);
+}
+
+void TurnPage(ORXGFX_Cntrl* c, u16 top, u16 slot, ThumbAt at = ThumbAt::kRow) {
     ORXGFX_ListData* l = ListOf(c);
     TopRowChanged(c, top);
+    PlaceThumbForKey(c, at);
     l->ui2FocusRow = slot;
     ORXGFX_DrawListCntrl(c, ORXGFX_LIST_DRAW_FOCUS);
 }
@@ -453,7 +473,7 @@ void KeyUp(ORXGFX_Cntrl* c) {
     if (l->ui2TopRow > 0) return TurnPage(c, l->ui2TopRow >= l->ui2Visible ? l->ui2TopRow - l->ui2Visible : 0, l->ui2Visible - 1);
     if (l->ui2Items <= l->ui2Visible) return MoveFocusInPage(c, l->ui2Items - 1, l->ui2FocusCol);
     const u16 start = LastPageStart(l->ui2Items, l->ui2Visible);
-    TurnPage(c, start, l->ui2Items - 1 - start);
+    TurnPage(c, start, l->ui2Items - 1 - start, ThumbAt::kTrackBottom);
 }
 
 void KeyDown(ORXGFX_Cntrl* c) {
@@ -464,7 +484,7 @@ void KeyDown(ORXGFX_Cntrl* c) {
     if (!lastItem && l->ui2FocusRow + 1 < l->ui2Visible) return MoveFocusInPage(c, l->ui2FocusRow + 1, l->ui2FocusCol);
     if (!lastItem) return TurnPage(c, l->ui2TopRow + l->ui2Visible, 0);
     if (l->ui2TopRow == 0) return MoveFocusInPage(c, 0, l->ui2FocusCol);
-    TurnPage(c, 0, 0);
+    TurnPage(c, 0, 0, ThumbAt::kTrackTop);
 }
 
 // Up or down after a column wrap; the focus is drawn again when the move changed nothing.
@@ -536,12 +556,19 @@ void KeyPage(ORXGFX_Cntrl* c, bool forward) {
     if (pages <= 1) return;
     const int current = l->ui2TopRow / l->ui2Visible;
     int page = current + (forward ? 1 : -1);
-    if (page < 0) page = NoWrap(c) ? current : pages - 1;
-    if (page >= pages) page = NoWrap(c) ? current : 0;
+    ThumbAt at = ThumbAt::kRow;
+    if (page < 0) {
+        page = NoWrap(c) ? current : pages - 1;
+        at = ThumbAt::kTrackBottom;
+    }
+    if (page >= pages) {
+        page = NoWrap(c) ? current : 0;
+        at = ThumbAt::kTrackTop;
+    }
     if (page == current) return;
     l->ui1PageIndex = static_cast<u8>(page);
     if (Has(c, ORXGFX_STYLE_TICKER)) ORXGFX_EraseScrollText();
-    TurnPage(c, static_cast<u16>(page * l->ui2Visible), 0);
+    TurnPage(c, static_cast<u16>(page * l->ui2Visible), 0, at);
 }
 
 bool AllocTables(ORXGFX_Cntrl* c, const ORXGFX_ListTail& t) {

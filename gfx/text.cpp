@@ -230,6 +230,76 @@ void DropDrawnLine(u8* buf, bool wide, u32 count) {
     memmove(buf + 2, buf + 2 * cut, 2 * (units - cut) + 2);
 }
 
+// One line into the area as it stands: measuring, the background and the glyphs, with the
+// text lock held and no lock or composition of the area.
+void DrawLine(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect, u32 colour,
+              u32 background, u32 flags, u32 length) {
+    ORXOS_MutexGuard hold(gpstTextLock);
+    const Text t = MakeText(text, length);
+    u16 tw = 0, th = 0;
+    i32 dots = 0;
+    if (flags & ORXGFX_TXT_CUT) {
+        const u32 chars = t.length - t.start;
+        const u32 fit = FitWorker(face, text, rect, &tw, &th, chars, false);
+        if (fit < chars) {
+            u16 dw = 0, dh = 0;
+            Measure(face, MakeText(reinterpret_cast<const u8*>("..."), 3), &dw, &dh);
+            dots = dw;
+        }
+    } else {
+        Measure(face, t, &tw, &th);
+    }
+    Line ln{area, face, rect, colour, PenX(rect, flags, tw), TopY(rect, flags, th), th, dots};
+    if (background) ORXGFX_FillRectangle(area, rect, background, 0);
+    DrawGlyphs(ln, t, flags);
+}
+
+// How the wrapped forms differ: characters drawn beyond each line's fit count, and the pixels
+// between lines.
+struct WrapForm {
+    u32 ui4ExtraChars;
+    i32 i4LineGap;
+};
+constexpr WrapForm kWrapPlain = {0, 4};
+constexpr WrapForm kWrapOneMore = {1, 4};
+constexpr WrapForm kWrapWide = {0, 6};
+
+int DrawWrapped(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect, u32 colour,
+                u32 background, u32 flags, u32 length, const WrapForm& form) {
+    if (!text || !rect || !face || !ORXGFX_IsValidVp(area)) return ORX_BAD_PARAM;
+    ORXOS_MutexGuard hold(gpstTextLock);
+    const bool wide = IsWideText(text);
+    const u32 bytes = ORXGFX_GetTextLengthInBytes(text);
+    u8* buf = static_cast<u8*>(ORXGFX_IF_OSDAlloc(bytes + 2));
+    if (!buf) return ORX_NO_SLOT;
+    memcpy(buf, text, bytes);
+    buf[bytes] = 0;
+    buf[bytes + 1] = 0;
+    u16 lw = 0, lh = 0;
+    if (wide) Measure(face, MakeText(text, length), &lw, &lh);
+    else Measure(face, MakeText(reinterpret_cast<const u8*>("l"), 1), &lw, &lh);
+    const i32 step = lh + (wide ? 5 : 0) + form.i4LineGap;
+    ORXGFX_LockVp(area);
+    if (background) ORXGFX_FillRectangle(area, rect, background, 0);
+    i32 lineY = rect->y + 12;
+    ORXGFX_Rect box = {rect->x + 6, lineY, rect->width - 24, 0};
+    u32 count = FitWorker(face, buf, &box, &lw, &lh, length, true);
+    u32 total = count;
+    while (count >= 1 && count <= length && lineY + lh <= rect->y + rect->height) {
+        const u32 drawn = count + form.ui4ExtraChars;
+        box = {rect->x + 6, lineY, rect->width - 24, lh};
+        ORXGFX_TextDraw(area, face, buf, &box, colour, 0, flags | 72, wide ? drawn + 1 : drawn);
+        DropDrawnLine(buf, wide, drawn);
+        count = FitWorker(face, buf, &box, &lw, &lh, length, true);
+        lineY += step;
+        total += count;
+        if (total > length || count == 0) break;
+    }
+    ORXGFX_UnLockVp(area, rect);
+    ORXGFX_IF_OSDFree(buf);
+    return ORX_OK;
+}
+
 }  // namespace
 
 extern "C" void ORXGEN_MemCopySrcToDest(void* dest, u32 size, const void* src, u32 length) {
@@ -311,67 +381,37 @@ int ORXGFX_TextDraw(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORX
     if (!text) return -1;
     if (RefusePosition(text, rect)) return ORX_FAIL;
     if (!ORXGFX_IsValidVp(area) || !face) return ORX_BAD_PARAM;
-    ORXOS_MutexGuard hold(gpstTextLock);
-    const Text t = MakeText(text, length);
-    u16 tw = 0, th = 0;
-    i32 dots = 0;
-    if (flags & ORXGFX_TXT_CUT) {
-        const u32 chars = t.length - t.start;
-        const u32 fit = FitWorker(face, text, rect, &tw, &th, chars, false);
-        if (fit < chars) {
-            u16 dw = 0, dh = 0;
-            Measure(face, MakeText(reinterpret_cast<const u8*>("..."), 3), &dw, &dh);
-            dots = dw;
-        }
-    } else {
-        Measure(face, t, &tw, &th);
-    }
-    Line ln{area, face, rect, colour, PenX(rect, flags, tw), TopY(rect, flags, th), th, dots};
     ORXGFX_LockVp(area);
-    if (background) ORXGFX_FillRectangle(area, rect, background, 0);
-    DrawGlyphs(ln, t, flags);
+    DrawLine(area, face, text, rect, colour, background, flags, length);
     ORXGFX_UnLockVp(area, rect);
+    return ORX_OK;
+}
+
+int ORXGFX_DrawDotFP(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect, u32 colour,
+                     u32 background, u32 flags, u32 length) {
+    if (!text) return -1;
+    if (!rect || !ORXGFX_IsValidVp(area) || !face) return ORX_BAD_PARAM;
+    DrawLine(area, face, text, rect, colour, background, flags, length);
     return ORX_OK;
 }
 
 int ORXGFX_DrawMultiLineText(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
                              u32 colour, u32 background, u32 flags, u32 length) {
-    if (!text || !rect || !face || !ORXGFX_IsValidVp(area)) return ORX_BAD_PARAM;
-    ORXOS_MutexGuard hold(gpstTextLock);
-    const bool wide = IsWideText(text);
-    const u32 bytes = ORXGFX_GetTextLengthInBytes(text);
-    u8* buf = static_cast<u8*>(ORXGFX_IF_OSDAlloc(bytes + 2));
-    if (!buf) return ORX_NO_SLOT;
-    memcpy(buf, text, bytes);
-    buf[bytes] = 0;
-    buf[bytes + 1] = 0;
-    u16 lw = 0, lh = 0;
-    i32 step = 0;
-    if (wide) {
-        Measure(face, MakeText(text, length), &lw, &lh);
-        step = lh + 5 + 4;
-    } else {
-        Measure(face, MakeText(reinterpret_cast<const u8*>("l"), 1), &lw, &lh);
-        step = lh + 4;
-    }
-    ORXGFX_LockVp(area);
-    if (background) ORXGFX_FillRectangle(area, rect, background, 0);
-    i32 lineY = rect->y + 12;
-    ORXGFX_Rect box = {rect->x + 6, lineY, rect->width - 24, 0};
-    u32 count = FitWorker(face, buf, &box, &lw, &lh, length, true);
-    u32 total = count;
-    while (count >= 1 && count <= length && lineY + lh <= rect->y + rect->height) {
-        box = {rect->x + 6, lineY, rect->width - 24, lh};
-        ORXGFX_TextDraw(area, face, buf, &box, colour, 0, flags | 72, wide ? count + 1 : count);
-        DropDrawnLine(buf, wide, count);
-        count = FitWorker(face, buf, &box, &lw, &lh, length, true);
-        lineY += step;
-        total += count;
-        if (total > length || count == 0) break;
-    }
-    ORXGFX_UnLockVp(area, rect);
-    ORXGFX_IF_OSDFree(buf);
-    return ORX_OK;
+    return DrawWrapped(area, face, text, rect, colour, background, flags, length, kWrapPlain);
+}
+
+int ORXGFX_DrawMultiLineTextTemp(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
+                                 u32 colour, u32 background, u32 flags, u32 length) {
+    return DrawWrapped(area, face, text, rect, colour, background, flags, length, kWrapOneMore);
+}
+
+int ORXGFX_DrawMultiLineTextAbv(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
+                                u32 colour, u32 background, u32 flags, u32 length) {
+    if (!text || !rect || !face) return ORX_BAD_PARAM;
+    u16 w = 0, h = 0;
+    ORXGFX_GetTextWidthHeight(face, text, &w, &h, length);
+    if (w <= rect->width) return ORXGFX_TextDraw(area, face, text, rect, colour, background, flags, length);
+    return DrawWrapped(area, face, text, rect, colour, background, flags, length, kWrapWide);
 }
 
 u32 ORXGFX_FindOrgTamIndFromVowSignInd(u16 key) { return kNoLigature; }

@@ -44,6 +44,16 @@ int ORXGFX_TextDraw(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORX
 // Wrapped lines inside the rectangle, cut at blanks.
 int ORXGFX_DrawMultiLineText(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
                              u32 colour, u32 background, u32 flags, u32 length);
+// Variants that no caller uses in this configuration. One line as ORXGFX_TextDraw, without the
+// position checks and without locking or composing the area (-1 no text, 2 no rectangle).
+int ORXGFX_DrawDotFP(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect, u32 colour,
+                     u32 background, u32 flags, u32 length);
+// The wrapped drawing with one character more drawn on each line.
+int ORXGFX_DrawMultiLineTextTemp(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
+                                 u32 colour, u32 background, u32 flags, u32 length);
+// One line when the whole text fits the width, else wrapped with 6 pixels between lines.
+int ORXGFX_DrawMultiLineTextAbv(ORXGFX_Vp* area, ORXGFX_Font face, const u8* text, const ORXGFX_Rect* rect,
+                                u32 colour, u32 background, u32 flags, u32 length);
 // Width (sum of advances) and height (tallest glyph) of the first `length` positions. 0 or -1.
 int ORXGFX_GetTextWidthHeight(ORXGFX_Font face, const u8* text, u16* width, u16* height, u32 length);
 // Positions before the terminator (16-bit: units, marker included); bytes for the second.

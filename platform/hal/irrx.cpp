@@ -3,11 +3,13 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <vector>
 
 #include "platform/chipsim/ir.h"
 #include "platform/hal/front_panel.h"
 #include "platform/hal/key_table.h"
 #include "platform/os/appl_msg.h"
+#include "platform/os/queue.h"
 // Upward by design: the infrared task starts and stops the whole-stream recording itself.
 #include "pvr/ts_recording.h"
 
@@ -95,6 +97,16 @@ extern "C" void DRVIF_DisableKeyUpNotification(void) { ORXDRVIF_KeyUpNotifyDisab
 extern "C" void ORXIRRX_SetPowerStateQuery(ORXIRRX_PowerStateFn fn) { gpfnPowerState.store(fn); }
 
 extern "C" int ORXIRRX_ValidateRemoteToProceed(void) { return 1; }
+
+extern "C" int ORXIRRX_TrashMessageQueue(ORXOS_TaskHandle task) {
+    ORXOS_MsgQueue* queue = ORXOS_GetMsgQId(task ? task : ORXOS_GetTaskId());
+    if (!queue) return ORX_OK;
+    // Any task's queue may be given: the buffer takes that queue's message size.
+    std::vector<u8> message(queue->ui4MsgSize);
+    while (ORXOS_MessageReceiveTimeout(queue, message.data(), ORXOS_POLL) == 0) {
+    }
+    return ORX_OK;
+}
 
 extern "C" int STIRRX_FPKeyPostTOCB(u32 code, u32 released) {
     ORXIRRX_KeyCallback callback = gfnpUserMsgCallback.load();

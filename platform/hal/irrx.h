@@ -82,6 +82,9 @@ void ORXIRRX_IRRXThread(void* arg);
 // whole-stream recording first, whether remote keys are enabled or not. Runs in "IRRX_Task".
 void ORXIRRX_VirtualKeyMapping(u32 code, u32 released);
 int ORXIRRX_ValidateRemoteToProceed(void);
+// Empties the queue of `task` (null: the calling task) without waiting; 0. No caller in this
+// configuration.
+int ORXIRRX_TrashMessageQueue(ORXOS_TaskHandle task);
 
 #ifdef __cplusplus
 }

@@ -292,6 +292,49 @@ TEST_F(ListTest, ScrollThumbSizeAndPagePosition) {
     });
 }
 
+// Keys place the thumb from the bar's y plus R x t, and with a bordered bar also the list's
+// border width further down; wraps put it at the ends of the track.
+TEST_F(ListTest, KeysPlaceTheThumbWithTheListsBorderBesideABorderedBar) {
+    struct Case {
+        const char* name;
+        u32 barStyle;
+        std::vector<u32> keys;
+        i32 fromBarTop;      // -1: at the bottom of the track
+    } cases[] = {
+        {"page forward, plain bar", 0, {ORXGFX_KEY_PAGE_FORWARD}, 40},
+        {"page forward, bordered bar", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_PAGE_FORWARD}, 40 + 3},
+        {"down from the last slot, bordered bar", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_PAGE_FORWARD, ORXGFX_KEY_UP, ORXGFX_KEY_DOWN}, 40 + 3},
+        {"up from the first slot of page 2, bordered bar", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_PAGE_FORWARD, ORXGFX_KEY_PAGE_FORWARD, ORXGFX_KEY_UP}, 40 + 3},
+        {"page back wraps to the bottom", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_PAGE_BACK}, -1},
+        {"up from the first item wraps to the bottom", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_UP}, -1},
+        {"page forward wraps to the top", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_PAGE_FORWARD, ORXGFX_KEY_PAGE_FORWARD, ORXGFX_KEY_PAGE_FORWARD}, 0},
+        {"down from the last item wraps to the top", ORXGFX_STYLE_BORDER, {ORXGFX_KEY_UP, ORXGFX_KEY_DOWN}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ORXTEST_ResetUi();
+        Ui([&] {
+            ORXGFX_Dlg* dlg = ORXTEST_OpenDialog();
+            ORXGFX_CntrlDesc sd = ScrollDesc(5);
+            sd.ui4Style = c.barStyle;
+            sd.ui1BorderWidth = 1;
+            ORXGFX_Cntrl* bar = ORXGFX_CreateScrollCtrl(dlg, &sd);
+            ASSERT_NE(bar, ORXGFX_EDIT_REFUSED);
+            ORXGFX_CntrlDesc d = ThirtyRowsWithBar(bar);
+            d.ui1BorderWidth = 3;
+            ORXGFX_Cntrl* list = StoredList(dlg, d);
+            ASSERT_NE(list, ORXGFX_NO_CNTRL);
+            const ORXGFX_ScrollData* s = static_cast<const ORXGFX_ScrollData*>(bar->pvKindData);
+            EXPECT_EQ(s->stThumb.y, bar->stRect.y) << "creation starts at the track top";
+            ORXGFX_DrawDialog(dlg);
+            for (u32 k : c.keys) ORXGFX_KeyHandling(dlg, 4, k);
+            const i32 expected = c.fromBarTop < 0 ? bar->stRect.y + bar->stRect.height - s->stThumb.height
+                                                  : bar->stRect.y + c.fromBarTop;
+            EXPECT_EQ(s->stThumb.y, expected);
+        });
+    }
+}
+
 TEST_F(ListTest, ScrollArrowsAreDrawnOnTheFirstDrawOnly) {
     Ui([] {
         ORXGFX_Dlg* dlg = ORXTEST_OpenDialog();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <vector>
+
 #include "gfx/gfx_layer.h"
 #include "gfx/images.h"
 #include "gfx/strings_fonts_popups.h"
@@ -100,6 +102,75 @@ TEST_F(TextTest, GoldenSizesAndAlignments) {
 namespace {
 
 // The bounded copy into a buffer of `size` bytes followed by guard bytes that must stay.
+// The main area's pixels inside a rectangle.
+std::vector<u32> AreaPixels(const ORXGFX_Rect& r) {
+    std::vector<u32> px;
+    for (i32 y = r.y; y < r.y + r.height; ++y)
+        for (i32 x = r.x; x < r.x + r.width; ++x) px.push_back(ORXGFX_GetPixel(hVpHandle, x, y, 0));
+    return px;
+}
+
+typedef int (*WrapDraw)(ORXGFX_Vp*, ORXGFX_Font, const u8*, const ORXGFX_Rect*, u32, u32, u32, u32);
+
+// Each wrapped form against single lines drawn where the text puts them: line boxes from
+// (x + 6, y + 12), w - 24 wide, one line step apart (the rows of "l" and the form's gap).
+TEST_F(TextTest, WrappedFormsPutTheirLinesWhereSingleLinesGo) {
+    struct Case {
+        const char* name;
+        WrapDraw draw;
+        const char* text;
+        const char* fits;            // what the line box just holds
+        std::vector<const char*> lines;
+        i32 gap;
+    } cases[] = {
+        {"two words", ORXGFX_DrawMultiLineText, "abcd efgh", "abcd e", {"abcd", "efgh"}, 4},
+        {"a word longer than the line", ORXGFX_DrawMultiLineText, "abcdefghij", "abcdef", {"abcdef", "ghij"}, 4},
+        {"one character more per line", ORXGFX_DrawMultiLineTextTemp, "abcdefghij", "abcdef", {"abcdefg", "hij"}, 4},   // the seventh is cut at the edge
+        {"too wide for one line: 6 pixels between lines", ORXGFX_DrawMultiLineTextAbv, "abcd efgh", "abcd e", {"abcd", "efgh"}, 6},
+    };
+    u16 lw = 0, lh = 0;
+    ORXGFX_GetTextWidthHeight(f17(), T("l"), &lw, &lh, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ORXGFX_Rect rect = {40, 100, Width(c.fits) + 1 + 24, 120};
+        ORXTEST_ClearAllAreas();
+        ASSERT_EQ(c.draw(hVpHandle, f17(), T(c.text), &rect, 0xFFFFFFFF, 0, 0, ORXGFX_GetTextLength(T(c.text))), 0);
+        const std::vector<u32> wrapped = AreaPixels(rect);
+        ORXTEST_ClearAllAreas();
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            const ORXGFX_Rect box = {rect.x + 6, rect.y + 12 + static_cast<i32>(i) * (lh + c.gap), rect.width - 24, 30};
+            ORXGFX_TextDraw(hVpHandle, f17(), T(c.lines[i]), &box, 0xFFFFFFFF, 0, 72, ORXGFX_GetTextLength(T(c.lines[i])));
+        }
+        EXPECT_TRUE(AreaPixels(rect) == wrapped);
+    }
+}
+
+TEST_F(TextTest, ATextThatFitsIsOneLineForTheWideForm) {
+    const ORXGFX_Rect rect = {40, 100, 300, 40};
+    ASSERT_EQ(ORXGFX_DrawMultiLineTextAbv(hVpHandle, f17(), T("abcd efgh"), &rect, 0xFFFFFFFF, 0, 17, 9), 0);
+    const std::vector<u32> once = AreaPixels(rect);
+    ORXTEST_ClearAllAreas();
+    ORXGFX_TextDraw(hVpHandle, f17(), T("abcd efgh"), &rect, 0xFFFFFFFF, 0, 17, 9);
+    EXPECT_TRUE(AreaPixels(rect) == once);
+    EXPECT_EQ(ORXGFX_DrawMultiLineTextAbv(hVpHandle, f17(), nullptr, &rect, 0xFFFFFFFF, 0, 17, 9), 2);
+}
+
+TEST_F(TextTest, TheDotFormDrawsWithoutChecksLocksOrComposition) {
+    const ORXGFX_Rect rect = {100, 200, 200, 30};
+    ORXGFX_TextDraw(hVpHandle, f17(), T("Dot"), &rect, 0xFFFFFFFF, 0, 17, 3);
+    const std::vector<u32> drawn = AreaPixels(rect);
+    ORXTEST_ClearAllAreas();
+    const std::vector<u32> before = ORXTEST_Screen();
+    EXPECT_EQ(ORXGFX_DrawDotFP(hVpHandle, f17(), T("Dot"), &rect, 0xFFFFFFFF, 0, 17, 3), 0);
+    EXPECT_TRUE(AreaPixels(rect) == drawn);
+    EXPECT_EQ(hVpHandle->ui1LockCount, 0);
+    EXPECT_TRUE(ORXTEST_Screen() == before) << "nothing composed";
+    const ORXGFX_Rect beyond = {721, 10, 50, 20};
+    EXPECT_EQ(ORXGFX_DrawDotFP(hVpHandle, f17(), T("A"), &beyond, 0xFFFFFFFF, 0, 0, 1), 0) << "no position checks";
+    EXPECT_EQ(ORXGFX_DrawDotFP(hVpHandle, f17(), nullptr, &rect, 0xFFFFFFFF, 0, 0, 1), -1);
+    EXPECT_EQ(ORXGFX_DrawDotFP(hVpHandle, f17(), T("A"), nullptr, 0xFFFFFFFF, 0, 0, 1), 2);
+}
+
 TEST(BoundedCopyTest, CopiesWhatFitsCutsLongerSourcesAndNeverWritesPastTheBuffer) {
     struct Case {
         u32 size;

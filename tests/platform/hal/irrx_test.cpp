@@ -6,6 +6,7 @@
 #include "key_path_fixture.h"
 #include "platform/chipsim/ir.h"
 #include "platform/hal/key_table.h"
+#include "platform/os/queue.h"
 
 namespace {
 
@@ -113,4 +114,16 @@ TEST_F(KeyPathTest, UnknownCodesAndTheMissingKeyMarkPostNothing) {
     ORXIRRX_IRRXCallBack(0x12345678u, 0);
     ORXSIM_IrSend(HI_UNF_IR_KEY_DOWN, ORXIRRX_NO_CODE);
     EXPECT_TRUE(NoKeyWithin(kQuietMs));
+}
+
+TEST_F(KeyPathTest, TrashingAQueueEmptiesItWithoutWaiting) {
+    ORXOS_MsgQueue* queue = ORXOS_GetMsgQId(ControlTask());
+    ASSERT_NE(queue, nullptr);
+    APPLCOM_Msg msg = {};
+    for (u32 i = 0; i < 3; ++i) ASSERT_EQ(ORXOS_TaskMessageSendTimeOut(ControlTask(), &msg, ORXOS_POLL), 0);
+    EXPECT_EQ(ORXOS_MessageCount(queue), 3u);
+    EXPECT_EQ(ORXIRRX_TrashMessageQueue(ControlTask()), 0);
+    EXPECT_EQ(ORXOS_MessageCount(queue), 0u);
+    EXPECT_EQ(ORXIRRX_TrashMessageQueue(ControlTask()), 0) << "an empty queue";
+    EXPECT_EQ(ORXIRRX_TrashMessageQueue(nullptr), 0) << "the test thread is no task and has no queue";
 }
