@@ -95,7 +95,7 @@ TEST_F(EpgTest, ScheduleWorkerCollectionRules) {
 
     // A service that is not stored, and a stopped collection: freed, nothing stored.
     Schedule(EpgSection(0x50, 999, TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
-    gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_STOPPED;
+    SetEitState(ORXDB_STATE_STOPPED);
     Schedule(EpgSection(0x50, ProgNo(0, 2), TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
     EXPECT_EQ(Record(0, 2)->apstSchedule[0], nullptr);
 }
