@@ -189,6 +189,11 @@ void StorePfSections(u32 instance, const ORXTABLE_SectionArray* sections, u16 n)
     }
 }
 
+// Deliveries of the schedule request come one section at a time.
+bool SkipStoredSchedule(u16 n, const ORXTABLE_SectionArray* sections) {
+    return sections->ui4Count == 1 && ORXEIT_SkipStoredScheduleSection(n, sections->ppu1Sections[0]);
+}
+
 bool RecordComplete(const ORXEIT_ServiceEpg* record) {
     return record->ui1PresentValid == 1 && record->ui1FollowingValid == 1;
 }
@@ -341,7 +346,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
             if (!ORXDB_IsSectionMaskSet(instance, record, ORXEIT_MASK_ACTUAL, (u8)(0x50 + t), h.ui1Section)) {
                 u16 n = (u16)(record - ORXEIT_GetEventStore());
                 ORXDVBPSI_SectionList list = ListOf(sections);
-                ORXDB_ParseEITData(instance, &list, n, 1);
+                if (!SkipStoredSchedule(n, sections)) ORXDB_ParseEITData(instance, &list, n, 1);
                 MarkSectionCollected(instance, record, h);
             }
             record->aui1ScheduleVersion[t] = h.ui1Version;

@@ -77,10 +77,23 @@ u32 Now() {
     return now;
 }
 
+// Local start and end of an event from its MJD/BCD start and BCD duration fields.
+void EventTimes(u64 startField, u32 durationField, u32* start, u32* end) {
+    *start = si_date(startField) + LocalOffset();
+    *end = *start + si_time(durationField);
+}
+
+bool ListHolds(const ORXEIT_EventNode* head, u32 start, u16 eventId) {
+    for (const ORXEIT_EventNode* n = head; n && n->stEvent.ui4Start <= start; n = n->pstNext) {
+        if (n->stEvent.ui4Start == start && n->stEvent.ui2EventId == eventId) return true;
+    }
+    return false;
+}
+
 // ---- present/following sections taken ----
 
 // Shorter than an EIT header and its CRC: never remembered, never skipped.
-const u32 kMinPfSection = 18;
+const u32 kMinEitSection = 18;
 
 u32 SectionTotal(const u8* section) { return 3u + (((u32)(section[1] & 0x0F) << 8) | section[2]); }
 
@@ -102,7 +115,7 @@ bool SameMemo(const PfMemo& a, const PfMemo& b) {
 
 // A present/following section whose events were just stored into record n.
 void TakePfSection(u16 n, const u8* section) {
-    PfMemo* slot = section && SectionTotal(section) >= kMinPfSection ? MemoSlot(n, section) : nullptr;
+    PfMemo* slot = section && SectionTotal(section) >= kMinEitSection ? MemoSlot(n, section) : nullptr;
     if (slot) *slot = MemoOf(section);
 }
 
@@ -111,6 +124,33 @@ void ForgetPfSections(const ORXEIT_ServiceEpg* record) {
         return;
     }
     memset(&gstStore.pstPfMemo[(record - gstStore.pstRecords) * kPfSlots], 0, kPfSlots * sizeof(PfMemo));
+}
+
+// ---- schedule sections already stored ----
+
+// Every event of a schedule section (a whole delivery, its length that of its header) is in
+// its table's list already or has ended: its parse would store nothing. An event loop that
+// runs past the section says no; the parse then drops the section itself.
+bool ScheduleEventsStored(const ORXEIT_ServiceEpg* record, const u8* section) {
+    u32 total = SectionTotal(section);
+    u32 t = ORXDB_GetTableIDIndex(section[0]);
+    if (section[0] < 0x50 || section[0] > 0x6F || t >= ORXEIT_MAX_SCHEDULE_TABLES || total < kMinEitSection) {
+        return false;
+    }
+    const u8* end = section + total - 4;
+    u32 now = Now();
+    for (const u8* p = section + 14; p < end;) {
+        if (end - p < 12) return false;
+        u64 startField = ((u64)p[2] << 32) | ((u64)p[3] << 24) | ((u64)p[4] << 16) | ((u64)p[5] << 8) | p[6];
+        u32 start = 0;
+        u32 stop = 0;
+        EventTimes(startField, ((u32)p[7] << 16) | ((u32)p[8] << 8) | p[9], &start, &stop);
+        if (stop >= now && !ListHolds(record->apstSchedule[t], start, (u16)((p[0] << 8) | p[1]))) return false;
+        u32 loop = ((u32)(p[10] & 0x0F) << 8) | p[11];
+        if ((u32)(end - p) - 12u < loop) return false;
+        p += 12 + loop;
+    }
+    return true;
 }
 
 // ---- descriptors of one event ----
@@ -380,10 +420,7 @@ u32 ORXDB_AddSchEventToDbase(u32, u16 eventId, u32 start, u32 end, const char* n
                              ORXEIT_ServiceEpg* record) {
     if (end < Now()) return ORX_OK;
     if (!record || tableIndex >= ORXEIT_MAX_SCHEDULE_TABLES) return ORX_NO_SLOT;
-    for (const ORXEIT_EventNode* n = record->apstSchedule[tableIndex]; n && n->stEvent.ui4Start <= start;
-         n = n->pstNext) {
-        if (n->stEvent.ui4Start == start && n->stEvent.ui2EventId == eventId) return ORX_OK;
-    }
+    if (ListHolds(record->apstSchedule[tableIndex], start, eventId)) return ORX_OK;
     u32 result = ORXDB_AddEventInSortedOrder(&record->apstSchedule[tableIndex], eventId, start, end, name, shortText,
                                              shortLength, extText, extLength);
     if (result != ORX_OK) return ORXEIT_NO_MEMORY;
@@ -411,10 +448,21 @@ void ORXEIT_EmptyServiceEpg(ORXEIT_ServiceEpg* record) {
 }
 
 bool ORXEIT_SkipTakenPfSection(u16 n, const u8* section) {
-    if (!section || SectionTotal(section) < kMinPfSection) return false;
+    if (!section || SectionTotal(section) < kMinEitSection) return false;
     const PfMemo* slot = MemoSlot(n, section);
     if (!slot || !SameMemo(*slot, MemoOf(section))) return false;
     ORXEIT_ServiceEpg* record = &gstStore.pstRecords[n];
+    record->ui2ServiceId = (u16)((section[3] << 8) | section[4]);
+    record->ui2TsId = (u16)((section[8] << 8) | section[9]);
+    record->ui2OrigNetworkId = (u16)((section[10] << 8) | section[11]);
+    return true;
+}
+
+bool ORXEIT_SkipStoredScheduleSection(u16 n, const u8* section) {
+    ORXEIT_ServiceEpg* record = ORXEIT_GetServiceEpg(n);
+    if (!record || !section || !ScheduleEventsStored(record, section)) return false;
+    // A section the check drops (and traces) stores nothing, as its parse would drop it.
+    if (ORXDVBPSI_CheckSection(section, SectionTotal(section), nullptr) != 0) return true;
     record->ui2ServiceId = (u16)((section[3] << 8) | section[4]);
     record->ui2TsId = (u16)((section[8] << 8) | section[9]);
     record->ui2OrigNetworkId = (u16)((section[10] << 8) | section[11]);
@@ -474,8 +522,9 @@ void show_eit(void* context, ORXDVBPSI_Eit* eit) {
     u32 tableIndex = ORXDB_GetTableIDIndex(eit->i_table_id);
     EventTexts texts;
     for (const ORXDVBPSI_EitEvent* ev = eit->p_first_event; ev; ev = ev->p_next) {
-        u32 start = si_date(ev->i_start_time) + LocalOffset();
-        u32 end = start + si_time(ev->i_duration);
+        u32 start = 0;
+        u32 end = 0;
+        EventTimes(ev->i_start_time, ev->i_duration, &start, &end);
         texts.extended.clear();
         ReadEventTexts(ev, &texts);
         if (pf) {

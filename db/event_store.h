@@ -128,6 +128,14 @@ void ORXEIT_EmptyServiceEpg(ORXEIT_ServiceEpg* record);
 // section must be parsed. The section's length is that of its header (a whole delivery).
 bool ORXEIT_SkipTakenPfSection(u16 n, const u8* section);
 
+// A schedule table seen whole is collected afresh from its next repetition on, and unchanged
+// it stores nothing new: each of its events is in its list already or has ended, which the
+// store refuses alike. True when that holds for `section` (a whole delivery, its length that
+// of its header), or when the section check drops it: its parse would change nothing but the
+// record's keys, which this writes as the parse would. False: the section must be parsed.
+// Called under the EPG mutex.
+bool ORXEIT_SkipStoredScheduleSection(u16 n, const u8* section);
+
 // Decodes up to 5 sections, section by section, and stores their events into the record of
 // stored service `serviceIndex` (65535: decoded and dropped). 0; 2 a bad section header;
 // 3 no section.

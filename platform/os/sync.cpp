@@ -265,7 +265,11 @@ int ORXOS_Mutex_Delete(ORXOS_Mutex* mtx) {
 void ORXOS_MutexLock(ORXOS_Mutex* mtx) {
     if (!mtx) return;
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_MUTEX, (uintptr_t)__builtin_return_address(0));
-    pthread_mutex_lock(mtx->pMutex);
+    if (pthread_mutex_trylock(mtx->pMutex) != 0) {
+        __atomic_add_fetch(&mtx->ui4Waiters, 1, __ATOMIC_RELAXED);
+        pthread_mutex_lock(mtx->pMutex);
+        __atomic_sub_fetch(&mtx->ui4Waiters, 1, __ATOMIC_RELAXED);
+    }
     NoteLocked(mtx);
     GuardTake(ORXOS_GUARD_MUTEX);
     ORXOS_ListAppend(&mtx->pstOwners, ORXOS_GetTaskId());
@@ -281,7 +285,9 @@ int ORXOS_MutexUnLock(ORXOS_Mutex* mtx) {
     GuardGive(ORXOS_GUARD_MUTEX);
     __atomic_sub_fetch(&mtx->ui4Depth, 1, __ATOMIC_RELAXED);
     if (pthread_mutex_unlock(mtx->pMutex) != 0) return -1;
-    sched_yield();   // a waiting task gets the mutex before we can take it again
+    // A waiting task gets the mutex before we can take it again. Without one the yield would
+    // only cost a system call on every unlock: the section path unlocks twice per section.
+    if (__atomic_load_n(&mtx->ui4Waiters, __ATOMIC_RELAXED) > 0) sched_yield();
     return 0;
 }
 

@@ -25,6 +25,7 @@ struct ORXOS_Mutex {
     ORXOS_ListNode* pstOwners;   // one node per lock held: the locking task's block (null: not a task)
     pthread_t ownerThread;       // valid while ui4Depth > 0
     u32 ui4Depth;                // locks currently held by ownerThread
+    u32 ui4Waiters;              // tasks blocked in ORXOS_MutexLock on it
 };
 
 #ifdef __cplusplus
@@ -58,6 +59,8 @@ ORXOS_Mutex* ORXOS_CreateMutex(u32 type);
 // 0; 8 while any thread (the caller included) still holds the mutex; 0 for null.
 int ORXOS_Mutex_Delete(ORXOS_Mutex* mtx);
 void ORXOS_MutexLock(ORXOS_Mutex* mtx);
+// Gives the processor away after the unlock while a task waits for the mutex, so that the
+// waiter takes it before the caller can lock it again.
 int ORXOS_MutexUnLock(ORXOS_Mutex* mtx);
 int ORXOS_MutexTryLock(ORXOS_Mutex* mtx);   // 0 taken, -1 held by another thread
 // Number of owner entries of the calling task (debug and tests).

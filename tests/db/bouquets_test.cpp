@@ -16,6 +16,7 @@
 #include "db/flash_lists.h"
 #include "db_fixture.h"
 #include "support/si_sections.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -290,15 +291,25 @@ TEST_F(BouquetTest, BadSectionsAreRefused) {
 }
 
 // The BAT task moves and frees lists while the UI task writes the shadow into the partition.
+// The writer runs before the first list moves and writes again after the last, whenever the
+// scheduler starts it.
 TEST_F(BouquetTest, MonitorAndPartitionWritesDoNotRace) {
     std::atomic<bool> stop{false};
+    std::atomic<u32> writes{0};
     std::thread ui([&] {
-        while (!stop.load()) ORXDB_UpdateBATDataPartition(0, 9);
+        while (!stop.load()) {
+            ORXDB_UpdateBATDataPartition(0, 9);
+            ++writes;
+        }
     });
+    const std::chrono::seconds bound(10);
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return writes.load() > 0; }, bound, std::chrono::milliseconds(1)));
     for (int k = 0; k < 300; ++k) {
         Receive(BatSection(9, "Nine", Run((u16)(k % 7), (u16)(1 + k % 5))));
         ORXDB_BatMonitorNotify(0);
     }
+    u32 atEnd = writes.load();
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return writes.load() >= atEnd + 2; }, bound, std::chrono::milliseconds(1)));
     stop = true;
     ui.join();
     EXPECT_EQ(ORXDB_GetNoOfBatPresentInDB(), 1);

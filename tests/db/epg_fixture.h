@@ -92,7 +92,7 @@ protected:
         // The database of the scan tests in this program runs on the same shared record: what
         // this test changes goes back when it ends.
         savedSwitches_ = gstCntlStruct.stShared.ui1Switches;
-        savedEitState_ = gstCntlStruct.stShared.ui4EitState;
+        savedEitState_ = __atomic_load_n(&gstCntlStruct.stShared.ui4EitState, __ATOMIC_ACQUIRE);
         savedEpgCallback_ = gstCntlStruct.stShared.pfEpgCallback;
         gstCntlStruct.stShared.ui1Switches = 2 << 1;   // two schedule tables (7 EPG days)
         ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
@@ -104,7 +104,7 @@ protected:
         SetNowUtc(EpgUtc(2024, 3, 10, 20, 37));
         ORXDB_SetCurrentProgNo(0);
         ORXDB_SetFirstEventCollectionPost(0);
-        gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_COLLECTING;
+        SetEitState(ORXDB_STATE_COLLECTING);
         gstCntlStruct.stShared.pfEpgCallback = &EpgTest::RecordEpgEvent;
         epgEvents().clear();
         epgUsedBefore_ = EpgPoolUsed();
@@ -113,7 +113,7 @@ protected:
         ORXEIT_FreeAllEpgInfoInDB(0);
         EXPECT_EQ(EpgPoolUsed(), epgUsedBefore_) << "the EPG pool leaks";
         gstCntlStruct.stShared.pfEpgCallback = savedEpgCallback_;
-        gstCntlStruct.stShared.ui4EitState = savedEitState_;
+        SetEitState(savedEitState_);
         gstCntlStruct.stShared.ui1Switches = savedSwitches_;
         DbTest::TearDown();
     }
@@ -122,6 +122,10 @@ protected:
     ORXDB_EpgCallback savedEpgCallback_ = nullptr;
 
     static void SetNowUtc(u32 utc) { __atomic_store_n(&giSysTime, utc, __ATOMIC_RELAXED); }
+    // The EIT tasks of the scan tests' database read the state while this test runs.
+    static void SetEitState(u32 state) {
+        __atomic_store_n(&gstCntlStruct.stShared.ui4EitState, state, __ATOMIC_RELEASE);
+    }
     static u32 Local(u32 utc) { return utc + (u32)kEpgTestOffset; }
     static u32 EpgPoolUsed() {
         ORXOS_PartitionStatus st = {};

@@ -1,9 +1,11 @@
 // The event store: present/following slots, sorted schedule lists, the collection rules of
-// the schedule worker, the purge, texts and memory exhaustion.
+// the schedule worker (a section that would store nothing new passed over when a complete
+// table is collected afresh), the purge, texts and memory exhaustion.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,9 +95,107 @@ TEST_F(EpgTest, ScheduleWorkerCollectionRules) {
 
     // A service that is not stored, and a stopped collection: freed, nothing stored.
     Schedule(EpgSection(0x50, 999, TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
-    gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_STOPPED;
+    SetEitState(ORXDB_STATE_STOPPED);
     Schedule(EpgSection(0x50, ProgNo(0, 2), TsId(0), 1, 0, 0, {Ev(1, t0, 600)}));
     EXPECT_EQ(Record(0, 2)->apstSchedule[0], nullptr);
+}
+
+namespace {
+
+const u32 kScheduleStart = EpgUtc(2024, 3, 10, 21, 0);
+
+class ScheduleRepetitionTest : public EpgTest {
+public:
+    const u16 sid_ = ProgNo(0, 1);
+
+    Bytes Table(std::vector<EpgEvent> events) const {
+        return EpgSection(0x50, sid_, TsId(0), 1, 0, 0, events);
+    }
+    Bytes Unchanged() const {
+        return Table({Ev(1, kScheduleStart, 600, "One", "First"), Ev(2, kScheduleStart + 600, 600, "Two")});
+    }
+    ORXEIT_ServiceEpg* R() { return Record(0, 1); }
+    u16 N() const { return IndexOf(0, 1); }
+};
+
+}  // namespace
+
+// A complete table is collected afresh from its second repetition on. A section that would
+// store nothing new is passed over (every event in its list or ended, or the check drops it);
+// whatever the parse would add (an event more, times under another offset, a record emptied
+// meanwhile) is stored.
+TEST_F(ScheduleRepetitionTest, OnlyASectionThatStoresNothingNewIsPassedOver) {
+    struct Case {
+        const char* what;
+        std::function<void(ScheduleRepetitionTest*)> before;   // after the table was reset
+        std::function<Bytes(ScheduleRepetitionTest*)> again;
+        bool passedOver;
+        std::vector<u16> ids;
+    };
+    const Case cases[] = {
+        {"the same section", nullptr, [](ScheduleRepetitionTest* t) { return t->Unchanged(); }, true, {1, 2}},
+        {"the same version with an event more", nullptr,
+         [](ScheduleRepetitionTest* t) {
+             return t->Table({Ev(1, kScheduleStart, 600, "One", "First"), Ev(2, kScheduleStart + 600, 600, "Two"),
+                              Ev(3, kScheduleStart + 1200, 600, "Three")});
+         },
+         false, {1, 2, 3}},
+        {"an event ended and purged",
+         [](ScheduleRepetitionTest* t) {
+             t->SetNowUtc(kScheduleStart + 660);
+             ORXEIT_PurgePass(0, Local(kScheduleStart + 660));
+         },
+         [](ScheduleRepetitionTest* t) { return t->Unchanged(); }, true, {2}},
+        {"the record emptied",
+         [](ScheduleRepetitionTest*) { ORXEIT_FreeAllEpgInfoInDB(0); },
+         [](ScheduleRepetitionTest* t) { return t->Unchanged(); }, false, {1, 2}},
+        {"another local offset",
+         [](ScheduleRepetitionTest*) { ORXTOTMGR_SetDefaultOffset(kEpgTestOffset + 3600); },
+         [](ScheduleRepetitionTest* t) { return t->Unchanged(); }, false, {1, 2, 1, 2}},
+        {"a damaged copy (its CRC field intact)", nullptr,
+         [](ScheduleRepetitionTest* t) {
+             Bytes damaged = t->Unchanged();
+             damaged[30] ^= 0x01;
+             return damaged;
+         },
+         true, {1, 2}},
+        {"an event loop running past the section", nullptr,
+         [](ScheduleRepetitionTest* t) {
+             Bytes runs = t->Unchanged();
+             runs[14 + 11] = 0xFF;   // the first event's descriptor loop length
+             SiFixCrc(runs);
+             return runs;
+         },
+         false, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXEIT_FreeAllEpgInfoInDB(0);
+        ORXTOTMGR_SetDefaultOffset(kEpgTestOffset);
+        SetNowUtc(EpgUtc(2024, 3, 10, 20, 37));
+        Schedule(Unchanged());
+        ASSERT_EQ(R()->aui1ScheduleComplete[0], 1);
+        Schedule(Unchanged());
+        ASSERT_EQ(R()->aui1ScheduleVersion[0], ORXEIT_NO_VERSION) << "the table is collected afresh";
+        if (c.before) c.before(this);
+        Bytes again = c.again(this);
+        ORXEIT_ServiceEpg was;
+        memcpy(&was, R(), sizeof(was));
+        u32 used = EpgPoolUsed();
+
+        EXPECT_EQ(ORXEIT_SkipStoredScheduleSection(N(), again.data()), c.passedOver);
+        if (c.passedOver) {
+            EXPECT_EQ(memcmp(&was, R(), sizeof(was)), 0) << "the record's keys are the ones it holds";
+            EXPECT_EQ(EpgPoolUsed(), used);
+        }
+        Schedule(again);
+        EXPECT_EQ(ScheduleIds(R(), 0), c.ids);
+        EXPECT_EQ(R()->ui2ScheduleCount, c.ids.size());
+        EXPECT_EQ(R()->ui2ServiceId, sid_);
+        EXPECT_EQ(R()->aui1ScheduleVersion[0], 1);
+        EXPECT_EQ(R()->aui1ScheduleComplete[0], 1);
+    }
+    ORXTOTMGR_SetDefaultOffset(kEpgTestOffset);
 }
 
 // A segmented schedule table: each segment of eight section numbers sends only its sections up
