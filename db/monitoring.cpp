@@ -352,21 +352,29 @@ void ORXDBMGR_FreeShadows(u32 index) {
     inst->pstCarrierShadow = nullptr;
 }
 
-u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
+u32 ORXDB_AllocateMemoryForTSInfo(u32 instance, u32 count) {
     if (instance >= ORXDBMGR_INSTANCES) return ORX_BAD_PARAM;
     TsInfoTable& table = gastTsInfo[instance];
     ORXDB_MemDeAlloc(0, table.pstEntries);
     table = TsInfoTable{nullptr, 0};
-    u16 count = 0;
-    if (ORXDB_GetTotalNoOfDigitalTransponder(&count) != ORX_OK || count == 0) return ORX_OK;
+    if (count == 0) return ORX_OK;
     auto* entries = static_cast<ORXDB_TSInfo*>(ORXDB_MemAlloc(0, count * (u32)sizeof(ORXDB_TSInfo)));
     if (entries == nullptr) return ORXDB_RESULT_NO_BUFFER;
+    memset(entries, 0, count * sizeof(ORXDB_TSInfo));
+    table = TsInfoTable{entries, count};
+    return ORX_OK;
+}
+
+u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
+    u16 count = 0;
+    if (ORXDB_GetTotalNoOfDigitalTransponder(&count) != ORX_OK) count = 0;
+    u32 rc = ORXDB_AllocateMemoryForTSInfo(instance, count);
+    if (rc != ORX_OK) return rc;
     for (u16 n = 0; n < count; ++n) {
         ORXDB_TransponderInfo tp = {};
         ORXDB_GetTransponderInfo(instance, n, &tp);
-        entries[n] = ORXDB_TSInfo{n, tp.ui2TsId, 0};
+        gastTsInfo[instance].pstEntries[n] = ORXDB_TSInfo{n, tp.ui2TsId, 0};
     }
-    table = TsInfoTable{entries, count};
     return ORX_OK;
 }
 

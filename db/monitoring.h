@@ -56,6 +56,9 @@ static_assert(sizeof(ORXDB_TSInfo) == 8, "ORXDB_TSInfo size");
 // without transponders: no table); 2 for an unknown instance; 4 when memory runs out (no
 // table then).
 u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance);
+// Replaces the instance's table by `count` zeroed entries (none for 0): 0; 2 for an unknown
+// instance; 4 when memory runs out (no table then).
+u32 ORXDB_AllocateMemoryForTSInfo(u32 instance, u32 count);
 // Done marks of the SDT-other rotation (collection task): 1 when there is no table, entry n
 // does not exist or is done; otherwise its transport_stream_id in *tsId, the entry marked
 // done, and 0. The reset clears every mark.

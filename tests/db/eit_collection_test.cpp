@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -416,6 +417,38 @@ TEST_F(EitPathTest, RealCaptureEventsMatchTshark) {
     ASSERT_EQ(ORXDBMGR_StopEITCollection(handle), 0u);
     EXPECT_TRUE(ORXTEST_WaitUntil([&] { return EpgPoolUsed() == poolBefore; }, 30s, kPoll))
         << "the store gives back every block";
+}
+
+// Starts and stops posted back to back race the router's stop against the workers' starts:
+// the request ids are read and written by both under one lock, and however the tasks
+// interleave, once the last stop is through no EIT request of the instance is left running.
+TEST_F(EitPathTest, RacingStartsAndStopsLeaveNoRequestRunning) {
+    u32 handle = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(handle));
+    ASSERT_NE(inst, nullptr);
+    StopCollection(handle);
+    auto drained = [inst] {
+        return Backlog(inst->hEitRouterTask) == 0 && Backlog(inst->hEitPfTask) == 0 && Backlog(inst->hEitSchTask) == 0;
+    };
+    ASSERT_TRUE(ORXTEST_WaitUntil(drained, 10s, kPoll));
+    const u32 filters = ORXSIM_DmxFilterCount(0);
+
+    std::thread stopper([handle] {
+        for (int i = 0; i < 200; ++i) ORXDBMGR_StopEITCollection(handle);
+    });
+    for (int i = 0; i < 200; ++i) ORXDBMGR_StartEITCollection(handle);
+    stopper.join();
+    // A full queue drops a post: the last stop goes once the queues have room again.
+    ASSERT_TRUE(ORXTEST_WaitUntil(drained, 10s, kPoll));
+    ORXDBMGR_StartEITCollection(handle);
+    StopCollection(handle);
+    ASSERT_TRUE(ORXTEST_WaitUntil(drained, 10s, kPoll));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return ORXSIM_DmxFilterCount(0) == filters; }, 10s, kPoll))
+        << ORXSIM_DmxFilterCount(0) - filters << " filter(s) of a request made after the stop";
+    ORXOS_MutexGuard lock(inst->pstEpgMutex);
+    EXPECT_EQ(inst->ui4EitPfRequest, ORXTABLE_NO_ID);
+    EXPECT_EQ(inst->ui4EitSchRequest, ORXTABLE_NO_ID);
 }
 
 // The application stops the extended-description request of the shared block once its text
