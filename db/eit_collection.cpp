@@ -465,11 +465,13 @@ u32 ORXDBMGR_EITPfDescRequestToDmx(u32 instance, u16 serviceId, u32 tableIdCode)
         ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
         return ORX_FAIL;
     }
-    StoreId(&shared->ui4ExtDescRequest, id);
     if (ORXDMXIF_TableRequestStart(shared->ui4ExtDescClient, id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req Start Fail\n");
+        ORXDMXIF_TableRequestDelete(shared->ui4ExtDescClient, id);
         return ORX_FAIL;
     }
+    // Kept once started: the application stops it from another task as soon as it sees it.
+    StoreId(&shared->ui4ExtDescRequest, id);
     return ORX_OK;
 }
 
