@@ -892,6 +892,28 @@ u32 ORXDB_StoreCollectedCarrier(u32 index, u32 keepUserMarks) {
 
 u32 ORXDB_UpdateTSDBPartition(u32 index) { return ORXDB_StoreCollectedCarrier(index, 0); }
 
+// The carrier of an SDT other keeps the tuning of its own record: it is not the tuned one.
+u32 ORXDB_UpdateTSDBForSDTOthersPartition(u32 index, u32, const ORXDB_TransponderInfo* tp) {
+    const ORXDB_RamServiceStruct* recs = ORXDB_GetRamSDTServiceStruct(index);
+    const ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspForSDTStruct(index);
+    if (!ORXDB_GetTSDBPartition() || !recs || !ramTp) {
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", "ORXDB_UpdateTSDBForSDTOthersPartition");
+        return ORXDB_RESULT_NO_BUFFER;
+    }
+    if (tp == nullptr) return ORX_OK;
+    ORXDB_TransponderInfo record = *tp;
+    record.ui2StoredServices = ramTp->ui2StoredServices;
+    record.ui2TvServices = ramTp->ui2TvServices;
+    record.ui2RadioServices = ramTp->ui2RadioServices;
+    std::vector<ORXDB_ServiceInfo> services(ramTp->ui2StoredServices);
+    for (u32 i = 0; i < services.size(); ++i) services[i] = recs[i].stService;
+    u16 stored = ORX_NO_INDEX16;
+    int rc = ORXDB_StoreTransponder(&record, services.data(), (u32)services.size(), 1, &stored);
+    if (rc != ORX_OK) return (u32)rc;
+    if (!services.empty()) ORXDBIF_EventNotify(ORXDBIF_SLOT_HAS_SERVICES);
+    return ORX_OK;
+}
+
 u32 ORXDB_UpdateCarrierDetails(u32 index) {
     const ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);
     ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(index);

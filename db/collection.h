@@ -49,6 +49,11 @@ u32 ORXDBMGR_StopAllCollectRequest(u32 instance);
 // raises registry event 16. 0; 4 without working records; 3 when the store is full.
 // Collection task.
 u32 ORXDB_UpdateTSDBPartition(u32 instance);
+// The store of a carrier collected through an SDT other: `tp` (null: nothing to do) with the
+// SDT-other working records as its services and their counts; a stored carrier of the same
+// ids has its services replaced, another is appended; registry event 16 when services exist.
+// 0; 4 without store or working records; 3 when the store is full. Collection task.
+u32 ORXDB_UpdateTSDBForSDTOthersPartition(u32 instance, u32 unused, const ORXDB_TransponderInfo* tp);
 // The same store for a monitoring pass: with `keepUserMarks` set, every service that stays
 // keeps its per-service volume (the other marks travel in the working records).
 u32 ORXDB_StoreCollectedCarrier(u32 instance, u32 keepUserMarks);

@@ -151,6 +151,8 @@ struct ORXDBMGR_Instance {
     u32 ui4Status;                        // ORXDBMGR_ST_* bits
     ORXDB_RamServiceStruct* pstServiceShadow;   // monitoring shadows (db/monitoring.h)
     ORXDB_TransponderInfo* pstCarrierShadow;
+    ORXDB_RamServiceStruct* pstSdtOtherServiceShadow;   // the same pair for an SDT-other carrier
+    ORXDB_TransponderInfo* pstSdtOtherCarrierShadow;
     u32 ui4PmtCount;                      // PMT completions counted this collection
     u32 ui4PmtPid;                        // PMT PID of the watched service
     u32 ui4InstanceWord;
