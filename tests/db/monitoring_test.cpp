@@ -447,6 +447,7 @@ TEST_F(MonitoringTest, SdtOtherPassComparesNamesWithItsOwnShadows) {
         ORXDB_TransponderInfo tp;
         ASSERT_EQ(ORXDB_GetTransponderInfo(0, 0, &tp), 0);
         ASSERT_EQ(tp.ui2StoredServices, c.stored.size());
+        EXPECT_EQ(tp.ui4Frequency, DbTestCarrier(0).ui4Frequency) << "the carrier keeps its own tuning";
         for (const auto& [id, name] : c.stored) {
             ORXDB_ServiceInfo svc;
             u8 volume = 0;
