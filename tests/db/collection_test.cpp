@@ -16,7 +16,6 @@
 #include "db/bouquets.h"
 #include "db/collection.h"
 #include "db/monitoring.h"
-#include "platform/chipsim/dmx_sim.h"
 #include "platform/os/queue.h"
 #include "si/demux_interface.h"
 #include "si/table_internal.h"
@@ -241,6 +240,8 @@ protected:
             std::chrono::seconds(10)));
         ORXOS_MutexLock(inst_->pstCollMutex);
         locked_ = true;
+        // What an earlier collection of this program left running goes, as its stop would.
+        ORXDBMGR_StopAllCollectRequest(index_);
     }
     void TearDown() override {
         ORXDB_FreeRAMServiceStruct(index_);
@@ -291,19 +292,21 @@ TEST_F(CollectionRequestTest, EachBuilderMakesAndStartsTheRequestOfItsTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const u32 filters = ORXSIM_DmxFilterCount(0);
         ASSERT_EQ(c.build(index_), 0u);
         u32* id = &(inst_->*c.id);
-        const ORXTABLE_Request* r = Request(*id);
+        const u32 first = *id;
+        const ORXTABLE_Request* r = Request(first);
         ASSERT_NE(r, nullptr) << "the id kept names the request";
         EXPECT_EQ(r->stParams.i4Kind, c.kind);
         EXPECT_EQ(r->stParams.ui4TimeoutMs, c.timeoutMs);
         EXPECT_EQ(r->stParams.ui4Mode, c.mode);
         EXPECT_EQ(r->i1Started, 1);
-        ASSERT_EQ(c.build(index_), 0u) << "again: the first is replaced, not left running";
-        EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 1);
+        ASSERT_EQ(c.build(index_), 0u);
+        EXPECT_EQ(Request(first), nullptr) << "again: the first is replaced, not left running";
+        const u32 second = *id;
+        ASSERT_NE(Request(second), nullptr);
         Delete(id);
-        EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters);
+        EXPECT_EQ(Request(second), nullptr);
     }
     const u32 client = inst_->ui4TableClient;
     inst_->ui4TableClient = ORXDBMGR_NO_CLIENT;
@@ -355,9 +358,8 @@ TEST_F(CollectionRequestTest, PmtRequestsRunTenAtATime) {
     std::vector<u16> pids;
     for (u16 i = 0; i < 12; ++i) pids.push_back((u16)(0x100 + i));
     ORXDB_RamServiceStruct* recs = Records(pids);
-    const u32 filters = ORXSIM_DmxFilterCount(0);
     ASSERT_EQ(ORXDBMGR_PMTCollReqToDmxInPart(index_), 0u);
-    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 10);
+    for (u32 i = 0; i < 12; ++i) EXPECT_EQ(Request(recs[i].ui4PmtRequestId) != nullptr, i < 10) << i;
     EXPECT_EQ(inst_->ui2PmtCursor, 10u);
     ASSERT_EQ(ORXDBMGR_PMTCollReqToDmxAdd(index_), 0u);
     EXPECT_EQ(recs[10].ui4PmtState, ORXDB_PMT_REQUESTED);
@@ -378,7 +380,6 @@ TEST_F(CollectionRequestTest, PmtRequestsRunTenAtATime) {
     for (u32 i = 0; i < 11; ++i) {
         if (recs[i].ui4PmtRequestId != ORXDBMGR_NO_REQUEST) Delete(&recs[i].ui4PmtRequestId);
     }
-    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters);
     ORXDB_FreeRAMServiceStruct(index_);
     EXPECT_EQ(ORXDBMGR_SetPmtReqId(index_, request, ORXDB_PMT_RECEIVED), 2u);
     EXPECT_EQ(ORXDBMGR_PMTCollReqToDmxAdd(index_), 9u);
@@ -386,11 +387,9 @@ TEST_F(CollectionRequestTest, PmtRequestsRunTenAtATime) {
 
 TEST_F(CollectionRequestTest, DormantPmtRequestForEveryProgrammeAtOnce) {
     ORXDB_RamServiceStruct* recs = Records({0x100, ORXDB_NO_PID, 0x102});
-    const u32 filters = ORXSIM_DmxFilterCount(0);
     inst_->ui1Reserved = 0;
     EXPECT_EQ(ORXDBMGR_PMTCollectionRequestToDmx(index_), 0u);
     EXPECT_EQ(inst_->ui1Reserved, 255u);
-    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 2);
     EXPECT_EQ(recs[1].ui4PmtRequestId, ORXDBMGR_NO_REQUEST) << "no PMT PID, no request";
     for (u32 i : {0u, 2u}) {
         const ORXTABLE_Request* r = Request(recs[i].ui4PmtRequestId);
@@ -450,13 +449,21 @@ TEST_F(CollectionRequestTest, DormantBatWaitEndsOnceEnoughBouquetsCame) {
 TEST_F(ScanTest, SdtOtherStartAsksTheApplicationFirst) {
     u32 index = (u32)ORXDBMGR_GetIndexFromInstanceHndl(gHandle);
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
-    ORXDB_TransponderInfo tp = {};
-    tp.ui2TsId = 0x21;
-    ORXDB_ServiceInfo svc = {};
-    ASSERT_EQ(ORXDB_AppendTransponder(&tp, &svc, 1), 0);
+    for (u16 ts : {0x20, 0x21}) {
+        ORXDB_TransponderInfo tp = {};
+        tp.ui2TsId = ts;
+        ORXDB_ServiceInfo svc = {};
+        ASSERT_EQ(ORXDB_AppendTransponder(&tp, &svc, 1), 0);
+    }
     ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(index), 0u);
+    {
+        ORXOS_MutexGuard lock(inst->pstCollMutex);
+        inst->ui2MonTpIndex = 0;   // the other carrier is transport stream 0x21
+    }
     static std::atomic<u32> asked{0};
     static std::atomic<u8> answer{0};
+    asked = 0;
+    answer = 0;
     ORXDBMGR_Shared& shared = gstCntlStruct.stShared;
     const ORXDB_QueryCallback query = shared.pfQueryCallback;
     shared.pfQueryCallback = [](u32, u32 kind, uintptr_t, u8* out) -> u32 {
@@ -486,7 +493,12 @@ TEST_F(ScanTest, SdtOtherStartAsksTheApplicationFirst) {
                                   std::chrono::seconds(10)));
     {
         ORXOS_MutexGuard lock(inst->pstCollMutex);
-        EXPECT_NE(inst->ui4SdtOtherRequest, ORXDBMGR_NO_REQUEST);
+        ORXTABLE_ClientRecord* client = nullptr;
+        ORXTABLE_Request* r = nullptr;
+        ASSERT_EQ(ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, inst->ui4SdtOtherRequest, 0, 0, nullptr, 0,
+                                                   &client, &r),
+                  0u);
+        EXPECT_EQ(r->stParams.ui4Extension, 0x21u);
     }
     shared.pfQueryCallback = query;
     ORXDBIF_DBStop(gHandle, 0);

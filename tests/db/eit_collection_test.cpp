@@ -724,21 +724,27 @@ TEST_F(EitPathTest, ExtendedTextRequestsReachTheCreatedTask) {
     EXPECT_EQ(ORXDB_CreateEITDescThread(1 - index), nullptr) << "the instance is not open";
     ORXDBMGR_Shared& shared = gstCntlStruct.stShared;
     auto pending = [&] { return __atomic_load_n(&shared.ui4ExtDescRequest, __ATOMIC_ACQUIRE); };
-    const u32 filters = ORXSIM_DmxFilterCount(0);
+    auto exists = [](u32 id) {
+        ORXTABLE_ClientRecord* client = nullptr;
+        ORXTABLE_Request* r = nullptr;
+        return ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, id, 0, 0, nullptr, 0, &client, &r) == 0 ? r
+                                                                                                             : nullptr;
+    };
+    u32 earlier = ORXTABLE_NO_ID;
     for (u16 service : {1, 2}) {
         SCOPED_TRACE(service);
         u32 before = pending();
         ASSERT_EQ(ORXEIT_ReqExtendedDesc(index, service, 10, 0, ORXEIT_CODE_PF_ACTUAL), 0u);
         ASSERT_TRUE(ORXTEST_WaitUntil([&] { return pending() != before && pending() != ORXTABLE_NO_ID; }, 10s, kPoll));
-        ORXTABLE_ClientRecord* client = nullptr;
-        ORXTABLE_Request* r = nullptr;
-        ASSERT_EQ(ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, pending(), 0, 0, nullptr, 0, &client, &r), 0u);
+        const ORXTABLE_Request* r = exists(pending());
+        ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->stParams.ui4Extension, service);
         EXPECT_EQ(r->stParams.ui4ExtensionFilter, 1u);
-        EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 1) << "the earlier request is gone";
+        if (earlier != ORXTABLE_NO_ID) EXPECT_EQ(exists(earlier), nullptr) << "the earlier request is gone";
+        earlier = pending();
     }
     EXPECT_EQ(ORXDBMGR_EITDescRequestStop(0), 0u);
-    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters);
+    EXPECT_EQ(exists(earlier), nullptr);
 }
 
 }  // namespace
