@@ -253,11 +253,12 @@ using MessageFill = bool (*)(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* ms
 
 enum class PostResult { Posted, Gone, Full };
 
+bool FillSection(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32);
+
 // Posts to the task serving request `id`. The request is looked up under the request mutex,
 // so its task cannot be ending meanwhile; the send polls because the task takes that mutex to
 // drain its queue. Between tries the mutex is let go, for at most ORXTABLE_HANDOVER_WAIT_MS.
 // A section whose request is gone goes to a request still sharing its filter.
-bool FillSection(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32);
 PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill, u32 expiry) {
     ORXOS_Ticks deadline = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(ORXTABLE_HANDOVER_WAIT_MS));
     for (;;) {
