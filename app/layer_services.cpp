@@ -3,6 +3,7 @@
 
 #include "app/av_settings.h"
 #include "app/control_task.h"
+#include "app/db_callbacks.h"
 #include "app/event_bus.h"
 #include "app/scan_control.h"
 #include "app/screen_ops.h"
@@ -32,6 +33,7 @@ ORXDB_AppServices DatabaseServices() {
     s.pfStartFlashWriteTimer = ORXGEN_StartFlashWriteTimer;
     s.pfSetFlashWriteMarkerForServiceChange = ORXGEN_SetFlashWriteMarkerForServiceChange;
     s.pfIsHomeFrequency = IsHomeCarrier;
+    s.pfCreateExtEvtMgmtSemaphore = ORXFUN_CreateExtEvtMgmtSemphore;
     return s;
 }
 

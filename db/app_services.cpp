@@ -75,4 +75,8 @@ void ORXDBAPP_SetVideoFormat(u32 setting) {
     if (auto fn = Services().pfSetVideoFormat) fn(setting);
 }
 
+void ORXDBAPP_CreateExtEvtMgmtSemaphore(void) {
+    if (auto fn = Services().pfCreateExtEvtMgmtSemaphore) fn();
+}
+
 }  // extern "C"

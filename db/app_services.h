@@ -32,6 +32,9 @@ struct ORXDB_AppServices {
     void (*pfApplyUserSettings)(void);
     // SetVideoFormat (setting 0 to 7): the video output format applied to the display.
     u32 (*pfSetVideoFormat)(u32 setting);
+    // ORXFUN_CreateExtEvtMgmtSemphore: the extended-event semaphore, made by the creator of
+    // the extended-descriptor task.
+    void (*pfCreateExtEvtMgmtSemaphore)(void);
 };
 
 #ifdef __cplusplus
@@ -59,6 +62,7 @@ void ORXDBAPP_DeleteAllWkTmr(void);
 // Nothing is applied without the application.
 void ORXDBAPP_ApplyUserSettings(void);
 void ORXDBAPP_SetVideoFormat(u32 setting);
+void ORXDBAPP_CreateExtEvtMgmtSemaphore(void);
 
 #ifdef __cplusplus
 }

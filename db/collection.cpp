@@ -121,6 +121,23 @@ u32 RequestPmt(u32 index, ORXDBMGR_Instance* inst, ORXDB_RamServiceStruct* rec) 
                        "ADB %d>PMT Tble Req Start Fail\n");
 }
 
+// The SDT other of the next stored carrier whose turn has not come yet (the monitored one is
+// skipped); 9 without a request once every carrier had its turn, whose marks then start over.
+u32 RequestSdtOther(u32 index, ORXDBMGR_Instance* inst) {
+    u16 carriers = 0;
+    ORXDB_GetTotalNoOfDigitalTransponder(&carriers);
+    for (u16 n = 0; n < carriers; ++n) {
+        u16 tsId = 0;
+        if (n == inst->ui2MonTpIndex || ORXDB_CheckSDTOtherMonitoringAlreadyDone(index, n, &tsId) != 0) continue;
+        ORXTABLE_RequestParams p = Params(ORXTABLE_SDT_OTHER, kSdtTimeoutMs, ORXTABLE_MODE_WHOLE_ONCE);
+        p.ui4ExtensionFilter = 1;
+        p.ui4Extension = tsId;
+        return MakeRequest(index, inst, p, &inst->ui4SdtOtherRequest, nullptr, nullptr);
+    }
+    ORXDB_ResetSDTOtherMonitoringStatus(index);
+    return ORXDB_RESULT_ALL_DONE;
+}
+
 // Deletes every request of the transport-stream collection but the BAT's.
 void DeleteCollectionRequests(u32 index, ORXDBMGR_Instance* inst) {
     bool ok = DeleteRequest(inst, &inst->ui4PatRequest);
@@ -231,9 +248,22 @@ void SdtNitTimeout(u32 index, ORXDBMGR_Instance* inst, ORXDB_CollectMessage msg)
         DeleteRequest(inst, &inst->ui4SdtRequest);
         SetStatus(inst, ORXDBMGR_ST_SDT_ERROR);
         break;
+    case ORXDB_KIND_SDT_OTHER:
+        DeleteRequest(inst, &inst->ui4SdtOtherRequest);
+        SetStatus(inst, ORXDBMGR_ST_SDT_OTHER_ENDED);
+        break;
     default: TraceUnknown(index, msg.ui4Kind); break;
     }
     Forward(index, inst, msg);
+}
+
+// Nothing in this configuration posts this start, and the application does not answer the
+// query, so it requests nothing unless an application wants it.
+void SdtOtherStart(u32 index, ORXDBMGR_Instance* inst) {
+    if (ORXDB_AskApplication(index, ORXDB_QUERY_SDT_OTHER_WANTED, 0) == 0) return;
+    u32 rc = RequestSdtOther(index, inst);
+    if (rc == ORXDB_RESULT_ALL_DONE) rc = RequestSdtOther(index, inst);
+    SetStatus(inst, rc == ORX_OK ? ORXDBMGR_ST_SDT_OTHER_REQUESTED : ORXDBMGR_ST_SDT_OTHER_ENDED);
 }
 
 void SdtNitSections(u32 index, ORXDBMGR_Instance* inst, ORXDB_CollectMessage msg) {
@@ -309,6 +339,7 @@ void SdtNitStart(u32 index, ORXDBMGR_Instance* inst, const ORXDB_CollectMessage&
             Forward(index, inst, msg);
         }
         return;
+    case ORXDB_KIND_SDT_OTHER: SdtOtherStart(index, inst); return;
     default: TraceUnknown(index, msg.ui4Kind); return;
     }
 }
@@ -503,12 +534,7 @@ void PmtStart(u32 index, ORXDBMGR_Instance* inst, const ORXDB_CollectMessage& ms
         Forward(index, inst, msg);
         return;
     }
-    inst->ui2PmtCursor = 0;
-    inst->ui4PmtCount = 0;
-    bool failed = false;
-    for (u32 k = 0; k < ORXDB_PMT_WINDOW && RequestNextPmt(index, inst, &failed); ++k) {
-    }
-    if (failed) {
+    if (ORXDBMGR_PMTCollReqToDmxInPart(index) != ORX_OK) {
         SetStatus(inst, ORXDBMGR_ST_PMT_ERROR);
         Forward(index, inst, msg);
         return;
@@ -523,17 +549,15 @@ void PmtDelivery(u32 index, ORXDBMGR_Instance* inst, ORXDB_CollectMessage msg) {
         FreeSections(&msg);
         return;
     }
-    DeleteRequest(inst, &rec->ui4PmtRequestId);
-    rec->ui4PmtRequestId = ORXDBMGR_NO_REQUEST;
-    rec->ui4PmtState = msg.pstSections ? ORXDB_PMT_RECEIVED : ORXDB_PMT_TIMED_OUT;
+    ORXDMXIF_TableRequestDelete(inst->ui4TableClient, msg.ui4Request);
+    ORXDBMGR_SetPmtReqId(index, msg.ui4Request, msg.pstSections ? ORXDB_PMT_RECEIVED : ORXDB_PMT_TIMED_OUT);
     if (msg.pstSections) {
         ORXDVBPSI_SectionList list = ListOf(msg.pstSections);
         ORXDB_ParsePMTData(index, &list);
         FreeSections(&msg);
     }
     ++inst->ui4PmtCount;
-    bool failed = false;
-    RequestNextPmt(index, inst, &failed);
+    ORXDBMGR_PMTCollReqToDmxAdd(index);
     CheckPmtCompletion(index, inst, msg);
 }
 
@@ -590,7 +614,8 @@ void HandleBat(u32 index, ORXDBMGR_Instance* inst, BatState* bat, ORXDB_CollectM
     switch (msg.ui4Event) {
     case ORXDB_EVT_START:
         bat->ui4StartType = msg.ui4Type;
-        SetBatStatus(inst, RequestBat(index, inst) == ORX_OK ? ORXDBMGR_ST_BAT_REQUESTED : ORXDBMGR_ST_BAT_FAILED);
+        SetBatStatus(inst, ORXDBMGR_BATCollectionRequestToDmx(index) == ORX_OK ? ORXDBMGR_ST_BAT_REQUESTED
+                                                                               : ORXDBMGR_ST_BAT_FAILED);
         break;
     case ORXDB_EVT_SECTIONS:
         if (msg.pstSections) {
@@ -606,7 +631,7 @@ void HandleBat(u32 index, ORXDBMGR_Instance* inst, BatState* bat, ORXDB_CollectM
         if (bat->ui4Deliveries) RunBatMonitor(index, bat);
         break;
     case ORXDB_EVT_STOP:
-        if (!DeleteRequest(inst, &inst->ui4BatRequest)) TRACE_Print("<ADB %d><Err>PAT Tbl Req Del Fail\n", (int)index);
+        ORXDBMGR_StopBATCollectRequest(index);
         if (bat->ui4StartType == ORXDB_COLL_SCAN && bat->ui4Deliveries > 0) RunBatMonitor(index, bat);
         break;
     default: break;
@@ -717,6 +742,125 @@ u32 ORXDBMGR_StopAllCollectRequest(u32 index) {
     return rc;
 }
 
+u32 ORXDBMGR_SDTActualCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    return inst ? RequestSdt(index, inst) : (u32)ORX_FAIL;
+}
+
+u32 ORXDBMGR_PATCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    return inst ? RequestPat(index, inst) : (u32)ORX_FAIL;
+}
+
+u32 ORXDBMGR_NITActualCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    return inst ? RequestNit(index, inst, ORXTABLE_NIT_ACTUAL) : (u32)ORX_FAIL;
+}
+
+u32 ORXDBMGR_NITOthersCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    return inst ? RequestNit(index, inst, ORXTABLE_NIT_OTHER) : (u32)ORX_FAIL;
+}
+
+u32 ORXDBMGR_SDTOthersCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    return inst ? RequestSdtOther(index, inst) : (u32)ORX_FAIL;
+}
+
+u32 ORXDBMGR_BATCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    return inst ? RequestBat(index, inst) : (u32)ORX_FAIL;
+}
+
+u32 ORXDBMGR_PMTCollReqToDmxInPart(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    if (inst == nullptr) return ORX_FAIL;
+    inst->ui2PmtCursor = 0;
+    inst->ui4PmtCount = 0;
+    bool failed = false;
+    for (u32 k = 0; k < ORXDB_PMT_WINDOW && RequestNextPmt(index, inst, &failed); ++k) {
+    }
+    return failed ? (u32)ORX_FAIL : (u32)ORX_OK;
+}
+
+u32 ORXDBMGR_PMTCollReqToDmxAdd(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    if (inst == nullptr || ORXDB_GetRamServiceStruct(index) == nullptr) return ORXDB_RESULT_ALL_DONE;
+    bool failed = false;
+    RequestNextPmt(index, inst, &failed);
+    return failed ? (u32)ORX_FAIL : (u32)ORX_OK;
+}
+
+u32 ORXDBMGR_SetPmtReqId(u32 index, u32 request, u32 state) {
+    if (ORXDB_GetRamServiceStruct(index) == nullptr) return ORX_BAD_PARAM;
+    ORXDB_RamServiceStruct* rec = RecordOfPmtRequest(index, request);
+    if (rec == nullptr) return ORXDB_RESULT_ALL_DONE;
+    rec->ui4PmtState = state;
+    rec->ui4PmtRequestId = ORXDBMGR_NO_REQUEST;
+    return ORX_OK;
+}
+
+u32 ORXDBMGR_StopBATCollectRequest(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    if (inst == nullptr || DeleteRequest(inst, &inst->ui4BatRequest)) return ORX_OK;
+    TRACE_Print("<ADB %d><Err>PAT Tbl Req Del Fail\n", (int)index);
+    return ORXDB_RESULT_ALL_DONE;
+}
+
+// ---- dormant operations: nothing in this configuration calls them ----
+
+u32 ORXDBMGR_PMTCollectionRequestToDmx(u32 index) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);
+    if (inst == nullptr) return ORX_FAIL;
+    inst->ui1Reserved = ORX_NO_INDEX8;
+    u32 rc = ORX_OK;
+    for (u32 i = 0; i < RecordCount(index); ++i) {
+        if (recs[i].stService.ui2PmtPid == ORXDB_NO_PID) continue;
+        ORXTABLE_RequestParams p = Params(ORXTABLE_PMT, kPmtTimeoutMs, ORXTABLE_MODE_WHOLE_ONCE);
+        p.i2Pid = (i16)recs[i].stService.ui2PmtPid;
+        if (MakeRequest(index, inst, p, &recs[i].ui4PmtRequestId, "ADB %d>PMT Tble Req creat Fail\n",
+                        "ADB %d>PMT Tble Req Start Fail\n") != ORX_OK) {
+            rc = ORX_FAIL;
+        }
+    }
+    return rc;
+}
+
+u32 ORXDB_IsPmtScanCompleted(u32 index) {
+    const ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);
+    if (recs == nullptr) return 0;
+    for (u32 i = 0; i < RecordCount(index); ++i) {
+        if (recs[i].ui4PmtState != ORXDB_PMT_RECEIVED && recs[i].ui4PmtState != ORXDB_PMT_TIMED_OUT) return 0;
+    }
+    return 1;
+}
+
+// The last record is a match like any other (a search that stopped before it would miss the
+// watched service whenever it comes last in the PAT).
+u16 ORXDBMGR_GetPmtIndexForMonPid(u32 index) {
+    const ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    const ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);
+    for (u32 i = 0; inst && recs && i < RecordCount(index); ++i) {
+        if (recs[i].stService.ui2PmtPid == inst->ui4PmtPid) return (u16)i;
+    }
+    return ORX_NO_INDEX16;
+}
+
+u32 ORXDB_GetNitSecLen(const u8* section) {
+    if (section == nullptr || section[0] != 0x40) return 0;
+    return ((u32)(section[1] & 0x0F) << 8) | section[2];
+}
+
+u32 ORXDB_WaitForBatCollect(void) {
+    const ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+    for (u32 step = 0;; ++step) {
+        if (__atomic_load_n(&inst->ui1NewBouquetCount, __ATOMIC_RELAXED) > ORXDB_BAT_WAIT_BOUQUETS) return ORX_OK;
+        if (step == ORXDB_BAT_WAIT_STEPS) return ORX_FAIL;
+        ORXOS_TaskDelayInMS(ORXDB_BAT_WAIT_STEP_MS);
+    }
+}
+
 u32 ORXDB_CheckAnyOneOfPMTIsValid(u32 index) {
     const ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);
     u32 n = RecordCount(index);
@@ -747,6 +891,28 @@ u32 ORXDB_StoreCollectedCarrier(u32 index, u32 keepUserMarks) {
 }
 
 u32 ORXDB_UpdateTSDBPartition(u32 index) { return ORXDB_StoreCollectedCarrier(index, 0); }
+
+// The carrier of an SDT other keeps the tuning of its own record: it is not the tuned one.
+u32 ORXDB_UpdateTSDBForSDTOthersPartition(u32 index, u32, const ORXDB_TransponderInfo* tp) {
+    const ORXDB_RamServiceStruct* recs = ORXDB_GetRamSDTServiceStruct(index);
+    const ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspForSDTStruct(index);
+    if (!ORXDB_GetTSDBPartition() || !recs || !ramTp) {
+        ORX_TRACE_FIXED("ORXPARSER", "> Failed:[%s], R:[Bad Param]\n", "ORXDB_UpdateTSDBForSDTOthersPartition");
+        return ORXDB_RESULT_NO_BUFFER;
+    }
+    if (tp == nullptr) return ORX_OK;
+    ORXDB_TransponderInfo record = *tp;
+    record.ui2StoredServices = ramTp->ui2StoredServices;
+    record.ui2TvServices = ramTp->ui2TvServices;
+    record.ui2RadioServices = ramTp->ui2RadioServices;
+    std::vector<ORXDB_ServiceInfo> services(ramTp->ui2StoredServices);
+    for (u32 i = 0; i < services.size(); ++i) services[i] = recs[i].stService;
+    u16 stored = ORX_NO_INDEX16;
+    int rc = ORXDB_StoreTransponder(&record, services.data(), (u32)services.size(), 1, &stored);
+    if (rc != ORX_OK) return (u32)rc;
+    if (!services.empty()) ORXDBIF_EventNotify(ORXDBIF_SLOT_HAS_SERVICES);
+    return ORX_OK;
+}
 
 u32 ORXDB_UpdateCarrierDetails(u32 index) {
     const ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index);

@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "db/app_services.h"
 #include "db/bouquets.h"
 #include "db/collection.h"
 #include "db/db_interface.h"
@@ -23,6 +24,8 @@ ORXOS_Semaphore* gsemBATColl = nullptr;
 ORXOS_Semaphore* gsemEitColl = nullptr;
 ORXOS_Semaphore* gsemEitPf = nullptr;
 ORXOS_Semaphore* gsemEitSch = nullptr;
+ORXOS_Semaphore* gsemEitSch2 = nullptr;
+ORXOS_Semaphore* gsemEitDesc = nullptr;
 ORXOS_Semaphore* gsemEitDp = nullptr;
 }
 
@@ -158,6 +161,19 @@ ORXOS_TaskHandle CreateTask(const TaskSpec& spec, ORXDBMGR_Instance* inst) {
         ORXOS_TaskResume(task);
     }
     return task;
+}
+
+const TaskSpec kScheduleOtherTask = {"DBEITSCH2Task", ORXDB_EITScheduleOtherThread, &gsemEitSch2,
+                                     ORXDBMGR_QUEUE_DEPTH, &ORXDBMGR_Instance::hEitSch2Task};
+const TaskSpec kDescTask = {"DBEITDESCTask", ORXDB_EITDescThread, &gsemEitDesc, ORXDBMGR_QUEUE_DEPTH,
+                            &ORXDBMGR_Instance::hEitDescTask};
+
+ORXOS_TaskHandle CreateDormantTask(u32 instance, const TaskSpec& spec) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
+    if (inst == nullptr || !inst->ui4InUse) return nullptr;
+    ORXOS_MutexGuard lock(Shared().pstGlobalMutex);
+    if (inst->*spec.phTask == nullptr) inst->*spec.phTask = CreateTask(spec, inst);
+    return inst->*spec.phTask;
 }
 
 // Asks one of the collection tasks to leave its loop and joins it.
@@ -545,6 +561,13 @@ int ORXDB_RaiseDbEvent(u32 instance, u32 event, uintptr_t arg2, u32 arg3, u32 ar
 int ORXDB_RaiseEpgEvent(u32 instance, u32 event, u32 serviceId, u32 arg3, u32 length, const void* data) {
     ORXDB_EpgCallback cb = Shared().pfEpgCallback;
     return cb ? cb(instance, event, serviceId, arg3, length, data) : ORX_OK;
+}
+
+ORXOS_TaskHandle ORXDB_CreateEITSch2Thread(u32 instance) { return CreateDormantTask(instance, kScheduleOtherTask); }
+
+ORXOS_TaskHandle ORXDB_CreateEITDescThread(u32 instance) {
+    ORXDBAPP_CreateExtEvtMgmtSemaphore();
+    return CreateDormantTask(instance, kDescTask);
 }
 
 u8 ORXDB_AskApplication(u32 instance, u32 kind, uintptr_t data) {

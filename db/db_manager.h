@@ -151,6 +151,8 @@ struct ORXDBMGR_Instance {
     u32 ui4Status;                        // ORXDBMGR_ST_* bits
     ORXDB_RamServiceStruct* pstServiceShadow;   // monitoring shadows (db/monitoring.h)
     ORXDB_TransponderInfo* pstCarrierShadow;
+    ORXDB_RamServiceStruct* pstSdtOtherServiceShadow;   // the same pair for an SDT-other carrier
+    ORXDB_TransponderInfo* pstSdtOtherCarrierShadow;
     u32 ui4PmtCount;                      // PMT completions counted this collection
     u32 ui4PmtPid;                        // PMT PID of the watched service
     u32 ui4InstanceWord;
@@ -242,6 +244,8 @@ extern ORXOS_Semaphore* gsemEitColl;
 extern ORXOS_Semaphore* gsemEitPf;
 extern ORXOS_Semaphore* gsemEitSch;
 extern ORXOS_Semaphore* gsemEitDp;
+extern ORXOS_Semaphore* gsemEitSch2;
+extern ORXOS_Semaphore* gsemEitDesc;
 
 // The instance of an index below ORXDBMGR_INSTANCES, else null.
 ORXDBMGR_Instance* ORXDBMGR_GetInstance(u32 index);
@@ -329,6 +333,15 @@ void ORXDB_EITCollectionThread(void* handleWord);
 void ORXDB_EITPfThread(void* handleWord);
 void ORXDB_EITScheduleActualThread(void* handleWord);
 void ORXDB_EITDPThread(void* handleWord);
+// The two EIT tasks that nothing creates in this configuration: the schedule of other
+// transport streams ("DBEITSCH2Task") and the extended event text ("DBEITDESCTask", whose
+// creator has the application make its extended-event semaphore). Each creator makes the
+// instance's task once (a second call gives the same task) and returns it, null for an
+// instance that is not open or when the task could not be made.
+void ORXDB_EITScheduleOtherThread(void* handleWord);
+void ORXDB_EITDescThread(void* handleWord);
+ORXOS_TaskHandle ORXDB_CreateEITSch2Thread(u32 instance);
+ORXOS_TaskHandle ORXDB_CreateEITDescThread(u32 instance);
 
 // The collection tasks (db/collection.cpp), same argument. A stop whose instance is
 // ORXDB_EXIT_INSTANCE makes one leave its loop (Close).

@@ -72,9 +72,19 @@ void PostToWorker(ORXOS_TaskHandle task, const ORXEIT_WorkerMessage& worker) {
     }
 }
 
+// The request ids of an instance are written by the workers (a start) and by the router (a
+// stop or a time-out): every reader and writer holds the instance's EPG mutex, and the stores
+// are atomic for the readers that only watch them.
+u32 LoadId(const u32* requestId) { return __atomic_load_n(requestId, __ATOMIC_ACQUIRE); }
+void StoreId(u32* requestId, u32 id) { __atomic_store_n(requestId, id, __ATOMIC_RELEASE); }
+
+// A start that finds its request still held keeps it: two starts queued behind one stop make
+// one request, never a second one whose first would run on without its id.
 u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
     if (!inst || inst->ui4TableClient == ORXDBMGR_NO_CLIENT) return ORX_OK;
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
+    if (LoadId(requestId) != ORXTABLE_NO_ID) return ORX_OK;
     ORXTABLE_RequestParams params;
     memset(&params, 0, sizeof(params));
     params.i4Demux = inst->ui1Demux;
@@ -88,7 +98,7 @@ u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
         return ORX_FAIL;
     }
-    *requestId = id;
+    StoreId(requestId, id);
     if (ORXDMXIF_TableRequestStart(inst->ui4TableClient, id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req Start Fail\n");
         return ORX_FAIL;
@@ -97,14 +107,16 @@ u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
 }
 
 // Stops and deletes a request of the client; the id is forgotten once the stop succeeded.
+// For an instance's request the caller holds its EPG mutex; the shared block's request is the
+// application's alone.
 u32 StopClientRequest(u32 client, u32* requestId) {
-    if (client == ORXDBMGR_NO_CLIENT || *requestId == ORXTABLE_NO_ID) return ORX_OK;
-    if (ORXDMXIF_TableRequestStop(client, *requestId) != ORX_OK) {
+    u32 id = LoadId(requestId);
+    if (client == ORXDBMGR_NO_CLIENT || id == ORXTABLE_NO_ID) return ORX_OK;
+    if (ORXDMXIF_TableRequestStop(client, id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req stop Fail\n");
         return ORX_FAIL;
     }
-    u32 id = *requestId;
-    *requestId = ORXTABLE_NO_ID;
+    StoreId(requestId, ORXTABLE_NO_ID);
     if (ORXDMXIF_TableRequestDelete(client, id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req Del Fail\n");
         return ORX_FAIL;
@@ -114,7 +126,9 @@ u32 StopClientRequest(u32 client, u32* requestId) {
 
 u32 StopRequest(u32 instance, u32* requestId) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
-    return inst ? StopClientRequest(inst->ui4TableClient, requestId) : (u32)ORX_OK;
+    if (!inst) return ORX_OK;
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
+    return StopClientRequest(inst->ui4TableClient, requestId);
 }
 
 void StopSchedule(u32 instance, ORXDBMGR_Instance* inst) {
@@ -143,22 +157,32 @@ void RouteSections(u32 instance, ORXDBMGR_Instance* inst, const ORXDB_CollectMes
     }
 }
 
+// The state is collecting before the workers see the start: a worker makes its request only
+// while it is (under the EPG mutex), so a stop that the router handles first, which marks the
+// state and then deletes under that mutex, leaves no request behind.
 void StartCollection(u32 instance, ORXDBMGR_Instance* inst, const ORXDB_CollectMessage* message) {
     if (EitState() == ORXDB_STATE_COLLECTING) return;
+    SetEitState(ORXDB_STATE_COLLECTING);
     ORXEIT_WorkerMessage worker = {message->ui4Client, 0, ORXEIT_WORK_START, instance, nullptr, 0};
     PostToWorker(inst->hEitPfTask, worker);
     PostToWorker(inst->hEitSchTask, worker);
-    SetEitState(ORXDB_STATE_COLLECTING);
 }
 
 void StopCollection(u32 instance, ORXDBMGR_Instance* inst) {
     if (EitState() != ORXDB_STATE_COLLECTING) return;
     SetEitState(ORXDB_STATE_STOPPED);
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     StopSchedule(instance, inst);
     ORXDBMGR_EITPfRequestStop(instance);
     ORXTABLE_FreeMessageQueue(inst->hEitPfTask);
-    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     ORXEIT_FreeAllEpgInfoInDB(instance);
+}
+
+// The schedule rests after its first time-out until the next start.
+void ScheduleTimeout(u32 instance, ORXDBMGR_Instance* inst, u32 request) {
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
+    u32 id = LoadId(&inst->ui4EitSchRequest);
+    if (id != ORXTABLE_NO_ID && request == id) StopSchedule(instance, inst);
 }
 
 // A schedule table comes in segments of eight section numbers, and a segment carries only its
@@ -210,6 +234,38 @@ void RunWorker(void* handleWord, ORXOS_Semaphore* start, Handler handle) {
     }
 }
 
+// The twin of the schedule rules for the other transport streams' tables (0x60 to 0x6F): no
+// section is marked, so every delivery is decoded again, and the completion counts the first
+// mask only.
+void StoreOtherSchedule(u32 instance, ORXEIT_ServiceEpg* record, u32 t, const EitHeader& h,
+                        const ORXTABLE_SectionArray* sections) {
+    if (h.ui1Version == record->aui1ScheduleVersion[t] && record->aui1ScheduleComplete[t]) {
+        record->aui1ScheduleVersion[t] = ORXEIT_NO_VERSION;
+        record->aui1ScheduleComplete[t] = 0;
+        return;
+    }
+    record->aui1ScheduleComplete[t] = 0;
+    if (h.ui1Version != record->aui1ScheduleVersion[t]) {
+        ORX_TRACE_FIXED("epgcol", ">Tabl Versn Chgd");
+        memset(record->aui1SectionMask, 0, sizeof(record->aui1SectionMask));
+    }
+    if (!ORXDB_IsSectionMaskSet(instance, record, ORXEIT_MASK_OTHER, h.ui1TableId, h.ui1Section)) {
+        ORX_TRACE_FIXED("epgcol", ">SrvId[%d]Sec[%x]Last[%x]\n", (int)h.ui2ServiceId, (unsigned)h.ui1Section,
+                        (unsigned)h.ui1LastSection);
+        u16 n = (u16)(record - ORXEIT_GetEventStore());
+        ORXDVBPSI_SectionList list = ListOf(sections);
+        ORXDB_ParseEITData(instance, &list, n, 1);
+    }
+    record->aui1ScheduleVersion[t] = h.ui1Version;
+    if (ORXDB_IsAllSecColl(0, record, ORXEIT_MASK_OTHER, h.ui1TableId, h.ui1LastSection)) {
+        record->aui1ScheduleComplete[t] = 1;
+    }
+}
+
+// The extended-descriptor request message: the table-id code in the client word, the service
+// id and event id in the last word.
+u32 DescKeys(u16 serviceId, u16 eventId) { return (u32)serviceId | ((u32)eventId << 16); }
+
 }  // namespace
 
 extern "C" {
@@ -260,12 +316,7 @@ void ORXEIT_RouteMessage(u32 instance, const ORXDB_CollectMessage* message) {
     if (!inst || !message) return;
     switch (message->ui4Event) {
     case ORXDB_EVT_SECTIONS: RouteSections(instance, inst, message); return;
-    case ORXDB_EVT_TIMEOUT:
-        // The schedule rests after its first time-out until the next start.
-        if (inst->ui4EitSchRequest != ORXTABLE_NO_ID && message->ui4Request == inst->ui4EitSchRequest) {
-            StopSchedule(instance, inst);
-        }
-        return;
+    case ORXDB_EVT_TIMEOUT: ScheduleTimeout(instance, inst, message->ui4Request); return;
     case ORXDB_EVT_START: StartCollection(instance, inst, message); return;
     case ORXDB_EVT_STOP: StopCollection(instance, inst); return;
     default: FreeSections(message->pstSections); return;
@@ -275,7 +326,8 @@ void ORXEIT_RouteMessage(u32 instance, const ORXDB_CollectMessage* message) {
 void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
     if (!message) return;
     if (message->ui4Status == ORXEIT_WORK_START) {
-        ORXDBMGR_EITPfRequestToDmx(instance, 0);
+        ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
+        if (EitState() == ORXDB_STATE_COLLECTING) ORXDBMGR_EITPfRequestToDmx(instance, 0);
         return;
     }
     if (message->ui4Status != ORXEIT_WORK_SECTIONS || !message->pstSections) return;
@@ -315,7 +367,7 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
     }
     ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (message->ui4Status == ORXEIT_WORK_START) {
-        ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_ACTUAL);
+        if (EitState() == ORXDB_STATE_COLLECTING) ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_ACTUAL);
         return;
     }
     if (message->ui4Status == ORXEIT_WORK_SECTIONS && EitState() == ORXDB_STATE_STOPPED) {
@@ -358,6 +410,100 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
     FreeSections(sections);
 }
 
+void ORXEIT_HandleScheduleOtherMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
+    if (!message) return;
+    if (message->ui4Status == ORXEIT_WORK_SECTIONS && EitState() == ORXDB_STATE_STOPPED) {
+        FreeSections(message->pstSections);
+        return;
+    }
+    ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
+    if (message->ui4Status == ORXEIT_WORK_START) {
+        if (EitState() == ORXDB_STATE_COLLECTING) ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_OTHER);
+        return;
+    }
+    if (message->ui4Status != ORXEIT_WORK_SECTIONS || !message->pstSections) return;
+    EitHeader h;
+    if (ReadHeader(message->pstSections, &h) && h.ui1TableId >= 0x60 && h.ui1TableId <= 0x6F) {
+        u32 t = ORXDB_GetTableIDIndex(h.ui1TableId);
+        ORXEIT_ServiceEpg* record = t < ORXEIT_GetScheduleTableCount()
+                                        ? ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(instance, h.ui2ServiceId, h.ui2TsId))
+                                        : nullptr;
+        if (record) StoreOtherSchedule(instance, record, t, h, message->pstSections);
+    }
+    FreeSections(message->pstSections);
+}
+
+u32 ORXEIT_ReqExtendedDesc(u32 instance, u16 serviceId, u16 eventId, u32 /*unused*/, u32 tableIdCode) {
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
+    if (!inst || !inst->hEitDescTask) return ORX_FAIL;
+    QueueMessage message;
+    memset(&message, 0, sizeof(message));
+    message.stWorker = {tableIdCode, 0, ORXEIT_WORK_START, instance, nullptr, DescKeys(serviceId, eventId)};
+    return ORXOS_TaskMessageSendTimeOut(inst->hEitDescTask, &message, ORXOS_POLL) == ORX_OK ? (u32)ORX_OK
+                                                                                              : (u32)ORX_FAIL;
+}
+
+// The request that a pending one still holds is ended first, and the client is registered only
+// when there is none, so repeated requests leave neither a running request nor a client behind.
+u32 ORXDBMGR_EITPfDescRequestToDmx(u32 instance, u16 serviceId, u32 tableIdCode) {
+    ORXDBMGR_Shared* shared = &gstCntlStruct.stShared;
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
+    if (!inst) return ORX_FAIL;
+    StopClientRequest(shared->ui4ExtDescClient, &shared->ui4ExtDescRequest);
+    if (shared->ui4ExtDescClient == ORXDBMGR_NO_CLIENT &&
+        ORXDMXIF_TableClientRegister(&shared->ui4ExtDescClient, ORXEIT_DescCallBack) != ORX_OK) {
+        shared->ui4ExtDescClient = ORXDBMGR_NO_CLIENT;
+        return ORX_FAIL;
+    }
+    ORXTABLE_RequestParams params;
+    memset(&params, 0, sizeof(params));
+    params.i4Demux = inst->ui1Demux;
+    params.i4Kind = ORXTABLE_EIT;
+    params.ui2TableIdCode = (u16)tableIdCode;
+    params.ui4ExtensionFilter = 1;
+    params.ui4Extension = serviceId;
+    params.ui4TimeoutMs = ORXEIT_REQUEST_TIMEOUT_MS;
+    params.i2FirstSection = -1;
+    params.ui4Mode = ORXTABLE_MODE_EVERY;
+    u32 id = ORXTABLE_NO_ID;
+    if (ORXDMXIF_TableRequestCreate(shared->ui4ExtDescClient, &params, instance, &id) != ORX_OK) {
+        ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
+        return ORX_FAIL;
+    }
+    if (ORXDMXIF_TableRequestStart(shared->ui4ExtDescClient, id) != ORX_OK) {
+        ORX_TRACE_FIXED("epgcol", ">Tble Req Start Fail\n");
+        ORXDMXIF_TableRequestDelete(shared->ui4ExtDescClient, id);
+        return ORX_FAIL;
+    }
+    // Kept once started: the application stops it from another task as soon as it sees it.
+    StoreId(&shared->ui4ExtDescRequest, id);
+    return ORX_OK;
+}
+
+void ORXEIT_HandleDescMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
+    if (!message) return;
+    ORXDBMGR_Shared* shared = &gstCntlStruct.stShared;
+    if (message->ui4Status == ORXEIT_WORK_START) {
+        shared->aui2ExtDescKeys[0] = (u16)message->ui4Zero;
+        shared->aui2ExtDescKeys[1] = (u16)(message->ui4Zero >> 16);
+        ORXDBMGR_EITPfDescRequestToDmx(instance, shared->aui2ExtDescKeys[0], message->ui4Client);
+        return;
+    }
+    if (message->ui4Status != ORXEIT_WORK_SECTIONS || !message->pstSections) return;
+    ORXDVBPSI_SectionList list = ListOf(message->pstSections);
+    ORXDB_ParseDescData(instance, &list, shared->aui2ExtDescKeys[0], shared->aui2ExtDescKeys[1], ORXDB_RaiseEpgEvent);
+    FreeSections(message->pstSections);
+}
+
+void ORXEIT_PostDescDelivery(u32 client, u32 request, u32 status, u32 userParam, ORXTABLE_SectionArray* sections) {
+    ORXDBMGR_Instance* inst = (u8)userParam == 0xFF ? nullptr : ORXDBMGR_GetInstance(userParam);
+    if (status != ORXTABLE_COMPLETE || !inst || !sections) {
+        FreeSections(sections);
+        return;
+    }
+    PostToWorker(inst->hEitDescTask, {client, request, ORXEIT_WORK_SECTIONS, userParam, sections, 0});
+}
+
 void ORXEIT_PurgeStep(u32 instance) {
     ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (EitState() != ORXDB_STATE_COLLECTING) return;
@@ -372,9 +518,10 @@ void ORXDB_EITCollectionThread(void* handleWord) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
     if (inst) {
         // No request exists before the first start; the ids must not name another request.
-        inst->ui4EitPfRequest = ORXTABLE_NO_ID;
-        inst->ui4EitSchRequest = ORXTABLE_NO_ID;
-        inst->ui4EitSch2Request = ORXTABLE_NO_ID;
+        ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
+        StoreId(&inst->ui4EitPfRequest, ORXTABLE_NO_ID);
+        StoreId(&inst->ui4EitSchRequest, ORXTABLE_NO_ID);
+        StoreId(&inst->ui4EitSch2Request, ORXTABLE_NO_ID);
     }
     RunWorker(handleWord, gsemEitColl,
               [](u32 i, const QueueMessage& m) { ORXEIT_RouteMessage(i, &m.stCollect); });
@@ -387,6 +534,15 @@ void ORXDB_EITPfThread(void* handleWord) {
 void ORXDB_EITScheduleActualThread(void* handleWord) {
     RunWorker(handleWord, gsemEitSch,
               [](u32 i, const QueueMessage& m) { ORXEIT_HandleScheduleMessage(i, &m.stWorker); });
+}
+
+void ORXDB_EITScheduleOtherThread(void* handleWord) {
+    RunWorker(handleWord, gsemEitSch2,
+              [](u32 i, const QueueMessage& m) { ORXEIT_HandleScheduleOtherMessage(i, &m.stWorker); });
+}
+
+void ORXDB_EITDescThread(void* handleWord) {
+    RunWorker(handleWord, gsemEitDesc, [](u32 i, const QueueMessage& m) { ORXEIT_HandleDescMessage(i, &m.stWorker); });
 }
 
 void ORXDB_EITDPThread(void* handleWord) {

@@ -54,6 +54,26 @@ void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message);
 void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* message);
 // One router step for a message of the instance's queue.
 void ORXEIT_RouteMessage(u32 instance, const ORXDB_CollectMessage* message);
+// Dormant workers (their tasks "DBEITSCH2Task" and "DBEITDESCTask" are not created in this
+// configuration, so nothing reaches them). The schedule of other transport streams: the twin of
+// the schedule rules for tables 0x60 to 0x6F (start: the 0x180 request), decoding every
+// delivery again, as no section is marked. The extended event text: a request message makes
+// the extended-descriptor request of the service (its keys kept in the shared block); the
+// sections of its deliveries are searched for the event's text, reported through the EPG
+// callback (event 4 with the text, 5 without).
+void ORXEIT_HandleScheduleOtherMessage(u32 instance, const ORXEIT_WorkerMessage* message);
+void ORXEIT_HandleDescMessage(u32 instance, const ORXEIT_WorkerMessage* message);
+// Posts an extended-text request to the instance's extended-descriptor task: 0; 1 when the post
+// failed or the task does not exist. Any task.
+u32 ORXEIT_ReqExtendedDesc(u32 instance, u16 serviceId, u16 eventId, u32 unused, u32 tableIdCode);
+// The extended-descriptor request of a service (kind 5, extension filter on the service id,
+// mode 4, 8 s) on the shared block's client, registered when there is none; a pending request
+// is stopped and deleted first. 0; 1 when the client, the request or its start failed.
+u32 ORXDBMGR_EITPfDescRequestToDmx(u32 instance, u16 serviceId, u32 tableIdCode);
+// A delivery of the extended-descriptor client: a complete one goes to the instance's
+// extended-descriptor task, anything else (or without that task) is freed.
+void ORXEIT_PostDescDelivery(u32 client, u32 request, u32 status, u32 userParam, ORXTABLE_SectionArray* sections);
+
 // One purge step of the purge task: under the EPG mutex, when EIT collection runs and
 // services are stored.
 void ORXEIT_PurgeStep(u32 instance);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/db_manager.h"
+#include "db/eit_collection.h"
 #include "db/records.h"
 #include "db/si_parse.h"
 #include "db/user_db.h"
@@ -360,8 +361,8 @@ ORXOS_Mutex* ORXEIT_GetEpgMutex(u32 instance) {
     return inst ? inst->pstEpgMutex : nullptr;
 }
 
-void ORXEIT_DescCallBack(u32, u32, u32, u32, ORXTABLE_SectionArray* sections, u32) {
-    if (sections) ORXDMXIF_TableFreeBuffer(sections);
+void ORXEIT_DescCallBack(u32 client, u32 request, u32 status, u32 userParam, ORXTABLE_SectionArray* sections, u32) {
+    ORXEIT_PostDescDelivery(client, request, status, userParam, sections);
 }
 
 void* ORXDB_IF_EpgMemAlloc(u32, u32 size) { return ORXCOM_MemAlloc(ORXCOM_MODULE_EPG, size); }
@@ -575,6 +576,51 @@ u32 ORXDB_IsAllSecColl(u32 index, const ORXEIT_ServiceEpg* record, u32 kind, u8 
     u32 bits = 0;
     for (u8 b : record->aui1SectionMask[t]) bits += (u32)__builtin_popcount(b);
     return bits == lastSection + 1u ? 1u : 0u;
+}
+
+u32 ORXDB_ParseDescData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 serviceId, u16 eventId,
+                        ORXDB_EpgCallback callback) {
+    if (!sections || sections->ui4Count == 0 || !sections->ppu1Sections) return ORX_NO_SLOT;
+    ORXEIT_DescContext context = {instance, serviceId, eventId, callback};
+    ORXDVBPSI_PfEitDecoder decoder = {ORXPARSE_ExtendedDescParser, &context, false, nullptr, 0, 0};
+    u32 count = std::min(sections->ui4Count, ORXEIT_DESC_SECTIONS);
+    for (u32 i = 0; i < count; ++i) {
+        const u8* section = sections->ppu1Sections[i];
+        if (!section) continue;
+        u32 size = sections->pui4Sizes ? sections->pui4Sizes[i] : 3u + (((u32)(section[1] & 0x0F) << 8) | section[2]);
+        ORXDB_SectionHeader header;
+        if (Parse_EITSecHdr(section, size, &header) != ORX_OK) {
+            ORXPARSER_FAILED("ORXDB_ParseDescData", "Header Parser");
+            return ORX_BAD_PARAM;
+        }
+        ORXDVBPSI_SectionList one = {1, &section, &size};
+        ORXDB_ParseEITPfSections(&one, &decoder);
+    }
+    return ORX_OK;
+}
+
+void ORXPARSE_ExtendedDescParser(void* context, ORXDVBPSI_Eit* eit) {
+    auto* ctx = static_cast<ORXEIT_DescContext*>(context);
+    if (!ctx || !eit) {
+        ORXDVBPSI_DeleteEIT(eit);
+        return;
+    }
+    EventTexts texts;
+    bool found = false;
+    for (const ORXDVBPSI_EitEvent* ev = eit->p_first_event; ev && !found && eit->i_service_id == ctx->ui2ServiceId;
+         ev = ev->p_next) {
+        if (ev->i_event_id != ctx->ui2EventId) continue;
+        ReadEventTexts(ev, &texts);
+        found = !texts.extended.empty();
+    }
+    if (found && ctx->pfCallback) {
+        ctx->pfCallback(ctx->ui4Instance, ORXEIT_EPG_EXT_TEXT, ctx->ui2ServiceId, ctx->ui2EventId,
+                        (u32)texts.extended.size(), texts.extended.data());
+    }
+    ORXDVBPSI_DeleteEIT(eit);
+    if (!found && ctx->pfCallback) {
+        ctx->pfCallback(ctx->ui4Instance, ORXEIT_EPG_EXT_TEXT_MISSING, ctx->ui2ServiceId, ctx->ui2EventId, 0, nullptr);
+    }
 }
 
 }  // extern "C"

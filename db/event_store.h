@@ -5,6 +5,7 @@
 #ifndef ORX_DB_EVENT_STORE_H
 #define ORX_DB_EVENT_STORE_H
 
+#include "db/db_manager.h"
 #include "platform/os/os_types.h"
 #include "platform/os/sync.h"
 #include "si/dvbpsi_additions.h"
@@ -154,6 +155,25 @@ void show_eit(void* context, ORXDVBPSI_Eit* eit);
 // list), ended present and following events, the pair moved on from the schedule; EPG event 2
 // for the watched service when its pair moved.
 void ORXEIT_PurgePass(u32 instance, u32 now);
+
+// The extended event text of one event (the dormant extended-descriptor task): up to 10
+// sections decoded section by section; for each, the callback gets EPG event 4 (instance,
+// service id, event id, text length, text; the text lives for the call) when the section's
+// table is the service's and holds the event with an extended text, else event 5 with no
+// text. 0; 2 a bad section header; 3 no section.
+#define ORXEIT_DESC_SECTIONS 10u
+#define ORXEIT_EPG_EXT_TEXT 4u
+#define ORXEIT_EPG_EXT_TEXT_MISSING 5u
+struct ORXEIT_DescContext {
+    u32 ui4Instance;
+    u16 ui2ServiceId;
+    u16 ui2EventId;
+    ORXDB_EpgCallback pfCallback;
+};
+u32 ORXDB_ParseDescData(u32 instance, const ORXDVBPSI_SectionList* sections, u16 serviceId, u16 eventId,
+                        ORXDB_EpgCallback callback);
+// The decoder callback of that search; `context` is an ORXEIT_DescContext. Frees the record.
+void ORXPARSE_ExtendedDescParser(void* context, ORXDVBPSI_Eit* eit);
 
 // Section mask operations, by the schedule tables' kind.
 #define ORXEIT_MASK_ACTUAL 1u   // schedule of the actual stream, table ids from 0x50

@@ -34,26 +34,45 @@ u32 ShadowCount(const ORXDBMGR_Instance* inst) {
     return inst->pstCarrierShadow ? inst->pstCarrierShadow->ui2StoredServices : 0;
 }
 
-u32 RamCount(u32 index) {
-    const ORXDB_TransponderInfo* tp = ORXDB_GetTranspStruct(index);
-    return ORXDB_GetRamServiceStruct(index) && tp ? tp->ui2StoredServices : 0;
-}
-
 bool HasPid(u32 pid) { return pid != 0 && pid != ORXDB_NO_PID; }
 
-void BuildShadows(u32 index, ORXDBMGR_Instance* inst) {
-    if (inst->pstCarrierShadow == nullptr) {
+// The records one comparison works on: the working records of the monitored carrier with its
+// shadows, or those of the carrier an SDT-other table was collected for with theirs.
+struct Pair {
+    ORXDB_RamServiceStruct* pstRam;
+    ORXDB_TransponderInfo* pstRamTp;
+    ORXDB_RamServiceStruct** ppstServiceShadow;
+    ORXDB_TransponderInfo** ppstCarrierShadow;
+    u16 ui2TpIndex;
+    bool bOther;
+    u32 RamCount() const { return pstRam && pstRamTp ? pstRamTp->ui2StoredServices : 0; }
+    u32 ShadowCount() const { return *ppstCarrierShadow ? (*ppstCarrierShadow)->ui2StoredServices : 0; }
+    ORXDB_RamServiceStruct* Shadow() const { return *ppstServiceShadow; }
+    ORXDB_TransponderInfo* CarrierShadow() const { return *ppstCarrierShadow; }
+};
+
+Pair PairOf(u32 index, ORXDBMGR_Instance* inst, u32 sdtOther) {
+    if (sdtOther) {
+        return {ORXDB_GetRamSDTServiceStruct(index), ORXDB_GetTranspForSDTStruct(index), &inst->pstSdtOtherServiceShadow,
+                &inst->pstSdtOtherCarrierShadow, ORXDB_GetSDTOtherTpIndex(index), true};
+    }
+    return {ORXDB_GetRamServiceStruct(index), ORXDB_GetTranspStruct(index), &inst->pstServiceShadow,
+            &inst->pstCarrierShadow, inst->ui2MonTpIndex, false};
+}
+
+void BuildShadows(u32 index, const Pair& p) {
+    if (p.CarrierShadow() == nullptr) {
         auto* tp = static_cast<ORXDB_TransponderInfo*>(ORXDB_MemAlloc(0, sizeof(ORXDB_TransponderInfo)));
         if (tp == nullptr) {
             TRACE_Print("<ADB %d><Err>Malloc fail\n", (int)index);
-        } else if (ORXDBMGR_UpdateCarrierShadow(index, inst->ui2MonTpIndex, tp) != ORX_OK) {
+        } else if (ORXDBMGR_UpdateCarrierShadow(index, p.ui2TpIndex, tp) != ORX_OK) {
             ORXDB_MemDeAlloc(0, tp);
         } else {
-            inst->pstCarrierShadow = tp;
+            *p.ppstCarrierShadow = tp;
         }
     }
-    if (inst->pstServiceShadow == nullptr && inst->pstCarrierShadow) {
-        u32 n = ShadowCount(inst);
+    if (p.Shadow() == nullptr && p.CarrierShadow()) {
+        u32 n = p.ShadowCount();
         // Room for one entry at least: an empty carrier still has a shadow to compare with.
         u32 slots = n ? n : 1;
         auto* shadow = static_cast<ORXDB_RamServiceStruct*>(ORXDB_MemAlloc(0, slots * sizeof(ORXDB_RamServiceStruct)));
@@ -62,15 +81,14 @@ void BuildShadows(u32 index, ORXDBMGR_Instance* inst) {
             return;
         }
         memset(shadow, 0, slots * sizeof(ORXDB_RamServiceStruct));
-        ORXDBMGR_UpdateServiceShadow(index, n, RamCount(index), inst->ui2MonTpIndex, ORXDB_GetRamServiceStruct(index),
-                                     shadow);
-        inst->pstServiceShadow = shadow;
+        ORXDBMGR_UpdateServiceShadow(index, n, p.RamCount(), p.ui2TpIndex, p.pstRam, shadow);
+        *p.ppstServiceShadow = shadow;
     }
 }
 
-void FreeServiceShadow(ORXDBMGR_Instance* inst) {
-    ORXDB_MemDeAlloc(0, inst->pstServiceShadow);
-    inst->pstServiceShadow = nullptr;
+void FreeServiceShadow(const Pair& p) {
+    ORXDB_MemDeAlloc(0, p.Shadow());
+    *p.ppstServiceShadow = nullptr;
 }
 
 void Raise(u32 index, u32 event, u16 tpIndex, u32 flag, const ORXDB_ServiceInfo* service) {
@@ -122,18 +140,25 @@ void PrepareNewService(ORXDB_ServiceInfo* svc) {
 
 // The collected carrier is the stored one when both carry the same network and transport
 // stream ids; a service id means the same service only within them.
-bool SameCarrier(u32 index, const ORXDBMGR_Instance* inst) {
-    const ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
-    const ORXDB_TransponderInfo* shadow = inst->pstCarrierShadow;
+bool SameCarrier(const Pair& p) {
+    const ORXDB_TransponderInfo* ramTp = p.pstRamTp;
+    const ORXDB_TransponderInfo* shadow = p.CarrierShadow();
     return ramTp && shadow && ramTp->ui2TsId == shadow->ui2TsId && ramTp->ui2OrigNetworkId == shadow->ui2OrigNetworkId;
 }
 
-bool IdCollected(u32 index, u16 progNo) {
-    const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
-    for (u32 i = 0; i < RamCount(index); ++i) {
-        if (ram[i].stService.ui2ProgNo == progNo) return true;
+bool IdCollected(const Pair& p, u16 progNo) {
+    for (u32 i = 0; i < p.RamCount(); ++i) {
+        if (p.pstRam[i].stService.ui2ProgNo == progNo) return true;
     }
     return false;
+}
+
+u16 ShadowPosition(const Pair& p, u16 progNo) {
+    if (p.Shadow() == nullptr || p.pstRam == nullptr || !SameCarrier(p)) return ORX_NO_INDEX16;
+    for (u32 k = 0; k < p.ShadowCount(); ++k) {
+        if (p.Shadow()[k].stService.ui2ProgNo == progNo) return (u16)k;
+    }
+    return ORX_NO_INDEX16;
 }
 
 // What a pass found: the working records whose id is new, and the shadow entries whose id is
@@ -144,17 +169,16 @@ struct IdChanges {
     bool Any() const { return !added.empty() || !removed.empty(); }
 };
 
-IdChanges CompareIds(u32 index, const ORXDBMGR_Instance* inst) {
+IdChanges CompareIds(const Pair& p) {
     IdChanges changes;
-    const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
-    for (u32 i = 0; i < RamCount(index); ++i) {
-        if (ORXDB_GetServiceIndexShadow(index, ram[i].stService.ui2ProgNo, 0) == ORX_NO_INDEX16) changes.added.push_back(i);
+    for (u32 i = 0; i < p.RamCount(); ++i) {
+        if (ShadowPosition(p, p.pstRam[i].stService.ui2ProgNo) == ORX_NO_INDEX16) changes.added.push_back(i);
     }
     // Another transport stream on the frequency is stored as a carrier of its own; the one
     // monitored keeps its services.
-    if (!SameCarrier(index, inst)) return changes;
-    for (u32 k = 0; k < ShadowCount(inst); ++k) {
-        if (!IdCollected(index, inst->pstServiceShadow[k].stService.ui2ProgNo)) changes.removed.push_back(k);
+    if (!SameCarrier(p)) return changes;
+    for (u32 k = 0; k < p.ShadowCount(); ++k) {
+        if (!IdCollected(p, p.Shadow()[k].stService.ui2ProgNo)) changes.removed.push_back(k);
     }
     return changes;
 }
@@ -174,7 +198,8 @@ void TakeIfDifferent(T* x, T y, Comparison* c, bool audioVisual) {
 
 // Brings shadow entry X to what record Y collected and says what differed. X and Y carry the
 // same service id.
-Comparison CompareService(ORXDB_ServiceInfo* x, const ORXDB_RamServiceStruct* y, bool sdtMonitoring) {
+// An SDT other carries names only: its records are compared by name alone.
+Comparison CompareService(ORXDB_ServiceInfo* x, const ORXDB_RamServiceStruct* y, bool sdtMonitoring, bool namesOnly) {
     const ORXDB_ServiceInfo& ys = y->stService;
     Comparison c = {false, false};
     x->ui1PmtVersion = ys.ui1PmtVersion;
@@ -182,6 +207,7 @@ Comparison CompareService(ORXDB_ServiceInfo* x, const ORXDB_RamServiceStruct* y,
         memcpy(x->acName, ys.acName, ORXDB_NAME_LEN);
         c.bChanged = true;
     }
+    if (namesOnly) return c;
     TakeIfDifferent(&x->ui2VideoPid, ys.ui2VideoPid, &c, true);
     TakeIfDifferent(&x->ui2VideoType, ys.ui2VideoType, &c, true);
     u8 t = x->ui1AudioIndex;
@@ -217,33 +243,36 @@ struct ChangedServices {
 // every service id still there carried over, each removed and each added service reported
 // (event 6, flag 1 for the watched one; event 5), and the services still there that changed
 // reported as in any pass.
-void ServiceListChanged(u32 index, ORXDBMGR_Instance* inst, const IdChanges& ids, u32* replaced) {
-    ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
-    ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
+void ServiceListChanged(u32 index, const Pair& p, const IdChanges& ids, u32* replaced) {
+    ORXDB_RamServiceStruct* ram = p.pstRam;
     ChangedServices changed = {{}, 0};
-    for (u32 i = 0; i < RamCount(index); ++i) {
-        u16 pos = ORXDB_GetServiceIndexShadow(index, ram[i].stService.ui2ProgNo, 0);
+    for (u32 i = 0; i < p.RamCount(); ++i) {
+        u16 pos = ShadowPosition(p, ram[i].stService.ui2ProgNo);
         if (pos == ORX_NO_INDEX16) {
             PrepareNewService(&ram[i].stService);
             continue;
         }
-        ORXDB_ServiceInfo* x = &inst->pstServiceShadow[pos].stService;
+        ORXDB_ServiceInfo* x = &p.Shadow()[pos].stService;
         KeepUserMarks(&ram[i], *x);
         // Without its PMT a record's PIDs are not known, so they cannot have changed.
-        if (ram[i].ui4PmtState == ORXDB_PMT_RECEIVED) changed.Note(*x, CompareService(x, &ram[i], true));
+        if (p.bOther || ram[i].ui4PmtState == ORXDB_PMT_RECEIVED) {
+            changed.Note(*x, CompareService(x, &ram[i], true, p.bOther));
+        }
     }
-    inst->pstCarrierShadow->ui2StoredServices = ramTp->ui2StoredServices;
-    inst->pstCarrierShadow->ui2SdtServices2 = ramTp->ui2SdtServices2;
-    inst->pstCarrierShadow->ui2SdtServices = ramTp->ui2SdtServices;
-    ORXDB_StoreCollectedCarrier(index, 1);
-    u16 watched = ORXDB_GetCurrentProgNo();
+    ORXDB_TransponderInfo* carrier = p.CarrierShadow();
+    carrier->ui2StoredServices = p.pstRamTp->ui2StoredServices;
+    carrier->ui2SdtServices2 = p.pstRamTp->ui2SdtServices2;
+    carrier->ui2SdtServices = p.pstRamTp->ui2SdtServices;
+    if (p.bOther) ORXDB_UpdateTSDBForSDTOthersPartition(index, 0, carrier);
+    else ORXDB_StoreCollectedCarrier(index, 1);
+    u16 watched = p.bOther ? 0 : ORXDB_GetCurrentProgNo();
     for (u32 k : ids.removed) {
-        const ORXDB_ServiceInfo& gone = inst->pstServiceShadow[k].stService;
-        Raise(index, ORXDB_EVENT_SERVICES_REMOVED, inst->ui2MonTpIndex, gone.ui2ProgNo == watched ? 1 : 0, &gone);
+        const ORXDB_ServiceInfo& gone = p.Shadow()[k].stService;
+        Raise(index, ORXDB_EVENT_SERVICES_REMOVED, p.ui2TpIndex, watched && gone.ui2ProgNo == watched ? 1 : 0, &gone);
     }
-    for (u32 i : ids.added) Raise(index, ORXDB_EVENT_SERVICES_ADDED, inst->ui2MonTpIndex, 0, &ram[i].stService);
-    changed.Report(index, inst->ui2MonTpIndex);
-    FreeServiceShadow(inst);
+    for (u32 i : ids.added) Raise(index, ORXDB_EVENT_SERVICES_ADDED, p.ui2TpIndex, 0, &ram[i].stService);
+    changed.Report(index, p.ui2TpIndex);
+    FreeServiceShadow(p);
     *replaced = 1;
 }
 
@@ -259,26 +288,28 @@ ORXDB_ServiceInfo StoredForm(const ORXDB_RamServiceStruct* y, const ORXDB_Servic
 }
 
 // The same services as stored: each one that changed is written into its stored record.
-void CompareServices(u32 index, ORXDBMGR_Instance* inst, u32* replaced) {
-    const ORXDB_RamServiceStruct* ram = ORXDB_GetRamServiceStruct(index);
+// An SDT-other carrier has no PMTs collected: its records are compared without that test.
+void CompareServices(u32 index, const Pair& p, u32* replaced) {
+    const ORXDB_RamServiceStruct* ram = p.pstRam;
     bool sdtMonitoring = gstCntlStruct.stShared.ui4SdtMonitoring != 0;
-    u32 count = RamCount(index) < ShadowCount(inst) ? RamCount(index) : ShadowCount(inst);
+    u32 count = p.RamCount() < p.ShadowCount() ? p.RamCount() : p.ShadowCount();
     ChangedServices changed = {{}, 0};
     for (u32 i = 0; i < count; ++i) {
         const ORXDB_RamServiceStruct* y = &ram[i];
-        if (y->ui4PmtState != ORXDB_PMT_RECEIVED) continue;
-        if (!HasPid(y->stService.ui2VideoPid) && !HasPid(y->stService.ui4AudioWord & kPidMask)) continue;
-        u16 pos = ORXDB_GetServiceIndexShadow(index, y->stService.ui2ProgNo, 0);
+        bool playable = y->ui4PmtState == ORXDB_PMT_RECEIVED &&
+                        (HasPid(y->stService.ui2VideoPid) || HasPid(y->stService.ui4AudioWord & kPidMask));
+        if (!p.bOther && !playable) continue;
+        u16 pos = ShadowPosition(p, y->stService.ui2ProgNo);
         if (pos == ORX_NO_INDEX16) continue;
-        ORXDB_ServiceInfo* x = &inst->pstServiceShadow[pos].stService;
-        Comparison c = CompareService(x, y, sdtMonitoring);
+        ORXDB_ServiceInfo* x = &p.Shadow()[pos].stService;
+        Comparison c = CompareService(x, y, sdtMonitoring, p.bOther);
         if (c.bChanged) {
             ORXDB_ServiceInfo stored = StoredForm(y, *x, sdtMonitoring);
             ORXDB_UpdateServiceByProgCarId(index, x->ui2ProgNo, x->ui2TpIndex, &stored);
         }
         changed.Note(*x, c);
     }
-    changed.Report(index, inst->ui2MonTpIndex);
+    changed.Report(index, p.ui2TpIndex);
     *replaced = 0;
 }
 
@@ -291,15 +322,16 @@ u32 ORXDBMGR_MonitorAndNotify(u32 index, u32* replaced, u32 sdtOther) {
     if (replaced == nullptr) replaced = &ignored;
     *replaced = 0;
     ORXDBMGR_Instance* inst = Inst(index);
-    if (inst == nullptr || sdtOther) return ORX_OK;
-    BuildShadows(index, inst);
-    ORXDB_TransponderInfo* ramTp = ORXDB_GetTranspStruct(index);
-    if (!ORXDB_GetRamServiceStruct(index) || !ramTp || !inst->pstCarrierShadow || !inst->pstServiceShadow) return ORX_OK;
-    IdChanges ids = CompareIds(index, inst);
-    if (gstCntlStruct.stShared.ui4SdtMonitoring && ramTp->ui2StoredServices >= 1 && ids.Any()) {
-        ServiceListChanged(index, inst, ids, replaced);
-    } else if (ShadowCount(inst) > 0) {
-        CompareServices(index, inst, replaced);
+    if (inst == nullptr) return ORX_OK;
+    Pair p = PairOf(index, inst, sdtOther);
+    if (sdtOther && p.ui2TpIndex == ORX_NO_INDEX16) return ORX_OK;
+    BuildShadows(index, p);
+    if (!p.pstRam || !p.pstRamTp || !p.CarrierShadow() || !p.Shadow()) return ORX_OK;
+    IdChanges ids = CompareIds(p);
+    if (gstCntlStruct.stShared.ui4SdtMonitoring && p.pstRamTp->ui2StoredServices >= 1 && ids.Any()) {
+        ServiceListChanged(index, p, ids, replaced);
+    } else if (p.ShadowCount() > 0) {
+        CompareServices(index, p, replaced);
     }
     return ORX_OK;
 }
@@ -334,39 +366,43 @@ ORXDB_RamServiceStruct* ORXDB_GetServiceShadowByProgCarId(u32 index, u16, u16 pr
 
 u16 ORXDB_GetServiceIndexShadow(u32 index, u16 progNo, u32 sdtOther) {
     ORXDBMGR_Instance* inst = Inst(index);
-    if (inst == nullptr || sdtOther || inst->pstServiceShadow == nullptr || ORXDB_GetRamServiceStruct(index) == nullptr ||
-        !SameCarrier(index, inst)) {
-        return ORX_NO_INDEX16;
-    }
-    for (u32 k = 0; k < ShadowCount(inst); ++k) {
-        if (inst->pstServiceShadow[k].stService.ui2ProgNo == progNo) return (u16)k;
-    }
-    return ORX_NO_INDEX16;
+    return inst ? ShadowPosition(PairOf(index, inst, sdtOther), progNo) : (u16)ORX_NO_INDEX16;
 }
 
 void ORXDBMGR_FreeShadows(u32 index) {
     ORXDBMGR_Instance* inst = Inst(index);
     if (inst == nullptr) return;
-    FreeServiceShadow(inst);
-    ORXDB_MemDeAlloc(0, inst->pstCarrierShadow);
-    inst->pstCarrierShadow = nullptr;
+    for (u32 sdtOther : {0u, 1u}) {
+        Pair p = PairOf(index, inst, sdtOther);
+        FreeServiceShadow(p);
+        ORXDB_MemDeAlloc(0, p.CarrierShadow());
+        *p.ppstCarrierShadow = nullptr;
+    }
 }
 
-u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
+u32 ORXDB_AllocateMemoryForTSInfo(u32 instance, u32 count) {
     if (instance >= ORXDBMGR_INSTANCES) return ORX_BAD_PARAM;
     TsInfoTable& table = gastTsInfo[instance];
     ORXDB_MemDeAlloc(0, table.pstEntries);
     table = TsInfoTable{nullptr, 0};
-    u16 count = 0;
-    if (ORXDB_GetTotalNoOfDigitalTransponder(&count) != ORX_OK || count == 0) return ORX_OK;
+    if (count == 0) return ORX_OK;
     auto* entries = static_cast<ORXDB_TSInfo*>(ORXDB_MemAlloc(0, count * (u32)sizeof(ORXDB_TSInfo)));
     if (entries == nullptr) return ORXDB_RESULT_NO_BUFFER;
+    memset(entries, 0, count * sizeof(ORXDB_TSInfo));
+    table = TsInfoTable{entries, count};
+    return ORX_OK;
+}
+
+u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
+    u16 count = 0;
+    if (ORXDB_GetTotalNoOfDigitalTransponder(&count) != ORX_OK) count = 0;
+    u32 rc = ORXDB_AllocateMemoryForTSInfo(instance, count);
+    if (rc != ORX_OK) return rc;
     for (u16 n = 0; n < count; ++n) {
         ORXDB_TransponderInfo tp = {};
         ORXDB_GetTransponderInfo(instance, n, &tp);
-        entries[n] = ORXDB_TSInfo{n, tp.ui2TsId, 0};
+        gastTsInfo[instance].pstEntries[n] = ORXDB_TSInfo{n, tp.ui2TsId, 0};
     }
-    table = TsInfoTable{entries, count};
     return ORX_OK;
 }
 

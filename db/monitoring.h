@@ -25,7 +25,10 @@ extern "C" {
 
 // Collection task, collection mutex held, at the end of a monitoring pass. Writes 1 into
 // *replaced when the carrier's service list was replaced, else 0; returns 0. The SDT-other
-// variant (flag 1) has no caller and does nothing.
+// variant (flag 1, no caller in this configuration) compares the carrier the last SDT other
+// was collected for with its own pair of shadows, by service id and name only (an SDT carries
+// no PIDs), stores a changed service list with ORXDB_UpdateTSDBForSDTOthersPartition and
+// reports every event with flag 0.
 u32 ORXDBMGR_MonitorAndNotify(u32 instance, u32* replaced, u32 sdtOther);
 // Copies stored transponder record tpIndex into the buffer: 0, 1 when it cannot be read.
 u32 ORXDBMGR_UpdateCarrierShadow(u32 instance, u16 tpIndex, ORXDB_TransponderInfo* buffer);
@@ -40,7 +43,7 @@ ORXDB_RamServiceStruct* ORXDB_GetServiceShadowByProgCarId(u32 instance, u16 unus
 // or the working records are missing, or when the working records belong to another network
 // or transport stream than the shadow. Collection task, collection mutex held.
 u16 ORXDB_GetServiceIndexShadow(u32 instance, u16 progNo, u32 sdtOther);
-// Frees both shadows (collection stop).
+// Frees the shadows, those of the SDT-other carrier too (collection stop).
 void ORXDBMGR_FreeShadows(u32 instance);
 
 // One entry of an instance's transport-stream table for SDT-other monitoring.
@@ -56,6 +59,9 @@ static_assert(sizeof(ORXDB_TSInfo) == 8, "ORXDB_TSInfo size");
 // without transponders: no table); 2 for an unknown instance; 4 when memory runs out (no
 // table then).
 u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance);
+// Replaces the instance's table by `count` zeroed entries (none for 0): 0; 2 for an unknown
+// instance; 4 when memory runs out (no table then).
+u32 ORXDB_AllocateMemoryForTSInfo(u32 instance, u32 count);
 // Done marks of the SDT-other rotation (collection task): 1 when there is no table, entry n
 // does not exist or is done; otherwise its transport_stream_id in *tsId, the entry marked
 // done, and 0. The reset clears every mark.

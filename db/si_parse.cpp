@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "db/bouquet_nav.h"
 #include "si/bcd_mjd.h"
 
 extern "C" {
@@ -144,6 +145,12 @@ void FillServices(Instance* inst, const dvbpsi_sdt_t* sdt, WorkingSet& set) {
     for (const dvbpsi_sdt_service_t* s = sdt->p_first_service; s; s = s->p_next) {
         ORXDB_RamServiceStruct* rec = &set.pstServices[p];
         ORXDB_ServiceInfo* svc = &rec->stService;
+        // A carrier's SDT other names its services and nothing else: the record starts as the
+        // stored one, so that what the SDT does not carry (PIDs, marks) stays as stored.
+        if (&set == &inst->stSdtOther) {
+            ORXDB_AssigneServiceInfoForSDTMonitoring((u32)(inst - gInstances), sdt->i_network_id, sdt->i_extension,
+                                                     s->i_service_id, p, CountServices(sdt));
+        }
         svc->ui1ServiceClass = kClassOther;
         ParseServiceDescriptor(s->p_first_descriptor, svc, set.pstTp);
         if (svc->acName[0] == 0 || svc->ui1ServiceClass == kClassOther) {

@@ -148,12 +148,29 @@ u32 ManageNewSection(ORXTABLE_Request* r, u32* complete, u8 version, u8 number, 
     return AddDataToRequest(r, complete, version, number, last, section);
 }
 
+bool IsWindowedEit(const ORXTABLE_Request* r) {
+    return r->stParams.i4Kind == ORXTABLE_EIT &&
+           (r->stParams.ui4Mode == ORXTABLE_MODE_WINDOW || r->stParams.ui4Mode == ORXTABLE_MODE_DISTINCT);
+}
+
+// The request a section message is for: the one its filter was programmed for, or one still
+// sharing that filter. Windowed EIT requests on one filter each take the sections of their own
+// window. Both table locks held.
+u32 ServingRequest(const ORXTABLE_TaskMessage& msg, ORXTABLE_ClientRecord** client, ORXTABLE_Request** r) {
+    if (!ORXTABLE_SharerOf(msg.ui4RequestId)) {
+        u32 rc = ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, msg.ui4RequestId, msg.ui1Channel,
+                                                  msg.ui1Filter, msg.pu1Section, msg.ui4Length, client, r);
+        if (rc != 0 || !IsWindowedEit(*r)) return rc;
+    }
+    return ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_FILTER, msg.ui4RequestId, msg.ui1Channel, msg.ui1Filter,
+                                            msg.pu1Section, msg.ui4Length, client, r);
+}
+
 void HandleSection(const ORXTABLE_TaskMessage& msg, bool ownTask) {
     ORXTABLE_LockTables();
     ORXTABLE_Request* r = nullptr;
     ORXTABLE_ClientRecord* client = nullptr;
-    if (ORXTABLE_FindRequestInRequestList(msg.ui4RequestId, &r) != 0 ||
-        ORXTABLE_FindClientInClientList(r->ui4ClientId, &client) != 0 || r->i1Started != 1) {
+    if (ServingRequest(msg, &client, &r) != 0 || r->i1Started != 1) {
         ORXDEMUX_FreeBuff(msg.pu1Section);
         ORXTABLE_UnlockTables();
         return;
@@ -236,15 +253,19 @@ using MessageFill = bool (*)(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* ms
 
 enum class PostResult { Posted, Gone, Full };
 
+bool FillSection(const ORXTABLE_Request* r, ORXTABLE_TaskMessage* msg, u32);
+
 // Posts to the task serving request `id`. The request is looked up under the request mutex,
 // so its task cannot be ending meanwhile; the send polls because the task takes that mutex to
 // drain its queue. Between tries the mutex is let go, for at most ORXTABLE_HANDOVER_WAIT_MS.
+// A section whose request is gone goes to a request still sharing its filter.
 PostResult PostToServingTask(u32 id, ORXTABLE_TaskMessage* msg, MessageFill fill, u32 expiry) {
     ORXOS_Ticks deadline = ORXOS_TimePlus(ORXOS_GetTimeNow(), ORXOS_ConvertMs2Ticks(ORXTABLE_HANDOVER_WAIT_MS));
     for (;;) {
         ORXOS_MutexLock(mutexTableRequest);
         ORXTABLE_Request* r = nullptr;
-        bool live = ORXTABLE_FindRequestInRequestList(id, &r) == 0 && fill(r, msg, expiry);
+        if (ORXTABLE_FindRequestInRequestList(id, &r) != 0) r = fill == FillSection ? ORXTABLE_SharerOf(id) : nullptr;
+        bool live = r && fill(r, msg, expiry);
         int rc = live ? ORXOS_TaskMessageSendTimeOut(r->hTask, msg, ORXOS_POLL) : 1;
         ORXOS_MutexUnLock(mutexTableRequest);
         if (rc == 0) return PostResult::Posted;
@@ -335,6 +356,47 @@ void ORXTABLE_TimerTask(void*) {
         if (SlotOf(value) < ORXTABLE_TIMER_SLOTS) PostTimeout(value);
     }
     ORXOS_SemaphoreSignal(gpstTimerSync);
+}
+
+namespace {
+
+// Whether a section of that number falls in the request's window (every number without one).
+bool InWindow(const ORXTABLE_Request* r, const u8* section, u32 length) {
+    const ORXTABLE_RequestParams& p = r->stParams;
+    bool windowed = p.ui4Mode == ORXTABLE_MODE_WINDOW || p.ui4Mode == ORXTABLE_MODE_DISTINCT;
+    if (!windowed || p.i2FirstSection == -1) return true;
+    if (!section || length < 8) return false;
+    i32 pos = (i32)section[6] - p.i2FirstSection;
+    return pos >= 0 && pos < p.i2SectionCount;
+}
+
+// A started request on that channel and filter whose window holds the section.
+ORXTABLE_Request* RequestOnFilter(u8 channel, u8 filter, const u8* section, u32 length) {
+    for (ORXTABLE_Request* r = pstTableReqListStruct; r; r = r->pstNext) {
+        if (r->i1Started == 1 && r->i1Channel >= 0 && r->i1Filter >= 0 && (u8)r->i1Channel == channel &&
+            (u8)r->i1Filter == filter && InWindow(r, section, length)) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+u32 ORXTABLE_RecoverClientAndRequest(u32 lookup, u32 requestId, u8 channel, u8 filter, const u8* section, u32 length,
+                                     ORXTABLE_ClientRecord** client, ORXTABLE_Request** request) {
+    if (!client || !request) return 2;
+    ORXTABLE_LockTables();
+    ORXTABLE_Request* r = nullptr;
+    if (lookup == ORXTABLE_LOOKUP_BY_ID) {
+        if (ORXTABLE_FindRequestInRequestList(requestId, &r) != 0) r = nullptr;
+    } else {
+        r = RequestOnFilter(channel, filter, section, length);
+    }
+    u32 rc = r && ORXTABLE_FindClientInClientList(r->ui4ClientId, client) == 0 ? 0 : 2;
+    if (rc == 0) *request = r;
+    ORXTABLE_UnlockTables();
+    return rc;
 }
 
 u32 ORXTABLE_bSectionAlreadySentCheck(u8 number, ORXTABLE_Request* request) {

@@ -38,6 +38,8 @@ struct ORXTABLE_RequestTimer {
     u32 ui4Start;            // which start of any request timer this run is; its expiry names it
 };
 
+struct ORXTABLE_SharedFilter;
+
 struct ORXTABLE_Request {
     u32 ui4ClientId;
     u32 ui4RequestId;
@@ -64,6 +66,32 @@ struct ORXTABLE_Request {
     ORXTABLE_RequestTimer* pstTimer;
     ORXTABLE_SectionArray* pstStored;
     u32* pui4DistinctMarks;
+    ORXTABLE_SharedFilter* pstShared;   // mode-3 EIT requests that share a filter, else null
+};
+
+// One filter, serving context and task shared by the mode-3 EIT requests with the same demux,
+// table-id code, table_id_extension and version (guarded by the request mutex). The filter's
+// client data is the id of the request that programmed it, which may be gone while others
+// still share it.
+struct ORXTABLE_SharedFilter {
+    i8 i1Demux;
+    u16 ui2TableIdCode;
+    i16 i2Extension;
+    u8 ui1Version;
+    u8 ui1ExtensionFilter;   // with the version filter below: the pattern must be the same
+    u8 ui1VersionFilter;
+    u8 ui1Filter;
+    u16 ui2StartedUsers;
+    u16 ui2Users;
+    u32 ui4ContextType;
+    u8 ui1ContextReady;
+    ORXOS_Semaphore* pstTaskSem;
+    ORXOS_TaskHandle hTask;
+    u16 ui2TaskPriority;
+    u8 ui1Bookkeeping;
+    u32 ui4DataId;
+    ORXTABLE_SharedFilter* pstNext;
+    ORXTABLE_SharedFilter* pstPrev;
 };
 
 struct ORXTABLE_ClientRecord {
@@ -99,6 +127,7 @@ extern ORXOS_Mutex* mutexTableRequest;
 extern ORXOS_Semaphore* gsemTableReq;
 extern ORXTABLE_DmxContext* pstTableDmxCntxtEltStruct;
 extern u32 gui4TableDmxCount;
+extern ORXTABLE_Request* pstTableReqListStruct;
 
 // Zeroed memory from module pool 4.
 void* ORXTABLE_Alloc(u32 size);
@@ -127,6 +156,27 @@ void ORXTABLE_RequestSpecificTask(void* request);
 void ORXTABLE_TimerTask(void* unused);
 u32 ORXTABLE_ParseSectionAndRecoverInfo(const u8* section, u32 length, u8* version, u8* number, u8* last);
 u32 ORXTABLE_ClearDataStoredForRequest(ORXTABLE_Request* request, u32 freeSections);
+// Shared-filter list (request mutex held). The search gives the record that a mode-3 EIT
+// request with these parameters shares, or null; the create records the filter that request
+// programmed (1 user; null when memory runs out); the delete unlinks and frees it.
+ORXTABLE_SharedFilter* ORXTABLE_DmxFilterInfoPresenceSearch(const ORXTABLE_RequestParams* params);
+ORXTABLE_SharedFilter* ORXTABLE_DmxFilterInfoCreate(const ORXTABLE_Request* request);
+void ORXTABLE_DmxFilterInfoDelete(ORXTABLE_SharedFilter* shared);
+// A live request that shares the filter programmed by request `dataId`, or null (request
+// mutex held).
+ORXTABLE_Request* ORXTABLE_SharerOf(u32 dataId);
+// Diagnosis walks of the request and shared-filter lists under both locks; they print
+// nothing and give the number of records walked.
+u32 ORXTABLE_RequestDisplay(void);
+u32 ORXTABLE_DiplayFilterInfo(void);
+
+// The request a section is for and its client. By id (the filter's client data), or by the
+// channel and filter the section came on and, for a windowed request, the window holding its
+// section_number (requests that share one filter). 0; 2 when no request or its client is
+// found, or an out pointer is null. Takes both table locks (the caller may hold them).
+enum ORXTABLE_Lookup { ORXTABLE_LOOKUP_BY_ID = 0, ORXTABLE_LOOKUP_BY_FILTER = 1 };
+u32 ORXTABLE_RecoverClientAndRequest(u32 lookup, u32 requestId, u8 channel, u8 filter, const u8* section, u32 length,
+                                     ORXTABLE_ClientRecord** client, ORXTABLE_Request** request);
 // Mode-3 requests: 1 when the section's window position is already marked, else marks it and
 // gives 0 (also 0 outside the window or without marks). Both table locks held.
 u32 ORXTABLE_bSectionAlreadySentCheck(u8 number, ORXTABLE_Request* request);

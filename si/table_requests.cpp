@@ -22,6 +22,8 @@ ORXTABLE_ClientRecord* pstTableLastClientEltStruct = nullptr;
 u32 ui4TableNbClient = 0;
 u8 ui1TableMaxClientIdValueRch = 0;
 u8 ui1TableMaxReqIdValueRch = 0;
+ORXTABLE_SharedFilter* pstTableSharedFilterList = nullptr;
+ORXTABLE_SharedFilter* pstTableLastSharedFilter = nullptr;
 
 namespace {
 
@@ -218,6 +220,24 @@ Pattern MakeDmxFilterData(const ORXTABLE_Request* r, const KindInfo& kind) {
     return p;
 }
 
+// ---- shared mode-3 EIT filters ----
+
+bool SharesFilters(const ORXTABLE_RequestParams& p) {
+    return p.i4Kind == ORXTABLE_EIT && p.ui4Mode == ORXTABLE_MODE_DISTINCT;
+}
+
+void JoinSharedContext(ORXTABLE_Request* r, ORXTABLE_SharedFilter* shared) {
+    r->ui4ContextType = shared->ui4ContextType;
+    r->ui1ContextReady = shared->ui1ContextReady;
+    r->pstTaskSem = shared->pstTaskSem;
+    r->hTask = shared->hTask;
+    r->ui2TaskPriority = shared->ui2TaskPriority;
+    r->ui1Bookkeeping = shared->ui1Bookkeeping;
+    r->i1Filter = (i8)shared->ui1Filter;
+    r->pstShared = shared;
+    ++shared->ui2Users;
+}
+
 // ---- channels and filters ----
 
 u32 CheckDmxChannelExist(ORXTABLE_DmxContext* ctx, u32 pid, ORXTABLE_ChannelEntry** entry) {
@@ -287,6 +307,7 @@ u32 GetRequestDmxChannel(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const Ki
 // The filter's client data is the request id: the serving task looks the request up by it,
 // so a section of a deleted request never reaches another that reuses its channel or filter.
 u32 GetRequestDmxFilter(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const KindInfo& kind) {
+    if (r->pstShared) return 0;   // took the shared filter with its context
     u8 filter = 0;
     if (ORXDEMUX_FilterAlloc(ctx->ui1Demux, (u8)r->i1Channel, &filter) != 0) return 1;
     Pattern p = MakeDmxFilterData(r, kind);
@@ -296,12 +317,19 @@ u32 GetRequestDmxFilter(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const Kin
         return 1;
     }
     r->i1Filter = (i8)filter;
-    return 0;
+    if (!SharesFilters(r->stParams)) return 0;
+    r->pstShared = ORXTABLE_DmxFilterInfoCreate(r);
+    return r->pstShared ? 0 : 5;
 }
 
 // ---- serving contexts ----
 
 u32 CreateRequestCntxt(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const KindInfo& kind) {
+    ORXTABLE_SharedFilter* shared = SharesFilters(r->stParams) ? ORXTABLE_DmxFilterInfoPresenceSearch(&r->stParams) : nullptr;
+    if (shared) {
+        JoinSharedContext(r, shared);
+        return 0;
+    }
     if (!kind.bOwnTask) {
         r->ui4ContextType = 0;
         r->hTask = ctx->hTask;
@@ -332,6 +360,13 @@ u32 CreateRequestCntxt(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r, const Kind
 // signals, and the task and its semaphore go.
 void RemoveRequestCntxt(ORXTABLE_Request* r) {
     r->ui1ContextReady = 0;   // no section is handed to the task from here on
+    if (r->pstShared) {
+        // Others still share the task: it ends with the last of them.
+        r->pstShared = nullptr;
+        r->hTask = nullptr;
+        r->pstTaskSem = nullptr;
+        return;
+    }
     if (r->ui4ContextType != 1 || !r->hTask) return;
     ORXTABLE_TaskMessage end = {};
     end.ui4Type = ORXTABLE_MSG_END;
@@ -352,7 +387,12 @@ void RemoveRequestCntxt(ORXTABLE_Request* r) {
 u32 ReleaseDmxChannel(ORXTABLE_DmxContext* ctx, ORXTABLE_Request* r) {
     ORXOS_MutexLock(ctx->pstMutex);
     u32 rc = 0;
-    if (r->i1Filter >= 0) ORXDEMUX_FreeFilter(ctx->ui1Demux, (u8)r->i1Filter);
+    ORXTABLE_SharedFilter* shared = r->pstShared;
+    if (shared && --shared->ui2Users == 0) {
+        ORXTABLE_DmxFilterInfoDelete(shared);
+        r->pstShared = nullptr;   // the last user: its context goes with it
+    }
+    if (r->i1Filter >= 0 && !r->pstShared) ORXDEMUX_FreeFilter(ctx->ui1Demux, (u8)r->i1Filter);
     r->i1Filter = -1;
     ORXTABLE_ChannelEntry* e = nullptr;
     if (r->i1Channel < 0) {
@@ -414,11 +454,13 @@ u32 StartRequestLocked(ORXTABLE_Request* r) {
     if (!ctx) return 2;
     ORXOS_MutexLock(ctx->pstMutex);
     u32 rc = CheckDmxChannelExist(ctx, r->ui4Pid, &e) == 0 ? 0 : 2;
-    if (rc == 0 && ORXDEMUX_ControlFilter(ctx->ui1Demux, (u8)r->i1Filter, ORXDEMUX_ENABLE) != 0) rc = 1;
+    bool firstOnFilter = !r->pstShared || r->pstShared->ui2StartedUsers == 0;
+    if (rc == 0 && firstOnFilter && ORXDEMUX_ControlFilter(ctx->ui1Demux, (u8)r->i1Filter, ORXDEMUX_ENABLE) != 0) rc = 1;
     if (rc == 0 && e->ui4StartedUsers == 0 && ORXDEMUX_ControlChannel(ctx->ui1Demux, e->ui1Channel, ORXDEMUX_ENABLE) != 0) {
         rc = 1;
     }
     if (rc == 0) ++e->ui4StartedUsers;
+    if (rc == 0 && r->pstShared) ++r->pstShared->ui2StartedUsers;
     ORXOS_MutexUnLock(ctx->pstMutex);
     if (rc == 0 && r->pstTimer) rc = ORXTABLE_StartRequestTimer(r->pstTimer);
     if (rc != 0) {
@@ -437,7 +479,8 @@ u32 StopRequestLocked(ORXTABLE_Request* r) {
     }
     ORXTABLE_DmxContext* ctx = ContextOf(Demux8(r));
     if (!ctx) return 2;
-    if (ORXDEMUX_ControlFilter(ctx->ui1Demux, (u8)r->i1Filter, ORXDEMUX_DISABLE) != 0) return 1;
+    bool lastOnFilter = !r->pstShared || r->pstShared->ui2StartedUsers <= 1;
+    if (lastOnFilter && ORXDEMUX_ControlFilter(ctx->ui1Demux, (u8)r->i1Filter, ORXDEMUX_DISABLE) != 0) return 1;
     ORXOS_MutexLock(ctx->pstMutex);
     ORXTABLE_ChannelEntry* e = nullptr;
     u32 rc = CheckDmxChannelExist(ctx, r->ui4Pid, &e) == 0 ? 0 : 2;
@@ -447,6 +490,7 @@ u32 StopRequestLocked(ORXTABLE_Request* r) {
     if (rc == 0) {
         r->i1Started = 0;
         if (e->ui4StartedUsers) --e->ui4StartedUsers;
+        if (r->pstShared && r->pstShared->ui2StartedUsers) --r->pstShared->ui2StartedUsers;
     }
     ORXOS_MutexUnLock(ctx->pstMutex);
     return rc;
@@ -523,6 +567,85 @@ u32 ORXTABLE_FindRequestInRequestList(u32 requestId, ORXTABLE_Request** request)
     }
     ORXOS_MutexUnLock(mutexTableRequest);
     return rc;
+}
+
+ORXTABLE_SharedFilter* ORXTABLE_DmxFilterInfoPresenceSearch(const ORXTABLE_RequestParams* p) {
+    ORXOS_MutexLock(mutexTableRequest);
+    ORXTABLE_SharedFilter* found = nullptr;
+    for (ORXTABLE_SharedFilter* f = pstTableSharedFilterList; f && !found && p; f = f->pstNext) {
+        if (f->i1Demux == (i8)(p->i4Demux & 0xFF) && f->ui2TableIdCode == p->ui2TableIdCode &&
+            f->i2Extension == (i16)p->ui4Extension && f->ui1Version == (u8)p->ui4Version &&
+            f->ui1ExtensionFilter == (u8)p->ui4ExtensionFilter && f->ui1VersionFilter == (u8)p->ui4VersionFilter) {
+            found = f;
+        }
+    }
+    ORXOS_MutexUnLock(mutexTableRequest);
+    return found;
+}
+
+ORXTABLE_SharedFilter* ORXTABLE_DmxFilterInfoCreate(const ORXTABLE_Request* r) {
+    auto* f = (ORXTABLE_SharedFilter*)ORXTABLE_Alloc(sizeof(ORXTABLE_SharedFilter));
+    if (!f) return nullptr;
+    const ORXTABLE_RequestParams& p = r->stParams;
+    f->i1Demux = (i8)(p.i4Demux & 0xFF);
+    f->ui2TableIdCode = p.ui2TableIdCode;
+    f->i2Extension = (i16)p.ui4Extension;
+    f->ui1Version = (u8)p.ui4Version;
+    f->ui1ExtensionFilter = (u8)p.ui4ExtensionFilter;
+    f->ui1VersionFilter = (u8)p.ui4VersionFilter;
+    f->ui1Filter = (u8)r->i1Filter;
+    f->ui2Users = 1;
+    f->ui4ContextType = r->ui4ContextType;
+    f->ui1ContextReady = r->ui1ContextReady;
+    f->pstTaskSem = r->pstTaskSem;
+    f->hTask = r->hTask;
+    f->ui2TaskPriority = r->ui2TaskPriority;
+    f->ui1Bookkeeping = r->ui1Bookkeeping;
+    f->ui4DataId = r->ui4RequestId;
+    ORXOS_MutexLock(mutexTableRequest);
+    f->pstPrev = pstTableLastSharedFilter;
+    if (pstTableLastSharedFilter) pstTableLastSharedFilter->pstNext = f;
+    else pstTableSharedFilterList = f;
+    pstTableLastSharedFilter = f;
+    ORXOS_MutexUnLock(mutexTableRequest);
+    return f;
+}
+
+void ORXTABLE_DmxFilterInfoDelete(ORXTABLE_SharedFilter* f) {
+    if (!f) return;
+    ORXOS_MutexLock(mutexTableRequest);
+    if (f->pstPrev) f->pstPrev->pstNext = f->pstNext;
+    else pstTableSharedFilterList = f->pstNext;
+    if (f->pstNext) f->pstNext->pstPrev = f->pstPrev;
+    else pstTableLastSharedFilter = f->pstPrev;
+    ORXOS_MutexUnLock(mutexTableRequest);
+    ORXDEMUX_MemFree(f);
+}
+
+ORXTABLE_Request* ORXTABLE_SharerOf(u32 dataId) {
+    ORXOS_MutexLock(mutexTableRequest);
+    ORXTABLE_Request* found = nullptr;
+    for (ORXTABLE_Request* r = pstTableReqListStruct; r && !found; r = r->pstNext) {
+        if (r->pstShared && r->pstShared->ui4DataId == dataId) found = r;
+    }
+    ORXOS_MutexUnLock(mutexTableRequest);
+    return found;
+}
+
+u32 ORXTABLE_RequestDisplay(void) {
+    ORXTABLE_LockTables();
+    u32 n = 0;
+    for (const ORXTABLE_Request* r = pstTableReqListStruct; r; r = r->pstNext) ++n;
+    ORXTABLE_UnlockTables();
+    return n;
+}
+
+u32 ORXTABLE_DiplayFilterInfo(void) {
+    ORXTABLE_LockTables();
+    u32 n = 0;
+    for (const ORXTABLE_SharedFilter* f = pstTableSharedFilterList; f; f = f->pstNext) ++n;
+    ORXTABLE_UnlockTables();
+    return n;
 }
 
 ORXTABLE_HeldLocks ORXTABLE_ReleaseTableLocks(void) {

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -14,6 +15,10 @@
 #include "db/bouquet_nav.h"
 #include "db/bouquets.h"
 #include "db/collection.h"
+#include "db/monitoring.h"
+#include "platform/os/queue.h"
+#include "si/demux_interface.h"
+#include "si/table_internal.h"
 #include "db/records.h"
 #include "platform/chipsim/network.h"
 #include "si/table_requests.h"
@@ -214,6 +219,297 @@ TEST_F(FailedCarrierTest, RaisesCarrierFailedOnceAndTheScanGoesOn) {
     size_t wanted = 0;
     for (const auto& [key, d] : expected.services) wanted += key.first != 2;
     EXPECT_EQ(services, wanted);
+}
+
+// ---- the named request builders and the dormant operations ----
+
+// The instance's tasks held off (its collection mutex taken once a stop is through), so the
+// test alone makes and deletes the instance's requests and working records.
+class CollectionRequestTest : public ScanTest {
+protected:
+    void SetUp() override {
+        ScanTest::SetUp();
+        index_ = (u32)ORXDBMGR_GetIndexFromInstanceHndl(gHandle);
+        inst_ = ORXDBMGR_GetInstance(index_);
+        ASSERT_NE(inst_, nullptr);
+        ASSERT_TRUE(ORXTEST_WaitUntil(
+            [&] {
+                ORXOS_MutexGuard lock(inst_->pstCollMutex);
+                return inst_->ui4State == ORXDB_STATE_STOPPED;
+            },
+            std::chrono::seconds(10)));
+        ORXOS_MutexLock(inst_->pstCollMutex);
+        locked_ = true;
+        // What an earlier collection of this program left running goes, as its stop would.
+        ORXDBMGR_StopAllCollectRequest(index_);
+    }
+    void TearDown() override {
+        ORXDB_FreeRAMServiceStruct(index_);
+        if (locked_) ORXOS_MutexUnLock(inst_->pstCollMutex);
+    }
+    const ORXTABLE_Request* Request(u32 id) {
+        ORXTABLE_ClientRecord* client = nullptr;
+        ORXTABLE_Request* r = nullptr;
+        return ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, id, 0, 0, nullptr, 0, &client, &r) == 0 ? r : nullptr;
+    }
+    void Delete(u32* id) {
+        EXPECT_EQ(ORXDMXIF_TableRequestDelete(inst_->ui4TableClient, *id), 0u);
+        *id = ORXDBMGR_NO_REQUEST;
+    }
+    // Working records with these PMT PIDs, all pending.
+    ORXDB_RamServiceStruct* Records(const std::vector<u16>& pids) {
+        EXPECT_EQ(ORXDB_CreateMemoryForRAMServiceStruct(index_, (u32)pids.size()), 0);
+        ORXDB_RamServiceStruct* recs = ORXDB_GetRamServiceStruct(index_);
+        for (size_t i = 0; i < pids.size(); ++i) {
+            recs[i].stService.ui2PmtPid = pids[i];
+            recs[i].stService.ui2ProgNo = (u16)(i + 1);
+            recs[i].ui4PmtState = ORXDB_PMT_PENDING;
+        }
+        return recs;
+    }
+    u32 index_ = 0;
+    ORXDBMGR_Instance* inst_ = nullptr;
+    bool locked_ = false;
+};
+
+TEST_F(CollectionRequestTest, EachBuilderMakesAndStartsTheRequestOfItsTable) {
+    struct Case {
+        const char* what;
+        u32 (*build)(u32);
+        u32 ORXDBMGR_Instance::*id;
+        i32 kind;
+        u32 timeoutMs;
+        u32 mode;
+    } cases[] = {
+        {"SDT actual", ORXDBMGR_SDTActualCollectionRequestToDmx, &ORXDBMGR_Instance::ui4SdtRequest, ORXTABLE_SDT_ACTUAL,
+         10000, ORXTABLE_MODE_WHOLE_ONCE},
+        {"PAT", ORXDBMGR_PATCollectionRequestToDmx, &ORXDBMGR_Instance::ui4PatRequest, ORXTABLE_PAT, 10000,
+         ORXTABLE_MODE_WHOLE_ONCE},
+        {"NIT actual", ORXDBMGR_NITActualCollectionRequestToDmx, &ORXDBMGR_Instance::ui4NitRequest,
+         ORXTABLE_NIT_ACTUAL, 5000, ORXTABLE_MODE_WHOLE_ONCE},
+        {"NIT other", ORXDBMGR_NITOthersCollectionRequestToDmx, &ORXDBMGR_Instance::ui4NitRequest, ORXTABLE_NIT_OTHER,
+         5000, ORXTABLE_MODE_WHOLE_ONCE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.build(index_), 0u);
+        u32* id = &(inst_->*c.id);
+        const u32 first = *id;
+        const ORXTABLE_Request* r = Request(first);
+        ASSERT_NE(r, nullptr) << "the id kept names the request";
+        EXPECT_EQ(r->stParams.i4Kind, c.kind);
+        EXPECT_EQ(r->stParams.ui4TimeoutMs, c.timeoutMs);
+        EXPECT_EQ(r->stParams.ui4Mode, c.mode);
+        EXPECT_EQ(r->i1Started, 1);
+        ASSERT_EQ(c.build(index_), 0u);
+        EXPECT_EQ(Request(first), nullptr) << "again: the first is replaced, not left running";
+        const u32 second = *id;
+        ASSERT_NE(Request(second), nullptr);
+        Delete(id);
+        EXPECT_EQ(Request(second), nullptr);
+    }
+    const u32 client = inst_->ui4TableClient;
+    inst_->ui4TableClient = ORXDBMGR_NO_CLIENT;
+    EXPECT_EQ(ORXDBMGR_PATCollectionRequestToDmx(index_), 0u) << "no client: nothing to request";
+    inst_->ui4TableClient = client;
+    EXPECT_EQ(inst_->ui4PatRequest, ORXDBMGR_NO_REQUEST);
+    EXPECT_EQ(ORXDBMGR_PATCollectionRequestToDmx(ORXDBMGR_INSTANCES), 1u);
+}
+
+// Three stored carriers, the middle one monitored: the SDT other goes to the first and then the
+// third carrier, each once; then every carrier had its turn (9, no request) and the turns
+// start over.
+TEST_F(CollectionRequestTest, SdtOtherTakesEachOtherCarrierInTurn) {
+    for (u16 ts : {0x11, 0x12, 0x13}) {
+        ORXDB_TransponderInfo tp = {};
+        tp.ui4Frequency = 300000u + ts;
+        tp.ui2TsId = ts;
+        tp.ui2OrigNetworkId = 1;
+        ORXDB_ServiceInfo svc = {};
+        svc.ui2ProgNo = ts;
+        ASSERT_EQ(ORXDB_AppendTransponder(&tp, &svc, 1), 0);
+    }
+    ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(index_), 0u);
+    const u16 monitored = inst_->ui2MonTpIndex;
+    inst_->ui2MonTpIndex = 1;
+    struct Turn {
+        u32 rc;
+        u32 extension;
+        std::vector<u32> done;
+    } turns[] = {{0, 0x11, {1, 0, 0}}, {0, 0x13, {1, 0, 1}}, {9, 0x13, {0, 0, 0}}};
+    for (const Turn& t : turns) {
+        EXPECT_EQ(ORXDBMGR_SDTOthersCollectionRequestToDmx(index_), t.rc);
+        const ORXTABLE_Request* r = Request(inst_->ui4SdtOtherRequest);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->stParams.i4Kind, ORXTABLE_SDT_OTHER);
+        EXPECT_EQ(r->stParams.ui4ExtensionFilter, 1u);
+        EXPECT_EQ(r->stParams.ui4Extension, t.extension);
+        u32 count = 0;
+        const ORXDB_TSInfo* info = ORXDB_GetTSInfoBase(index_, &count);
+        ASSERT_EQ(count, 3u);
+        for (u32 n = 0; n < count; ++n) EXPECT_EQ(info[n].ui4Done, t.done[n]) << n;
+    }
+    Delete(&inst_->ui4SdtOtherRequest);
+    inst_->ui2MonTpIndex = monitored;
+    ORXDB_AllocateMemoryForTSInfo(index_, 0);
+}
+
+TEST_F(CollectionRequestTest, PmtRequestsRunTenAtATime) {
+    std::vector<u16> pids;
+    for (u16 i = 0; i < 12; ++i) pids.push_back((u16)(0x100 + i));
+    ORXDB_RamServiceStruct* recs = Records(pids);
+    ASSERT_EQ(ORXDBMGR_PMTCollReqToDmxInPart(index_), 0u);
+    for (u32 i = 0; i < 12; ++i) EXPECT_EQ(Request(recs[i].ui4PmtRequestId) != nullptr, i < 10) << i;
+    EXPECT_EQ(inst_->ui2PmtCursor, 10u);
+    ASSERT_EQ(ORXDBMGR_PMTCollReqToDmxAdd(index_), 0u);
+    EXPECT_EQ(recs[10].ui4PmtState, ORXDB_PMT_REQUESTED);
+    const ORXTABLE_Request* r = Request(recs[10].ui4PmtRequestId);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->stParams.i2Pid, 0x10A);
+    EXPECT_EQ(r->stParams.ui4ExtensionFilter, 1u);
+    EXPECT_EQ(r->stParams.ui4Extension, 11u) << "the programme number";
+    EXPECT_EQ(recs[11].ui4PmtState, ORXDB_PMT_PENDING);
+
+    u32 request = recs[3].ui4PmtRequestId;
+    Delete(&recs[3].ui4PmtRequestId);
+    recs[3].ui4PmtRequestId = request;
+    EXPECT_EQ(ORXDBMGR_SetPmtReqId(index_, request, ORXDB_PMT_RECEIVED), 0u);
+    EXPECT_EQ(recs[3].ui4PmtState, ORXDB_PMT_RECEIVED);
+    EXPECT_EQ(recs[3].ui4PmtRequestId, ORXDBMGR_NO_REQUEST);
+    EXPECT_EQ(ORXDBMGR_SetPmtReqId(index_, request, ORXDB_PMT_RECEIVED), 9u) << "no record has it now";
+    for (u32 i = 0; i < 11; ++i) {
+        if (recs[i].ui4PmtRequestId != ORXDBMGR_NO_REQUEST) Delete(&recs[i].ui4PmtRequestId);
+    }
+    ORXDB_FreeRAMServiceStruct(index_);
+    EXPECT_EQ(ORXDBMGR_SetPmtReqId(index_, request, ORXDB_PMT_RECEIVED), 2u);
+    EXPECT_EQ(ORXDBMGR_PMTCollReqToDmxAdd(index_), 9u);
+}
+
+TEST_F(CollectionRequestTest, DormantPmtRequestForEveryProgrammeAtOnce) {
+    ORXDB_RamServiceStruct* recs = Records({0x100, ORXDB_NO_PID, 0x102});
+    inst_->ui1Reserved = 0;
+    EXPECT_EQ(ORXDBMGR_PMTCollectionRequestToDmx(index_), 0u);
+    EXPECT_EQ(inst_->ui1Reserved, 255u);
+    EXPECT_EQ(recs[1].ui4PmtRequestId, ORXDBMGR_NO_REQUEST) << "no PMT PID, no request";
+    for (u32 i : {0u, 2u}) {
+        const ORXTABLE_Request* r = Request(recs[i].ui4PmtRequestId);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->stParams.i2Pid, recs[i].stService.ui2PmtPid);
+        EXPECT_EQ(r->stParams.ui4ExtensionFilter, 0u);
+        Delete(&recs[i].ui4PmtRequestId);
+    }
+}
+
+TEST_F(CollectionRequestTest, DormantQueriesOfTheWorkingRecords) {
+    EXPECT_EQ(ORXDB_IsPmtScanCompleted(index_), 0u) << "no working records";
+    EXPECT_EQ(ORXDBMGR_GetPmtIndexForMonPid(index_), ORX_NO_INDEX16);
+    struct Case {
+        std::vector<u32> states;
+        u32 completed;
+    } scans[] = {{{ORXDB_PMT_RECEIVED, ORXDB_PMT_TIMED_OUT}, 1},
+                 {{ORXDB_PMT_RECEIVED, ORXDB_PMT_REQUESTED}, 0},
+                 {{ORXDB_PMT_PENDING}, 0},
+                 {{}, 1}};
+    for (const Case& c : scans) {
+        ORXDB_RamServiceStruct* recs = Records(std::vector<u16>(c.states.size(), 0x100));
+        for (size_t i = 0; i < c.states.size(); ++i) recs[i].ui4PmtState = c.states[i];
+        EXPECT_EQ(ORXDB_IsPmtScanCompleted(index_), c.completed) << c.states.size();
+    }
+    const u32 pmtPid = inst_->ui4PmtPid;
+    struct Monitored {
+        u32 pid;
+        u16 position;
+    } monitored[] = {{0x200, 0}, {0x202, 2}, {0x300, ORX_NO_INDEX16}};
+    Records({0x200, 0x201, 0x202});
+    for (const Monitored& m : monitored) {
+        inst_->ui4PmtPid = m.pid;
+        EXPECT_EQ(ORXDBMGR_GetPmtIndexForMonPid(index_), m.position) << m.pid;
+    }
+    inst_->ui4PmtPid = pmtPid;
+}
+
+TEST(DormantCollectionTest, NitSectionLength) {
+    const u8 nit[] = {0x40, 0xF1, 0x23, 0};
+    const u8 other[] = {0x41, 0xF1, 0x23, 0};
+    EXPECT_EQ(ORXDB_GetNitSecLen(nit), 0x123u);
+    EXPECT_EQ(ORXDB_GetNitSecLen(other), 0u);
+    EXPECT_EQ(ORXDB_GetNitSecLen(nullptr), 0u);
+}
+
+TEST_F(CollectionRequestTest, DormantBatWaitEndsOnceEnoughBouquetsCame) {
+    ORXDBMGR_Instance* first = ORXDBMGR_GetInstance(0);
+    const u8 count = first->ui1NewBouquetCount;
+    first->ui1NewBouquetCount = ORXDB_BAT_WAIT_BOUQUETS + 1;
+    EXPECT_EQ(ORXDB_WaitForBatCollect(), 0u);
+    first->ui1NewBouquetCount = count;
+}
+
+// The SDT-other start asks the application first; one that wants it gets the request of the
+// next carrier, and its time-out ends the SDT other.
+TEST_F(ScanTest, SdtOtherStartAsksTheApplicationFirst) {
+    u32 index = (u32)ORXDBMGR_GetIndexFromInstanceHndl(gHandle);
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    for (u16 ts : {0x20, 0x21}) {
+        ORXDB_TransponderInfo tp = {};
+        tp.ui2TsId = ts;
+        ORXDB_ServiceInfo svc = {};
+        ASSERT_EQ(ORXDB_AppendTransponder(&tp, &svc, 1), 0);
+    }
+    ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(index), 0u);
+    {
+        ORXOS_MutexGuard lock(inst->pstCollMutex);
+        inst->ui2MonTpIndex = 0;   // the other carrier is transport stream 0x21
+    }
+    static std::atomic<u32> asked{0};
+    static std::atomic<u8> answer{0};
+    asked = 0;
+    answer = 0;
+    ORXDBMGR_Shared& shared = gstCntlStruct.stShared;
+    const ORXDB_QueryCallback query = shared.pfQueryCallback;
+    shared.pfQueryCallback = [](u32, u32 kind, uintptr_t, u8* out) -> u32 {
+        if (kind == ORXDB_QUERY_SDT_OTHER_WANTED) {
+            ++asked;
+            *out = answer;
+        }
+        return 0;
+    };
+    auto post = [&] {
+        ORXDB_CollectMessage start = {};
+        start.ui4Event = ORXDB_EVT_START;
+        start.ui4Kind = ORXDB_KIND_SDT_OTHER;
+        start.ui4Instance = index;
+        ASSERT_EQ(ORXOS_TaskMessageSendTimeOut(inst->hSdtNitTask, &start, ORXOS_POLL), 0);
+    };
+    auto status = [&] {
+        ORXOS_MutexGuard lock(inst->pstCollMutex);
+        return inst->ui4Status;
+    };
+    post();
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return asked.load() == 1; }, std::chrono::seconds(10)));
+    EXPECT_EQ(status() & ORXDBMGR_ST_SDT_OTHER_REQUESTED, 0u) << "not wanted: nothing requested";
+    answer = 1;
+    post();
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return (status() & ORXDBMGR_ST_SDT_OTHER_REQUESTED) != 0; },
+                                  std::chrono::seconds(10)));
+    {
+        ORXOS_MutexGuard lock(inst->pstCollMutex);
+        ORXTABLE_ClientRecord* client = nullptr;
+        ORXTABLE_Request* r = nullptr;
+        ASSERT_EQ(ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, inst->ui4SdtOtherRequest, 0, 0, nullptr, 0,
+                                                   &client, &r),
+                  0u);
+        EXPECT_EQ(r->stParams.ui4Extension, 0x21u);
+    }
+    shared.pfQueryCallback = query;
+    ORXDBIF_DBStop(gHandle, 0);
+    EXPECT_TRUE(ORXTEST_WaitUntil(
+        [&] {
+            ORXOS_MutexGuard lock(inst->pstCollMutex);
+            return inst->ui4SdtOtherRequest == ORXDBMGR_NO_REQUEST;
+        },
+        std::chrono::seconds(10)))
+        << "a stop deletes the SDT-other request";
+    ORXDB_AllocateMemoryForTSInfo(index, 0);
 }
 
 }  // namespace

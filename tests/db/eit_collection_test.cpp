@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "platform/os/queue.h"
 #include "platform/os/task.h"
 #include "si/demux_interface.h"
+#include "si/table_internal.h"
 #include "si/time_manager.h"
 #include "support/acquisition_env.h"
 #include "support/si_sections.h"
@@ -418,6 +420,38 @@ TEST_F(EitPathTest, RealCaptureEventsMatchTshark) {
         << "the store gives back every block";
 }
 
+// Starts and stops posted back to back race the router's stop against the workers' starts:
+// the request ids are read and written by both under one lock, and however the tasks
+// interleave, once the last stop is through no EIT request of the instance is left running.
+TEST_F(EitPathTest, RacingStartsAndStopsLeaveNoRequestRunning) {
+    u32 handle = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(handle));
+    ASSERT_NE(inst, nullptr);
+    StopCollection(handle);
+    auto drained = [inst] {
+        return Backlog(inst->hEitRouterTask) == 0 && Backlog(inst->hEitPfTask) == 0 && Backlog(inst->hEitSchTask) == 0;
+    };
+    ASSERT_TRUE(ORXTEST_WaitUntil(drained, 10s, kPoll));
+    const u32 filters = ORXSIM_DmxFilterCount(0);
+
+    std::thread stopper([handle] {
+        for (int i = 0; i < 200; ++i) ORXDBMGR_StopEITCollection(handle);
+    });
+    for (int i = 0; i < 200; ++i) ORXDBMGR_StartEITCollection(handle);
+    stopper.join();
+    // A full queue drops a post: the last stop goes once the queues have room again.
+    ASSERT_TRUE(ORXTEST_WaitUntil(drained, 10s, kPoll));
+    ORXDBMGR_StartEITCollection(handle);
+    StopCollection(handle);
+    ASSERT_TRUE(ORXTEST_WaitUntil(drained, 10s, kPoll));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return ORXSIM_DmxFilterCount(0) == filters; }, 10s, kPoll))
+        << ORXSIM_DmxFilterCount(0) - filters << " filter(s) of a request made after the stop";
+    ORXOS_MutexGuard lock(inst->pstEpgMutex);
+    EXPECT_EQ(inst->ui4EitPfRequest, ORXTABLE_NO_ID);
+    EXPECT_EQ(inst->ui4EitSchRequest, ORXTABLE_NO_ID);
+}
+
 // The application stops the extended-description request of the shared block once its text
 // came: stopped and deleted, its id forgotten, and a second stop has nothing to do.
 TEST_F(EitPathTest, ExtendedDescriptionRequestIsStoppedAndDeletedOnce) {
@@ -579,6 +613,138 @@ TEST_F(PfRepetitionTest, AfterAnEmptyingTheSameSectionFillsTheSlotAgain) {
         ASSERT_EQ(R()->stPresent.ui1ShortLength, 9);
         EXPECT_EQ(memcmp(R()->stPresent.pu1ShortText, "Headlines", 9), 0);
     }
+}
+
+// ---- the dormant EIT tasks ----
+
+size_t ScheduleLength(const ORXEIT_ServiceEpg* record, u32 t) {
+    size_t n = 0;
+    for (const ORXEIT_EventNode* e = record->apstSchedule[t]; e; e = e->pstNext) ++n;
+    return n;
+}
+
+class DormantEitTest : public PfRepetitionTest {
+protected:
+    void ScheduleOther(const Bytes& section) {
+        ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, Delivery({section}), 0};
+        ORXEIT_HandleScheduleOtherMessage(0, &m);
+    }
+};
+
+// The schedule of another transport stream (0x60 on) is stored like the actual one; tables
+// beyond the kept ones, and the actual stream's tables, are not this worker's.
+TEST_F(DormantEitTest, OtherStreamScheduleIsStoredLikeTheActualOne) {
+    const std::vector<EpgEvent> events = {Ev(10, kPresentStart, 2700, "News"), Ev(11, kFollowingStart, 1800, "Film")};
+    struct Case {
+        const char* what;
+        u8 tableId;
+        int deliveries;
+        size_t stored;
+    } cases[] = {{"table 0x60", 0x60, 1, 2}, {"the same section twice", 0x60, 2, 2},
+                 {"table 0x62 (two tables kept)", 0x62, 1, 0}, {"an actual schedule table", 0x50, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ORXEIT_FreeAllEpgInfoInDB(0);
+        for (int i = 0; i < c.deliveries; ++i) ScheduleOther(EpgSection(c.tableId, sid_, TsId(1), 1, 0, 0, events));
+        EXPECT_EQ(ScheduleLength(R(), 0), c.stored);
+        EXPECT_EQ(ScheduleLength(R(), 1), 0u);
+    }
+    ORXEIT_WorkerMessage stopped = {0, 0, ORXEIT_WORK_SECTIONS, 0, Delivery({EpgSection(0x60, sid_, TsId(1), 2, 0, 0,
+                                                                                      events)}), 0};
+    ORXEIT_FreeAllEpgInfoInDB(0);
+    gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_STOPPED;
+    ORXEIT_HandleScheduleOtherMessage(0, &stopped);
+    EXPECT_EQ(ScheduleLength(R(), 0), 0u) << "nothing stored while collection is stopped";
+}
+
+// The search for one event's extended text reports it (EPG event 4 with the text) or, for
+// each section without it, its absence (event 5).
+TEST_F(DormantEitTest, ExtendedTextSearchReportsTheTextOrItsAbsence) {
+    EpgEvent withText = Ev(10, kPresentStart, 2700, "News", "Headlines");
+    withText.extended = {{0, "The whole story"}};
+    const Bytes section = EpgSection(0x4E, sid_, TsId(1), 1, 0, 1, {Ev(9, kPresentStart - 600, 600), withText});
+    struct Case {
+        const char* what;
+        u16 serviceId;
+        u16 eventId;
+        u32 event;
+        std::string text;
+    } cases[] = {{"the wanted event", sid_, 10, ORXEIT_EPG_EXT_TEXT, "The whole story"},
+                 {"an event without extended text", sid_, 9, ORXEIT_EPG_EXT_TEXT_MISSING, ""},
+                 {"another service", (u16)(sid_ + 1), 10, ORXEIT_EPG_EXT_TEXT_MISSING, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        static std::vector<std::tuple<u32, u32, u32, std::string>> got;
+        got.clear();
+        SiSectionSet set;
+        set.sections = {section};
+        ORXDVBPSI_SectionList list = set.list();
+        ASSERT_EQ(ORXDB_ParseDescData(0, &list, c.serviceId, c.eventId,
+                                      [](u32, u32 event, u32 sid, u32 eid, u32 length, const void* text) {
+                                          got.emplace_back(event, sid, eid,
+                                                           std::string(static_cast<const char*>(text), length));
+                                          return 0;
+                                      }),
+                  0u);
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(std::get<0>(got[0]), c.event);
+        EXPECT_EQ(std::get<1>(got[0]), c.serviceId);
+        EXPECT_EQ(std::get<2>(got[0]), c.eventId);
+        EXPECT_EQ(std::get<3>(got[0]), c.text);
+    }
+    Bytes damaged = section;
+    damaged[1] = 0xF0;   // a section_length shorter than the header
+    damaged[2] = 0x05;
+    SiSectionSet set;
+    set.sections = {damaged};
+    ORXDVBPSI_SectionList list = set.list();
+    EXPECT_EQ(ORXDB_ParseDescData(0, &list, sid_, 10, nullptr), 2u);
+
+    // The task's handling: the keys of the pending request pick the event; the delivery is freed.
+    ORXDBMGR_Shared& shared = gstCntlStruct.stShared;
+    shared.aui2ExtDescKeys[0] = sid_;
+    shared.aui2ExtDescKeys[1] = 10;
+    ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, Delivery({section}), 0};
+    ORXEIT_HandleDescMessage(0, &m);
+    ASSERT_EQ(epgEvents().size(), 1u);
+    EXPECT_EQ(epgEvents()[0].event, ORXEIT_EPG_EXT_TEXT);
+}
+
+// Nothing creates the extended-text task in this configuration; once created, a request for
+// an event's text makes the extended-descriptor request of its service, and a second request
+// replaces the first.
+TEST_F(EitPathTest, ExtendedTextRequestsReachTheCreatedTask) {
+    u32 handle = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenEpgDatabase(&handle));
+    u32 index = (u32)ORXDBMGR_GetIndexFromInstanceHndl(handle);
+    EXPECT_EQ(ORXEIT_ReqExtendedDesc(1 - index, 1, 10, 0, ORXEIT_CODE_PF_ACTUAL), 1u) << "no task there";
+    ORXOS_TaskHandle task = ORXDB_CreateEITDescThread(index);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(ORXDB_CreateEITDescThread(index), task) << "one task per instance";
+    EXPECT_EQ(ORXDB_CreateEITDescThread(1 - index), nullptr) << "the instance is not open";
+    ORXDBMGR_Shared& shared = gstCntlStruct.stShared;
+    auto pending = [&] { return __atomic_load_n(&shared.ui4ExtDescRequest, __ATOMIC_ACQUIRE); };
+    auto exists = [](u32 id) {
+        ORXTABLE_ClientRecord* client = nullptr;
+        ORXTABLE_Request* r = nullptr;
+        return ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, id, 0, 0, nullptr, 0, &client, &r) == 0 ? r
+                                                                                                             : nullptr;
+    };
+    u32 earlier = ORXTABLE_NO_ID;
+    for (u16 service : {1, 2}) {
+        SCOPED_TRACE(service);
+        u32 before = pending();
+        ASSERT_EQ(ORXEIT_ReqExtendedDesc(index, service, 10, 0, ORXEIT_CODE_PF_ACTUAL), 0u);
+        ASSERT_TRUE(ORXTEST_WaitUntil([&] { return pending() != before && pending() != ORXTABLE_NO_ID; }, 10s, kPoll));
+        const ORXTABLE_Request* r = exists(pending());
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->stParams.ui4Extension, service);
+        EXPECT_EQ(r->stParams.ui4ExtensionFilter, 1u);
+        if (earlier != ORXTABLE_NO_ID) EXPECT_EQ(exists(earlier), nullptr) << "the earlier request is gone";
+        earlier = pending();
+    }
+    EXPECT_EQ(ORXDBMGR_EITDescRequestStop(0), 0u);
+    EXPECT_EQ(exists(earlier), nullptr);
 }
 
 }  // namespace

@@ -19,8 +19,10 @@
 #include "db/monitoring.h"
 #include "db/service_lists.h"
 #include "db/switching.h"
+#include "db/si_parse.h"
 #include "db/user_db.h"
 #include "db_fixture.h"
+#include "support/si_sections.h"
 #include "tests/db/scan_fixture.h"
 
 namespace {
@@ -392,6 +394,74 @@ TEST_F(MonitoringTest, LanguageCodeOfATrackOfTheServiceAtAListIndex) {
     EXPECT_EQ(code[0], 0) << "a track without a language entry";
 }
 
+// An SDT other of the stored carrier (no PMTs come with it): its services are compared by id
+// and name with a pair of shadows of their own; a changed list is stored again, and every
+// event has flag 0, also for the watched service.
+Bytes SdtOtherSection(const std::vector<std::pair<u16, std::string>>& services) {
+    Bytes loop;
+    for (const auto& [id, name] : services) {
+        Bytes dr = SiDescriptor(0x48, Bytes{1, 0, (u8)name.size()} + Bytes(name.begin(), name.end()));
+        loop = loop + SiU16(id) + Bytes{0xFC, (u8)(0x80 | (dr.size() >> 8)), (u8)dr.size()} + dr;
+    }
+    return SiSection(0x46, 100, 1, 0, 0, SiU16(1) + Bytes{0xFF} + loop);
+}
+
+TEST_F(MonitoringTest, SdtOtherPassComparesNamesWithItsOwnShadows) {
+    ORXDB_ManagerOps ops = {};
+    ops.pfnDataBaseCallback = RecordEvent;
+    ops.pfnSdtOtherRecords = ORXDB_GetRamSDTServiceStruct;   // the stored records the SDT parse starts from
+    ORXDB_RegisterManagerOps(&ops);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<u16, std::string>> services;
+        std::vector<Reported> reported;
+        u32 replaced;
+        std::vector<std::pair<u16, std::string>> stored;   // afterwards, in order
+    } cases[] = {
+        {"nothing changed", {{1, "One"}, {2, "Two"}, {3, "Three"}}, {}, 0, {{1, "One"}, {2, "Two"}, {3, "Three"}}},
+        {"renamed", {{1, "One"}, {2, "Two HD"}, {3, "Three"}}, {{9, 2, 0}, {10, 0, 0}}, 0,
+         {{1, "One"}, {2, "Two HD"}, {3, "Three"}}},
+        {"the watched one removed", {{1, "One"}, {3, "Three"}}, {{6, 2, 0}}, 1, {{1, "One"}, {3, "Three"}}},
+        {"added", {{1, "One"}, {2, "Two"}, {3, "Three"}, {4, "Four"}}, {{5, 4, 0}}, 1,
+         {{1, "One"}, {2, "Two"}, {3, "Three"}, {4, "Four"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetMemory();
+        StoreCarrier();
+        ORXDBMGR_FreeShadows(0);
+        ORXDB_SetCurrentProgNo(2);
+        SiSectionSet set;
+        set.sections = {SdtOtherSection(c.services)};
+        ORXDVBPSI_SectionList list = set.list();
+        ASSERT_EQ(ORXDB_ParseSDTData(0, &list), 0);
+        ASSERT_EQ(ORXDB_GetSDTOtherTpIndex(0), 0u);
+        gReported.clear();
+        u32 replaced = 7;
+        EXPECT_EQ(ORXDBMGR_MonitorAndNotify(0, &replaced, 1), 0u);
+        EXPECT_EQ(replaced, c.replaced);
+        std::vector<Reported> got = gReported, want = c.reported;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+        ORXDB_TransponderInfo tp;
+        ASSERT_EQ(ORXDB_GetTransponderInfo(0, 0, &tp), 0);
+        ASSERT_EQ(tp.ui2StoredServices, c.stored.size());
+        EXPECT_EQ(tp.ui4Frequency, DbTestCarrier(0).ui4Frequency) << "the carrier keeps its own tuning";
+        for (const auto& [id, name] : c.stored) {
+            ORXDB_ServiceInfo svc;
+            u8 volume = 0;
+            ASSERT_TRUE(Stored(100, id, &svc, &volume)) << id;
+            EXPECT_EQ(std::string(svc.acName, strnlen(svc.acName, ORXDB_NAME_LEN)), name);
+            bool wasStored = id <= 3;
+            EXPECT_EQ(svc.ui4FavBits, wasStored ? MarksOf(id).fav : 0u) << id << ": marks follow the id";
+            EXPECT_EQ(svc.ui2VideoPid, wasStored ? kStored[id - 1].videoPid : ORXDB_NO_PID) << id;
+        }
+        EXPECT_EQ(ORXDB_GetRamServiceStruct(0), nullptr) << "the actual pair is not touched";
+        EXPECT_EQ(ORXDBMGR_GetInstance(0)->pstServiceShadow, nullptr);
+    }
+}
+
 // The SDT-other table lists every stored transponder, none done, and follows a rescan.
 TEST_F(MonitoringTest, TransportStreamTableForSdtOtherMonitoring) {
     u32 count = 9;
@@ -429,6 +499,15 @@ TEST_F(MonitoringTest, TransportStreamTableForSdtOtherMonitoring) {
     EXPECT_EQ(ORXDB_CheckSDTOtherMonitoringAlreadyDone(0, 0, &tsId), 1u) << "no table";
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(ORXDBMGR_INSTANCES), (u32)ORX_BAD_PARAM);
+
+    // The allocation itself: a table of zeroed entries replaces the one before, none for 0.
+    ASSERT_EQ(ORXDB_AllocateMemoryForTSInfo(0, 3), 0u);
+    table = ORXDB_GetTSInfoBase(0, &count);
+    ASSERT_EQ(count, 3u);
+    for (u32 n = 0; n < count; ++n) EXPECT_EQ(table[n].ui4Done | table[n].ui2TsId, 0u) << n;
+    EXPECT_EQ(ORXDB_AllocateMemoryForTSInfo(0, 0), 0u);
+    EXPECT_EQ(ORXDB_GetTSInfoBase(0, &count), nullptr);
+    EXPECT_EQ(ORXDB_AllocateMemoryForTSInfo(ORXDBMGR_INSTANCES, 3), (u32)ORX_BAD_PARAM);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/os/memory.h"
 #include "si/demux_interface.h"
 #include "si/table_fixture.h"
+#include "si/table_internal.h"
 #include "support/wait_until.h"
 #include "tools/ts_mux.h"
 
@@ -134,6 +135,107 @@ TEST_F(CraftedTableTest, DeleteWithSectionsQueuedFreesThemAndDeliversNothing) {
     EXPECT_EQ(DeliveryCount(id), delivered);
     ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_DMXMGR, &after);
     EXPECT_EQ(after.ui4Free, before.ui4Free);
+}
+
+// Mode-3 schedule requests of one service, windows [0, 8) and [8, 16): one filter and one task
+// between them; each takes the sections of its own window once. The filter stays while any
+// of them uses it, also once the request that programmed it is gone.
+ORXTABLE_RequestParams ScheduleWindow(int16_t first, uint32_t extension = 0x0101) {
+    ORXTABLE_RequestParams p = {};
+    p.i4Kind = ORXTABLE_EIT;
+    p.ui2TableIdCode = 0x150;
+    p.ui4ExtensionFilter = 1;
+    p.ui4Extension = extension;
+    p.ui4TimeoutMs = ORXTABLE_NO_TIMEOUT;
+    p.i2FirstSection = first;
+    p.i2SectionCount = 8;
+    p.ui4Mode = ORXTABLE_MODE_DISTINCT;
+    return p;
+}
+
+Bytes ScheduleSection(uint8_t number, uint16_t service = 0x0101) {
+    return orxts::LongSection(0x50, service, 1, number, 31, {0, 1, 0, 2, (uint8_t)number, 0});
+}
+
+std::vector<uint8_t> NumbersOf(const std::vector<TableDelivery>& got) {
+    std::vector<uint8_t> numbers;
+    for (const TableDelivery& d : got) numbers.push_back(d.sections.at(0).at(6));
+    return numbers;
+}
+
+TEST_F(CraftedTableTest, DistinctScheduleRequestsShareOneFilterAndSplitItByWindow) {
+    const uint32_t filters = ORXSIM_DmxFilterCount(0);
+    uint32_t low = CreateAndStart(ScheduleWindow(0));
+    uint32_t high = CreateAndStart(ScheduleWindow(8));
+    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 1);
+    EXPECT_EQ(ORXTABLE_DiplayFilterInfo(), 1u);
+
+    for (uint8_t n : {0, 8, 1, 9, 1, 20, 8}) Inject(0x12, ScheduleSection(n));
+    Inject(0x12, ScheduleSection(10));
+    ASSERT_EQ(WaitFor(high, 3).size(), 3u);
+    EXPECT_EQ(NumbersOf(WaitFor(low, 2, 0)), (std::vector<uint8_t>{0, 1})) << "repeats and other windows not taken";
+    EXPECT_EQ(NumbersOf(WaitFor(high, 3, 0)), (std::vector<uint8_t>{8, 9, 10}));
+
+    ORXTABLE_Request* r = nullptr;
+    ORXTABLE_ClientRecord* c = nullptr;
+    ASSERT_EQ(ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, high, 0, 0, nullptr, 0, &c, &r), 0u);
+    const uint8_t channel = (uint8_t)r->i1Channel, filter = (uint8_t)r->i1Filter;
+    struct Lookup {
+        uint32_t kind;
+        uint32_t id;
+        uint8_t number;
+        uint32_t rc;
+        uint32_t found;
+    } lookups[] = {{ORXTABLE_LOOKUP_BY_ID, low, 0, 0, low},          {ORXTABLE_LOOKUP_BY_ID, 0x7FFFFFF0u, 0, 2, 0},
+                   {ORXTABLE_LOOKUP_BY_FILTER, 0, 3, 0, low},        {ORXTABLE_LOOKUP_BY_FILTER, 0, 15, 0, high},
+                   {ORXTABLE_LOOKUP_BY_FILTER, 0, 16, 2, 0}};
+    for (const Lookup& l : lookups) {
+        Bytes section = ScheduleSection(l.number);
+        r = nullptr;
+        EXPECT_EQ(ORXTABLE_RecoverClientAndRequest(l.kind, l.id, channel, filter, section.data(), (u32)section.size(),
+                                                   &c, &r), l.rc)
+            << l.kind << " " << (int)l.number;
+        if (l.rc == 0) EXPECT_EQ(r->ui4RequestId, l.found);
+    }
+    EXPECT_EQ(ORXTABLE_RecoverClientAndRequest(ORXTABLE_LOOKUP_BY_ID, low, 0, 0, nullptr, 0, nullptr, &r), 2u);
+
+    EXPECT_EQ(ORXTABLE_RequestStop(client_, low), 0u);
+    Inject(0x12, ScheduleSection(11));
+    ASSERT_EQ(WaitFor(high, 4).size(), 4u) << "the filter runs on for the other request";
+    EXPECT_EQ(ORXTABLE_RequestDelete(client_, low), 0u);
+    Inject(0x12, ScheduleSection(12));
+    ASSERT_EQ(WaitFor(high, 5).size(), 5u) << "the filter outlives the request that programmed it";
+    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 1);
+    EXPECT_EQ(DeliveryCount(low), 2u);
+    EXPECT_EQ(ORXTABLE_RequestDelete(client_, high), 0u);
+    EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters);
+    EXPECT_EQ(ORXTABLE_DiplayFilterInfo(), 0u);
+}
+
+// Only requests whose filter pattern would be the same share it.
+TEST_F(CraftedTableTest, OnlyTheSameScheduleFilterIsShared) {
+    struct Case {
+        const char* what;
+        ORXTABLE_RequestParams second;
+        uint32_t newFilters;
+    } cases[] = {
+        {"the same service", ScheduleWindow(8), 0},
+        {"another service", ScheduleWindow(8, 0x0102), 1},
+        {"every section mode", [] { ORXTABLE_RequestParams p = ScheduleWindow(-1); p.ui2TableIdCode = 0x170;
+                                    p.ui4Mode = ORXTABLE_MODE_EVERY; return p; }(), 1},
+        {"no extension filter", [] { ORXTABLE_RequestParams p = ScheduleWindow(8); p.ui4ExtensionFilter = 0;
+                                     return p; }(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t filters = ORXSIM_DmxFilterCount(0);
+        uint32_t first = Create(ScheduleWindow(0));
+        uint32_t second = Create(c.second);
+        EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters + 1 + c.newFilters);
+        EXPECT_EQ(ORXTABLE_RequestDelete(client_, second), 0u);
+        EXPECT_EQ(ORXTABLE_RequestDelete(client_, first), 0u);
+        EXPECT_EQ(ORXSIM_DmxFilterCount(0), filters);
+    }
 }
 
 // ---- the bundled sample network ----
