@@ -199,8 +199,9 @@ void* DeletedRealloc(ORXOS_Partition* p, void* block, i32 size) {
 const ORXOS_PartitionClass pstDeletedClass = {DeletedDelete, DeletedAlloc, DeletedFree, DeletedRealloc};
 
 // The partition's guard is taken first, so that no allocation is half done when the
-// partition goes; the guard is then deleted with the partition, never given back.
-int HeapDelete(ORXOS_Partition* p) {
+// partition goes; the guard is then deleted with the partition, never given back. Both heap
+// classes delete this way: neither owns the area it lies over.
+int UnlinkPartition(ORXOS_Partition* p) {
     Lock(p);
     if (gbKernelRunning && gpstPartitionListSem) ORXOS_IntSemaphorewait(gpstPartitionListSem);
     ListRemovePartition(p);
@@ -211,7 +212,6 @@ int HeapDelete(ORXOS_Partition* p) {
     ORXOS_SemaphoreDelete(guard);
     return 0;
 }
-const ORXOS_PartitionClass partition_class_heap_create = {HeapDelete, HeapAlloc, HeapFree, HeapRealloc};
 
 bool IsListed(const ORXOS_Partition* p) {
     for (const ORXOS_Partition* q = gpstPartitionList; q; q = q->pstNext) {
@@ -220,7 +220,9 @@ bool IsListed(const ORXOS_Partition* p) {
     return false;
 }
 
-bool IsHeapPartition(ORXOS_Partition* p) { return p && p->pstClass == &partition_class_heap_create; }
+bool IsHeapPartition(ORXOS_Partition* p) {
+    return p && (p->pstClass == &partition_class_heap_create || p->pstClass == &partition_class_heap_init);
+}
 
 // Walks the heap block by block; counts faults and sums usage.
 void VerifyAllocatedBlocks(ORXOS_Partition* p, ORXOS_PartitionStatus* st) {
@@ -264,15 +266,7 @@ void PrintStatus(const char* label, ORXOS_Partition* p, const char* file, int li
     if (!st.ui2Valid && file) TRACE_Print("######### %s # CORRUPTED # %s :: %d #########\n", label, file, line);
 }
 
-ORXOS_Partition* ModulePtn(u32 id) { return id < ORXCOM_MODULE_COUNT ? agstModule[id].pstPtn : nullptr; }
-
-}  // namespace
-
-extern "C" {
-
-u32 ORXOS_GetPartitionOffset(void) { return (u32)RoundUp(sizeof(ORXOS_Partition), kGrain); }
-
-ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
+ORXOS_Partition* LayPartition(void* area, uintptr_t size, const ORXOS_PartitionClass* cls) {
     uintptr_t offset = ORXOS_GetPartitionOffset();
     if (!area || size < offset) return nullptr;
     u8* base = (u8*)RoundUp((uintptr_t)area + offset, kGrain);
@@ -281,7 +275,7 @@ ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
     if (heap < 2 * kGrain) return nullptr;
     ORXOS_Partition* p = (ORXOS_Partition*)area;
     memset(p, 0, sizeof(*p));
-    p->pstClass = &partition_class_heap_create;
+    p->pstClass = cls;
     p->pu1HeapBase = base;
     p->ui4HeapSize = heap;
     p->pu1HeapEnd = base + heap;
@@ -304,6 +298,30 @@ ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
     if (gbKernelRunning) ORXOS_SemaphoreSignal(gpstPartitionListSem);
     return p;
 }
+
+ORXOS_Partition* ModulePtn(u32 id) { return id < ORXCOM_MODULE_COUNT ? agstModule[id].pstPtn : nullptr; }
+
+}  // namespace
+
+extern "C" {
+
+u32 ORXOS_GetPartitionOffset(void) { return (u32)RoundUp(sizeof(ORXOS_Partition), kGrain); }
+
+ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
+    return LayPartition(area, size, &partition_class_heap_create);
+}
+
+ORXOS_Partition* ORX_MemHalPartitionInitHeapGeneric(void* area, uintptr_t size) {
+    return LayPartition(area, size, &partition_class_heap_init);
+}
+
+int ORX_MemHalPartitionUnCreateGeneric(ORXOS_Partition* ptn) { return UnlinkPartition(ptn); }
+int ORX_MemHalPartitionUnInitGeneric(ORXOS_Partition* ptn) { return UnlinkPartition(ptn); }
+
+const ORXOS_PartitionClass partition_class_heap_create = {ORX_MemHalPartitionUnCreateGeneric, HeapAlloc, HeapFree,
+                                                          HeapRealloc};
+const ORXOS_PartitionClass partition_class_heap_init = {ORX_MemHalPartitionUnInitGeneric, HeapAlloc, HeapFree,
+                                                        HeapRealloc};
 
 int ORXOS_DeletePartition(ORXOS_Partition* ptn) {
     if (!ptn) return 2;
