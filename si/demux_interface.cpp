@@ -1,7 +1,9 @@
 // Interface layer over the demux manager and the section-table manager.
 #include "si/demux_interface.h"
 
+#include "platform/hal/av_slot_interface.h"
 #include "si/demux_manager.h"
+#include "si/demux_passthrough.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ u32 ORXDMXIF_InitDemuxDriver(void) { return AsResult((i32)ORXDEMUX_DemuxDriverIn
 
 u32 ORXDMXIF_InitModule(void) {
     if (ORXDEMUX_Init() != 0) return 1;
+    ORXDMXIF_RegisterAvDemuxOps();
     ORXTABLE_Init();
     return 0;
 }
@@ -56,5 +59,33 @@ u32 ORXDMXIF_TableFreeBuffer(ORXTABLE_SectionArray* sections) { return AsResult(
 u32 ORXDMXIF_GetDemuxID(u8* count, u8** list) { return AsResult((i32)ORXTABLE_GetDemuxId(count, list)); }
 
 u32 ORXDMXIF_ReleaseDemuxID(u8* list) { return AsResult((i32)ORXTABLE_ReleaseDemuxId(list)); }
+
+u32 ORXDMXIF_BufferSetReadPointer(u32 bufferHandle, u32 pointer) { return 0; }
+u32 ORXDMXIF_SlotUnlink(u32 channelHandle) { return ORXDEMUX_SlotUnLink(channelHandle); }
+u32 ORXDMXIF_SlotDeallocate(u32 channelHandle) { return ORXDEMUX_SlotDeallocate(channelHandle); }
+u32 ORXDMXIF_BufferDeallocate(u32 bufferHandle) { return ORXDEMUX_BufferDeallocate(bufferHandle); }
+
+u32 ORXDMXIF_BufferSetOverflowControl(u32 bufferHandle, u32 mode) {
+    return AsResult((i32)ORXDEMUX_BufferSetOverflowControl(bufferHandle, mode));
+}
+u32 ORXDMXIF_SlotLinkToBuffer(u32 channelHandle, u32 bufferHandle) {
+    return AsResult((i32)ORXDEMUX_SlotLinkToBuffer(channelHandle, bufferHandle));
+}
+u32 ORXDMXIF_SlotSetPid(u32 channelHandle, u32 pid) { return AsResult((i32)ORXDEMUX_SlotSetPid(channelHandle, pid)); }
+u32 ORXDMXIF_SlotClearPid(u32 channelHandle) { return AsResult((i32)ORXDEMUX_SlotClearPid(channelHandle)); }
+u32 ORXDMXIF_SlotAllocate(u32 demux, u32* channelHandle, const DmxHal_SlotRequest* slotType, u32 bufferSize,
+                          u32 tableKind) {
+    return AsResult((i32)ORXDEMUX_SlotAllocate(demux, channelHandle, slotType, bufferSize, tableKind));
+}
+u32 ORXDMXIF_BufferAllocateManual(u32 demux, u32 size, u32 flag, u32* bufferHandle) {
+    return AsResult((i32)ORXDEMUX_BufferAllocateManual(demux, size, flag, bufferHandle));
+}
+
+void ORXDMXIF_RegisterAvDemuxOps(void) {
+    const ORXAV_DemuxOps ops = {ORXDMXIF_SlotAllocate,  ORXDMXIF_BufferAllocateManual, ORXDMXIF_SlotSetPid,
+                                ORXDMXIF_SlotLinkToBuffer, ORXDMXIF_SlotClearPid,      ORXDMXIF_SlotUnlink,
+                                ORXDMXIF_SlotDeallocate,   ORXDMXIF_BufferDeallocate,  ORXDEMUX_IsDataComing};
+    ORXAV_RegisterDemuxOps(&ops);
+}
 
 }  // extern "C"

@@ -223,8 +223,11 @@ extern "C" uint32_t HI_UNF_AVPLAY_GetAttr(uint32_t handle, uint32_t attrId, void
     }
 }
 
-extern "C" uint32_t HI_UNF_AVPLAY_Start(uint32_t handle, uint32_t chn, const void* opt) {
-    AvplayModule& m = Module();
+namespace {
+
+// The start under the module lock; a video start on a PID hands back the new-frame callback
+// to call once the lock is released (the callback may unregister itself).
+uint32_t StartChannels(AvplayModule& m, uint32_t handle, uint32_t chn, HI_UNF_AVPLAY_EventCallback* newFrame) {
     std::lock_guard<std::mutex> guard(m.lock);
     Player* p = nullptr;
     uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_Start"), handle, &p);
@@ -235,13 +238,31 @@ extern "C" uint32_t HI_UNF_AVPLAY_Start(uint32_t handle, uint32_t chn, const voi
     }
     ORXSIM_AvplayState& s = p->state;
     s.ui4RunningChannels |= chn;
-    if (chn & HI_UNF_AVPLAY_CHN_VID)
+    if (chn & HI_UNF_AVPLAY_CHN_VID) {
         ORXSIM_Record("HI_UNF_AVPLAY_Start", "0x%x video pid=0x%x codec=%u pcr=0x%x", handle, s.ui4VideoPid,
                       s.stVdec.ui4Codec, s.ui4PcrPid);
+        if (s.ui4VideoPid != kNoPid) {
+            s.ui4VideoStarts++;
+            *newFrame = s.apfEvent[HI_UNF_AVPLAY_EVENT_NEW_VID_FRAME];
+        }
+    }
     if (chn & HI_UNF_AVPLAY_CHN_AUD)
         ORXSIM_Record("HI_UNF_AVPLAY_Start", "0x%x audio pid=0x%x codec=0x%x pcr=0x%x", handle, s.ui4AudioPid,
                       s.stAdec.ui4Codec, s.ui4PcrPid);
     return 0;
+}
+
+bool Running(const ORXSIM_AvplayState& s, uint32_t chn, uint32_t pid) {
+    return (s.ui4RunningChannels & chn) && pid != kNoPid;
+}
+
+}  // namespace
+
+extern "C" uint32_t HI_UNF_AVPLAY_Start(uint32_t handle, uint32_t chn, const void* opt) {
+    HI_UNF_AVPLAY_EventCallback newFrame = nullptr;
+    uint32_t err = StartChannels(Module(), handle, chn, &newFrame);
+    if (newFrame) newFrame(handle, HI_UNF_AVPLAY_EVENT_NEW_VID_FRAME, 0);
+    return err;
 }
 
 extern "C" uint32_t HI_UNF_AVPLAY_Stop(uint32_t handle, uint32_t chn, const HI_UNF_AVPLAY_StopOpt* opt) {
@@ -273,6 +294,52 @@ extern "C" uint32_t HI_UNF_AVPLAY_DecodeIFrame(uint32_t handle, const HI_UNF_AVP
     s.ui4IFrameHash = ORXSIM_Fnv1a(frame->pu1Data, frame->ui4Size);
     ORXSIM_Record("HI_UNF_AVPLAY_DecodeIFrame", "0x%x size=%u hash=0x%08x codec=%u", handle, frame->ui4Size,
                   s.ui4IFrameHash, frame->ui4Codec);
+    return 0;
+}
+
+extern "C" uint32_t HI_UNF_AVPLAY_GetStatusInfo(uint32_t handle, HI_UNF_AVPLAY_StatusInfo* status) {
+    AvplayModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    Player* p = nullptr;
+    if (!status) return ORXSIM_ERR_BAD_PARAM;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_GetStatusInfo"), handle, &p)) return err;
+    const ORXSIM_AvplayState& s = p->state;
+    *status = HI_UNF_AVPLAY_StatusInfo{};
+    status->ui4RunningChannels = s.ui4RunningChannels;
+    status->bAudioPresent = Running(s, HI_UNF_AVPLAY_CHN_AUD, s.ui4AudioPid);
+    status->bVideoPresent = Running(s, HI_UNF_AVPLAY_CHN_VID, s.ui4VideoPid);
+    status->ui4VideoFrameCount = s.ui4VideoStarts + s.ui4IFrameCount;
+    return 0;
+}
+
+extern "C" uint32_t HI_UNF_AVPLAY_IsBuffEmpty(uint32_t handle, uint32_t* empty) {
+    AvplayModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    Player* p = nullptr;
+    if (!empty) return ORXSIM_ERR_BAD_PARAM;
+    if (uint32_t err = CheckPlayer(m, ORXSIM_TakeFault("HI_UNF_AVPLAY_IsBuffEmpty"), handle, &p)) return err;
+    *empty = p->state.ui4RunningChannels == 0;
+    return 0;
+}
+
+extern "C" uint32_t HI_UNF_AVPLAY_RegisterEvent(uint32_t handle, uint32_t event, HI_UNF_AVPLAY_EventCallback callback) {
+    AvplayModule& m = Module();
+    ORXSIM_Call call(m.lock, "HI_UNF_AVPLAY_RegisterEvent", "0x%x %u", handle, event);
+    Player* p = nullptr;
+    if (uint32_t err = CheckPlayer(m, call.Fault(), handle, &p)) return err;
+    if (event >= HI_UNF_AVPLAY_EVENT_COUNT || !callback) return ORXSIM_ERR_BAD_PARAM;
+    if (p->state.apfEvent[event]) return ORXSIM_ERR_BAD_STATE;
+    p->state.apfEvent[event] = callback;
+    return 0;
+}
+
+extern "C" uint32_t HI_UNF_AVPLAY_UnRegisterEvent(uint32_t handle, uint32_t event) {
+    AvplayModule& m = Module();
+    ORXSIM_Call call(m.lock, "HI_UNF_AVPLAY_UnRegisterEvent", "0x%x %u", handle, event);
+    Player* p = nullptr;
+    if (uint32_t err = CheckPlayer(m, call.Fault(), handle, &p)) return err;
+    if (event >= HI_UNF_AVPLAY_EVENT_COUNT) return ORXSIM_ERR_BAD_PARAM;
+    p->state.apfEvent[event] = nullptr;
     return 0;
 }
 

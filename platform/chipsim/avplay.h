@@ -77,6 +77,23 @@ struct HI_UNF_AVPLAY_IFrame {
     uint32_t ui4Codec;
 };
 
+// What a player reports of its streams. Nothing is decoded here: a stream is present while its
+// channel runs on a PID, and the video frame count counts video starts and still pictures.
+struct HI_UNF_AVPLAY_StatusInfo {
+    uint32_t ui4RunningChannels;   // mask of HI_UNF_AVPLAY_CHN_*
+    uint32_t bAudioPresent;
+    uint32_t bVideoPresent;
+    uint32_t ui4VideoFrameCount;
+    uint32_t ui4AudioBufferUsed;   // bytes waiting in the stream buffers
+    uint32_t ui4VideoBufferUsed;
+};
+
+// Player events; 5 is the first new video frame after a video start.
+#define HI_UNF_AVPLAY_EVENT_NEW_VID_FRAME 5u
+#define HI_UNF_AVPLAY_EVENT_COUNT 16u
+// Called on the thread of the call that raised the event, with no lock of the player held.
+typedef int32_t (*HI_UNF_AVPLAY_EventCallback)(uint32_t handle, uint32_t event, uint32_t para);
+
 extern "C" {
 uint32_t HI_UNF_AVPLAY_Init(void);
 uint32_t HI_UNF_AVPLAY_DeInit(void);
@@ -92,6 +109,11 @@ uint32_t HI_UNF_AVPLAY_Start(uint32_t handle, uint32_t chn, const void* opt);
 uint32_t HI_UNF_AVPLAY_Stop(uint32_t handle, uint32_t chn, const HI_UNF_AVPLAY_StopOpt* opt);
 // Decodes the still picture into the attached window; capture is not supported (pass null).
 uint32_t HI_UNF_AVPLAY_DecodeIFrame(uint32_t handle, const HI_UNF_AVPLAY_IFrame* frame, void* capture);
+uint32_t HI_UNF_AVPLAY_GetStatusInfo(uint32_t handle, HI_UNF_AVPLAY_StatusInfo* status);
+// 1 in *empty when no stream data waits in the player (no channel runs).
+uint32_t HI_UNF_AVPLAY_IsBuffEmpty(uint32_t handle, uint32_t* empty);
+uint32_t HI_UNF_AVPLAY_RegisterEvent(uint32_t handle, uint32_t event, HI_UNF_AVPLAY_EventCallback callback);
+uint32_t HI_UNF_AVPLAY_UnRegisterEvent(uint32_t handle, uint32_t event);
 }
 
 // What a player holds now (tests).
@@ -108,6 +130,8 @@ struct ORXSIM_AvplayState {
     uint32_t ui4IFrameCount;
     uint32_t ui4IFrameSize;
     uint32_t ui4IFrameHash;        // FNV-1a over the last still picture's bytes
+    uint32_t ui4VideoStarts;       // video channel starts on a PID
+    HI_UNF_AVPLAY_EventCallback apfEvent[HI_UNF_AVPLAY_EVENT_COUNT];
 };
 bool ORXSIM_AvplayGetState(uint32_t handle, ORXSIM_AvplayState* out);
 // The handles of the players that exist now, in creation slot order.

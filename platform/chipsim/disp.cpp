@@ -181,6 +181,16 @@ extern "C" uint32_t HI_UNF_DISP_SetHue(uint32_t disp, uint32_t value) {
     return SetPictureControl("HI_UNF_DISP_SetHue", disp, value, &ORXSIM_DispState::ui4Hue);
 }
 
+extern "C" uint32_t HI_UNF_DISP_GetHue(uint32_t disp, uint32_t* value) {
+    DispModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    ORXSIM_DispState* d = nullptr;
+    if (!value) return ORXSIM_ERR_BAD_PARAM;
+    if (uint32_t err = CheckDisplay(m, ORXSIM_TakeFault("HI_UNF_DISP_GetHue"), disp, &d)) return err;
+    *value = d->ui4Hue;
+    return 0;
+}
+
 bool ORXSIM_DispIsInit() {
     DispModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);

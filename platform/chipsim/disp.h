@@ -32,6 +32,7 @@ uint32_t HI_UNF_DISP_SetBrightness(uint32_t disp, uint32_t value);
 uint32_t HI_UNF_DISP_SetContrast(uint32_t disp, uint32_t value);
 uint32_t HI_UNF_DISP_SetSaturation(uint32_t disp, uint32_t value);
 uint32_t HI_UNF_DISP_SetHue(uint32_t disp, uint32_t value);
+uint32_t HI_UNF_DISP_GetHue(uint32_t disp, uint32_t* value);
 }
 
 struct ORXSIM_DispState {

@@ -151,20 +151,41 @@ extern "C" u32 ORXAV_SetTvSystemMode(u32 instance, u32 pal) {
 
 extern "C" u32 ORXAVIF_SetTVSystemMode(u32 instance, u32 pal) { return ORXAV_SetTvSystemMode(instance, pal); }
 
-// The stored aspect setting does not change the answer.
-extern "C" u32 ORXAVIF_GetAvAspectRatio(void) { return 1; }
+extern "C" u32 ORXAVIF_AvStart(u32 instance, u32 unused, u32 videoPid, u32 audioPid, u16 pcrPid, u32 videoCodec,
+                               u32 audioCodec) {
+    return Orvex_HIADP_AVPlay_PlayProg(hAvplay, videoPid, pcrPid, audioPid, videoCodec, audioCodec);
+}
 
-extern "C" u32 ORXAVIF_AvFreezeLive(void) { return AvHal_VideoFreeze() | AvHal_AudioFreeze(); }
-extern "C" u32 ORXAVIF_AvResumeLive(void) { return AvHal_VideoResume() | AvHal_AudioResume(); }
-extern "C" u32 ORXAVIF_IsAvDisplaying(void) { return AvHal_IsVideoDisplaying() && AvHal_IsAudioDisplaying(); }
+extern "C" u32 ORXAV_ResetZoomWindow(u32 instance, u32 mode) { return mode <= 1 ? AvHalReSetOpWindow() : ORX_OK; }
+extern "C" u32 ORXAVIF_ResetZoomWindow(u32 instance, u32 mode) { return ORXAV_ResetZoomWindow(instance, mode); }
+
+// The stored aspect setting does not change the answer, so it is not read.
+extern "C" u32 ORXAV_AspectRatioEnum(void) { return AvHal_AspectRatioEnum(); }
+extern "C" u32 ORXAVIF_GetAvAspectRatio(void) { return ORXAV_AspectRatioEnum(); }
+
+extern "C" u32 ORXAV_AvFreezeLive(void) { return AvHal_VideoFreeze() | AvHal_AudioFreeze(); }
+extern "C" u32 ORXAVIF_AvFreezeLive(void) { return ORXAV_AvFreezeLive(); }
+extern "C" u32 ORXAV_AvResumeLive(void) { return AvHal_VideoResume() | AvHal_AudioResume(); }
+extern "C" u32 ORXAVIF_AvResumeLive(void) { return ORXAV_AvResumeLive(); }
+extern "C" u32 ORXAV_IsAvDisplaying(void) { return AvHal_IsVideoDisplaying() && AvHal_IsAudioDisplaying(); }
+extern "C" u32 ORXAVIF_IsAvDisplaying(void) { return ORXAV_IsAvDisplaying(); }
 extern "C" u32 ORXAV_IsAudioPlaying(void) { return 1; }
 extern "C" u32 ORXAV_IsVideoPlaying(void) { return 1; }
 // Standby switches the displays through AVIF_DisableVideoOutput; the video layer does nothing.
-extern "C" u32 ORXAVIF_EnableVideoOutput(void) { return AvHal_EnableVideoOutput(); }
-extern "C" u32 ORXAVIF_DisableVideoOutput(void) { return AvHal_DisableVideoOutput(); }
+extern "C" u32 ORXAV_EnableVideoOutput(void) { return AvHal_EnableVideoOutput(); }
+extern "C" u32 ORXAVIF_EnableVideoOutput(void) { return ORXAV_EnableVideoOutput(); }
+extern "C" u32 ORXAV_DisableVideoOutput(void) { return AvHal_DisableVideoOutput(); }
+extern "C" u32 ORXAVIF_DisableVideoOutput(void) { return ORXAV_DisableVideoOutput(); }
 extern "C" u32 ORXAVIF_SetSpeaker(void) { return ORX_BAD_PARAM; }
-extern "C" u32 ORXAVIF_BeepAudio(u32 instance) { return AvHalBeepAudio(instance); }
-extern "C" u32 ORXAVIF_AudioStop(u32 instance) { return AvHalAudStop(instance); }
+extern "C" u32 ORXAV_BeepAudio(u32 instance) { return AvHalBeepAudio(instance); }
+extern "C" u32 ORXAVIF_BeepAudio(u32 instance) { return ORXAV_BeepAudio(instance); }
+extern "C" u32 ORXAV_AudioStop(u32 instance) { return AvHalAudStop(instance); }
+extern "C" u32 ORXAVIF_AudioStop(u32 instance) { return ORXAV_AudioStop(instance); }
+
+// The decoder's clock follows the player's PCR; nothing to set.
+extern "C" u32 ORXAVCLKIF_SetPcrSource(void) { return ORX_OK; }
+extern "C" u32 ORXAVCLKIF_InvDecodeClk(void) { return ORX_OK; }
+extern "C" u32 ORXAVCLKIF_SetClkOffset(void) { return ORX_OK; }
 
 extern "C" u32 ORXAVIF_EventRegister(u32 event, ORXAV_EventCallback callback, u32 param) {
     if (event >= ORXAV_FIRST_EVENT && event < ORXAV_FIRST_EVENT + ORXAV_EVENT_SLOTS)

@@ -76,17 +76,38 @@ u32 ORXAV_SetContrastBrightnes(u32 instance, u32 brightness, u32 contrast, u32 s
 // PAL (format 11) when the flag is set, else NTSC (14), on the HD display.
 u32 ORXAVIF_SetTVSystemMode(u32 instance, u32 pal);
 u32 ORXAV_SetTvSystemMode(u32 instance, u32 pal);
+// The programme start of the live player (no caller): Orvex_HIADP_AVPlay_PlayProg on hAvplay.
+u32 ORXAVIF_AvStart(u32 instance, u32 unused, u32 videoPid, u32 audioPid, u16 pcrPid, u32 videoCodec,
+                    u32 audioCodec);
+// Modes 0 and 1 ask the video layer, which reports an error: 1; other modes 0. No caller.
+u32 ORXAVIF_ResetZoomWindow(u32 instance, u32 mode);
+u32 ORXAV_ResetZoomWindow(u32 instance, u32 mode);
+// 1 whatever the stored aspect setting.
 u32 ORXAVIF_GetAvAspectRatio(void);
+u32 ORXAV_AspectRatioEnum(void);
+// The audio and video layers neither freeze nor resume: 0.
 u32 ORXAVIF_AvFreezeLive(void);
+u32 ORXAV_AvFreezeLive(void);
 u32 ORXAVIF_AvResumeLive(void);
+u32 ORXAV_AvResumeLive(void);
+// Both layers always report displaying: 1.
 u32 ORXAVIF_IsAvDisplaying(void);
+u32 ORXAV_IsAvDisplaying(void);
 u32 ORXAV_IsAudioPlaying(void);
 u32 ORXAV_IsVideoPlaying(void);
 u32 ORXAVIF_EnableVideoOutput(void);
+u32 ORXAV_EnableVideoOutput(void);
 u32 ORXAVIF_DisableVideoOutput(void);
+u32 ORXAV_DisableVideoOutput(void);
 u32 ORXAVIF_SetSpeaker(void);
-u32 ORXAVIF_BeepAudio(u32 instance);
-u32 ORXAVIF_AudioStop(u32 instance);
+u32 ORXAVIF_BeepAudio(u32 instance);   // plays nothing: 0
+u32 ORXAV_BeepAudio(u32 instance);
+u32 ORXAVIF_AudioStop(u32 instance);   // the audio layer does nothing: 1
+u32 ORXAV_AudioStop(u32 instance);
+// The decoder clock follows the player's PCR: 0, nothing else.
+u32 ORXAVCLKIF_SetPcrSource(void);
+u32 ORXAVCLKIF_InvDecodeClk(void);
+u32 ORXAVCLKIF_SetClkOffset(void);
 // Starts the audio of the live player alone: PCR PID, audio PID and the decoder of the MPEG
 // stream type (ORXAV_GetPrmAudioStreamType). 0, or 1 when the PCR PID or the audio start
 // fails (an unknown stream type included). Instance and second word are not read.

@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "platform/chipsim/avplay.h"
+#include "platform/chipsim/disp.h"
 #include "platform/chipsim/sandbox.h"
 #include "platform/chipsim/snd.h"
 #include "platform/chipsim/vo.h"
@@ -185,8 +186,10 @@ u32 EditWindow(Edit edit) {
     return ORX_OK;
 }
 
+}  // namespace
+
 // The VO module with its layer; de-initialised again when the layer does not open.
-u32 VideoOutputInit(u32 mode) {
+extern "C" u32 Orvex_HIADP_VO_Init(u32 mode) {
     u32 rc = HI_UNF_VO_Init(mode);
     if (rc != 0) return rc;
     rc = HI_UNF_VO_Open(kVideoLayer);
@@ -195,7 +198,7 @@ u32 VideoOutputInit(u32 mode) {
 }
 
 // The window on the HD display; a given rectangle replaces the full-screen output rectangle.
-u32 VideoWindowCreate(const HI_UNF_Rect* rect, u32* window) {
+extern "C" u32 Orvex_HIADP_VO_CreatWin(const HI_UNF_Rect* rect, u32* window) {
     HI_UNF_VO_WindowAttr attr = {};
     attr.ui4Display = 1;
     attr.ui4AspectRatio = 1;
@@ -203,6 +206,8 @@ u32 VideoWindowCreate(const HI_UNF_Rect* rect, u32* window) {
     attr.stOutputRect = rect ? *rect : attr.stInputRect;
     return HI_UNF_VO_CreateWindow(&attr, window);
 }
+
+namespace {
 
 void TakeDownOutputs() {
     HI_UNF_VO_DeInit();
@@ -334,6 +339,100 @@ extern "C" u32 ORXAVIF_StartAudioDecode(u32, u32, u32 audioPid, u32 pcrPid, u32 
     return rc ? ORX_FAIL : ORX_OK;
 }
 
+extern "C" u32 ORXAVIF_StopAudioDecode(u32 instance) {
+    return StopChannels(HI_UNF_AVPLAY_CHN_AUD, kStopAll) ? ORX_FAIL : ORX_OK;
+}
+
+extern "C" u32 ORVEX_HIADP_AVPlay_PlayVid(u32 player, u32 videoPid, u32 pcrPid, u32 videoCodec) {
+    u32 rc = HI_UNF_AVPLAY_Stop(player, HI_UNF_AVPLAY_CHN_VID, &kStopVideoOnly);
+    if (rc != 0) {
+        HALVIDEO_FAIL("HI_UNF_AVPLAY_Stop", rc);
+        return rc;
+    }
+    if (ValidPid(pcrPid) && (rc = SetPidAttr(player, HI_UNF_AVPLAY_ATTR_PCR_PID, pcrPid)) != 0) return rc;
+    return ValidPid(videoPid) ? StartVideo(player, videoPid, videoCodec) : 0;
+}
+
+extern "C" u32 ORVEX_HIADP_AVPlay_PlayAud(u32 player, u32 audioPid, u32 audioCodec) {
+    u32 rc = HI_UNF_AVPLAY_Stop(player, HI_UNF_AVPLAY_CHN_AUD, &kStopAll);
+    if (rc != 0) {
+        HALVIDEO_FAIL("HI_UNF_AVPLAY_Stop", rc);
+        return rc;
+    }
+    return ValidPid(audioPid) ? StartAudio(player, audioPid, audioCodec) : 0;
+}
+
+extern "C" u32 ORVEX_HIADP_AVPlay_SwitchAud(u32 player, u32 audioPid, u32 audioCodec) {
+    if (audioPid == ORXAV_NO_PID) {
+        ORX_TRACE_FIXED("<FAIL> halvideo.c", "> audio pid is invalid!\n");
+        return ORX_FAIL;
+    }
+    return ORVEX_HIADP_AVPlay_PlayAud(player, audioPid, audioCodec);
+}
+
+extern "C" u32 Orvex_AvHalVidDeInit(void) {
+    u32 first = Orvex_HIADP_Snd_DeInit();
+    u32 rc = HI_UNF_VO_DestroyWindow(hWin);
+    if (first == 0) first = rc;
+    rc = HI_UNF_VO_DeInit();
+    if (first == 0) first = rc;
+    rc = Orvex_HIADP_Disp_DeInit();
+    if (first == 0) first = rc;
+    rc = HI_UNF_AVPLAY_DeInit();
+    return first ? first : rc;
+}
+
+extern "C" u32 AvHal_Get_AVPLAY_StatusInfo(void) {
+    HI_UNF_AVPLAY_StatusInfo status;
+    u32 rc = HI_UNF_AVPLAY_GetStatusInfo(hAvplay, &status);
+    if (rc != 0) {
+        HALVIDEO_FAIL("HI_UNF_AVPLAY_GetStatusInfo", rc);
+        return 0;
+    }
+    return status.bAudioPresent && status.bVideoPresent && status.ui4VideoFrameCount != 0;
+}
+
+extern "C" u32 AvHal_AVPLAY_IsBuffEmpty(void) {
+    u32 empty = 0;
+    u32 rc = HI_UNF_AVPLAY_IsBuffEmpty(hAvplay, &empty);
+    if (rc != 0) {
+        HALVIDEO_FAIL("HI_UNF_AVPLAY_IsBuffEmpty", rc);
+        return 0;
+    }
+    return empty ? 1 : 0;
+}
+
+extern "C" u32 GetHue(void) {
+    u32 hue = 0;
+    u32 rc = HI_UNF_DISP_GetHue(HI_UNF_DISP_SD, &hue);
+    if (rc != 0) {
+        HALVIDEO_FAIL("HI_UNF_DISP_GetHue", rc);
+        return rc;
+    }
+    printf("halvideo.c %d> Hue %u\n", __LINE__, hue);
+    return 0;
+}
+
+extern "C" i32 HAL_VIDEO_EventCallback(u32 player, u32 event, u32 param) {
+    if (event != HI_UNF_AVPLAY_EVENT_NEW_VID_FRAME) return 0;
+    printf("halvideo.c %d> first new video frame\n", __LINE__);
+    // Only the first frame after the start is wanted.
+    ORXHALAV_DeRegisterVideoCallBack();
+    return 0;
+}
+
+extern "C" u32 ORXHALAV_RegisterVideoCallBack(void) {
+    u32 rc = HI_UNF_AVPLAY_RegisterEvent(hAvplay, HI_UNF_AVPLAY_EVENT_NEW_VID_FRAME, HAL_VIDEO_EventCallback);
+    if (rc != 0) HALVIDEO_FAIL("HI_UNF_AVPLAY_RegisterEvent", rc);
+    return rc ? ORX_FAIL : ORX_OK;
+}
+
+extern "C" u32 ORXHALAV_DeRegisterVideoCallBack(void) {
+    u32 rc = HI_UNF_AVPLAY_UnRegisterEvent(hAvplay, HI_UNF_AVPLAY_EVENT_NEW_VID_FRAME);
+    if (rc != 0) HALVIDEO_FAIL("HI_UNF_AVPLAY_UnRegisterEvent", rc);
+    return rc ? ORX_FAIL : ORX_OK;
+}
+
 extern "C" u32 AvHalvidStop(u32 unused) {
     return StopChannels(HI_UNF_AVPLAY_CHN_BOTH, kStopAll) ? ORX_FAIL : ORX_OK;
 }
@@ -454,8 +553,8 @@ extern "C" u32 Orvex_AvHalAudVidInit(void) {
     NoteFailure(&first, rc, "call HIADP_Disp_DeInit failed.\n");
     if (rc != 0) Orvex_HIADP_Snd_DeInit();
 
-    rc = VideoOutputInit(0);
-    if (rc == 0) rc = VideoWindowCreate(nullptr, &hWin);
+    rc = Orvex_HIADP_VO_Init(0);
+    if (rc == 0) rc = Orvex_HIADP_VO_CreatWin(nullptr, &hWin);
     NoteFailure(&first, rc, "call HIADP_VO_Init failed.\n");
     if (rc != 0) TakeDownOutputs();
 
@@ -501,7 +600,28 @@ extern "C" u32 AvHal_VideoFreeze(void) { return 0; }
 extern "C" u32 AvHal_VideoResume(void) { return 0; }
 extern "C" u32 AvHal_IsVideoDisplaying(void) { return 1; }
 
-extern "C" u32 AvHalReSetOpWindow(void) {
+extern "C" u32 AvHalVidClear(void) { return 0; }
+extern "C" u32 AvHalOpenAvailableVp(void) { return 0; }
+extern "C" u32 AvHal_AspectRatioEnum(void) { return 1; }
+extern "C" u32 AvHalReadPointer(u32 pointer) { return pointer; }
+extern "C" void AvHalCloseAvailableVp(void) {}
+extern "C" void AvGetAvailableVp(void) {}
+
+// The entries of the older per-decoder video interface: the player owns decoding, so each one
+// reports that it has nothing to drive.
+namespace {
+u32 VideoIfError() {
     ORX_TRACE_FIXED("videoif.c", "> Error********************************************\n");
     return ORX_FAIL;
 }
+}  // namespace
+
+extern "C" u32 AvHalReSetOpWindow(void) { return VideoIfError(); }
+extern "C" u32 AvHalVidErrRecMode(u32 handle, u32 mode) { return VideoIfError(); }
+extern "C" u32 AvHalVidOpenViewPort(u32 handle, u32* viewport) { return VideoIfError(); }
+extern "C" u32 AvHalVidEnableOpWindow(u32 viewport) { return VideoIfError(); }
+extern "C" u32 AvHalVidDisableOpWindow(u32 viewport) { return VideoIfError(); }
+extern "C" u32 AvHalVidResetIpBufferIf(u32 handle) { return VideoIfError(); }
+extern "C" u32 AvHalVidSetIpBufferIf(u32 handle, u32 bufferHandle) { return VideoIfError(); }
+extern "C" u32 AvHalVidGetIpBufferParams(u32 handle, u32* start, u32* size) { return VideoIfError(); }
+extern "C" u32 AvHalVidStart(u32 handle, u32 codec) { return VideoIfError(); }

@@ -8,6 +8,8 @@
 
 #include "platform/os/os_types.h"
 
+struct HI_UNF_Rect;
+
 // The I-frame description: picture data on the C heap (the caller frees it after the decode),
 // its size, and the stream type (always 0).
 struct ORXAV_IframeInfo {
@@ -89,9 +91,39 @@ u32 Orvex_Clear_Radio_Iframe(void);
 u32 AvHalSetAspectRatio(u32 window, u32 mode);
 u32 AvHalSetOpWindow(u32 window, i32 x, i32 y, i32 width, i32 height);
 
+// The VO module (mode) with video layer 1 / the video window on the HD display, 1920 x 1080,
+// the output rectangle replaced by a given one: 0 or the failing SDK code.
+u32 Orvex_HIADP_VO_Init(u32 mode);
+u32 Orvex_HIADP_VO_CreatWin(const HI_UNF_Rect* rect, u32* window);
+
 // Brings up sound, displays and HDMI, video output, the player and its window once at
 // start-up. 0, or the first failing code (the steps after a failure still run).
 u32 Orvex_AvHalAudVidInit(void);
+
+// Audio or video alone on the live player (no caller in this configuration): stop that channel,
+// then start it on a valid PID as the programme start does. 0 or the failing SDK code; an
+// invalid PID leaves the channel stopped. SwitchAud refuses PID 8191 with 1.
+u32 ORVEX_HIADP_AVPlay_PlayVid(u32 player, u32 videoPid, u32 pcrPid, u32 videoCodec);
+u32 ORVEX_HIADP_AVPlay_PlayAud(u32 player, u32 audioPid, u32 audioCodec);
+u32 ORVEX_HIADP_AVPlay_SwitchAud(u32 player, u32 audioPid, u32 audioCodec);
+// Stops the live player's audio: 0, or 1 when the stop failed. The instance is not read.
+u32 ORXAVIF_StopAudioDecode(u32 instance);
+// Sound down, window destroyed, VO, displays and player module de-initialised: 0 or the first
+// failing SDK code. No caller in this configuration.
+u32 Orvex_AvHalVidDeInit(void);
+
+// Player status (no caller): 1 when audio and video are both present and a video frame has
+// been shown, else 0 (also when the status cannot be read).
+u32 AvHal_Get_AVPLAY_StatusInfo(void);
+// 1 when no stream data waits in the player, else 0 (also when it cannot be read).
+u32 AvHal_AVPLAY_IsBuffEmpty(void);
+// Prints the hue of display 0: 0 or the failing SDK code.
+u32 GetHue(void);
+// The first new video frame after a start is printed once: the callback unregisters itself.
+// Register / unregister: 0 or 1. The callback runs on the thread that started the video.
+u32 ORXHALAV_RegisterVideoCallBack(void);
+u32 ORXHALAV_DeRegisterVideoCallBack(void);
+i32 HAL_VIDEO_EventCallback(u32 player, u32 event, u32 param);
 
 // Fixed entries of the video layer that the AV module uses.
 u32 AvHalVidGetHandle(u32 index);
@@ -100,7 +132,22 @@ u32 AvHal_DisableVideoOutput(void);
 u32 AvHal_VideoFreeze(void);
 u32 AvHal_VideoResume(void);
 u32 AvHal_IsVideoDisplaying(void);
-u32 AvHalReSetOpWindow(void);   // reports an error and returns 1
+u32 AvHalVidClear(void);              // 0
+u32 AvHalOpenAvailableVp(void);       // 0
+u32 AvHal_AspectRatioEnum(void);      // 1
+u32 AvHalReadPointer(u32 pointer);    // its argument
+void AvHalCloseAvailableVp(void);
+void AvGetAvailableVp(void);
+// The older per-decoder video interface: each reports an error and returns 1.
+u32 AvHalReSetOpWindow(void);
+u32 AvHalVidErrRecMode(u32 handle, u32 mode);
+u32 AvHalVidOpenViewPort(u32 handle, u32* viewport);
+u32 AvHalVidEnableOpWindow(u32 viewport);
+u32 AvHalVidDisableOpWindow(u32 viewport);
+u32 AvHalVidResetIpBufferIf(u32 handle);
+u32 AvHalVidSetIpBufferIf(u32 handle, u32 bufferHandle);
+u32 AvHalVidGetIpBufferParams(u32 handle, u32* start, u32* size);
+u32 AvHalVidStart(u32 handle, u32 codec);
 
 #ifdef __cplusplus
 }

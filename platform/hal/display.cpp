@@ -27,6 +27,7 @@ constexpr u32 kHdmiFormat = 1;
 constexpr u32 kForceDvi = 2;
 const HI_UNF_DISP_BgColor kBlack = {0, 0, 0};
 const HI_UNF_DISP_DacMode kDacMode = {{0, 0, 0, 11, 10, 12, 1}};
+const HI_UNF_DISP_DacMode kSingleDisplayDacMode = {{0, 0, 0, 0, 0, 0, 1}};
 
 // Index 0 to 5 to the SDK's track mode; Stereo, Left, Right and Mono arrive as 1, 3, 4, 5.
 const u32 kTrackModes[6] = {1, 0, 0, 2, 3, 1};
@@ -107,6 +108,25 @@ extern "C" u32 ORX_DIRFB_Disp_Init(void) {
         HI_UNF_DISP_DeInit();
         return (u32)hdmi;
     }
+    return 0;
+}
+
+// The single-display bring-up of earlier boxes: the SD display alone in the given format.
+extern "C" u32 Orvex_HIADP_Disp_Init(u32 sdFormat) {
+    u32 rc = HI_UNF_DISP_Init();
+    if (rc != 0) {
+        puts("call HI_UNF_DISP_Init failed.");
+        return rc;
+    }
+    HI_UNF_DISP_SetBgColor(HI_UNF_DISP_SD, &kBlack);
+    HI_UNF_DISP_SetIntfType(HI_UNF_DISP_SD, 0);
+    if ((rc = HI_UNF_DISP_SetFormat(HI_UNF_DISP_SD, sdFormat)) != 0)
+        return DispFailed(rc, "call HI_UNF_DISP_SetFormat failed.", false, false);
+    HI_UNF_DISP_SetDacMode(&kSingleDisplayDacMode);
+    if ((rc = HI_UNF_DISP_Open(HI_UNF_DISP_SD)) != 0)
+        return DispFailed(rc, "call HI_UNF_DISP_Open failed.", false, false);
+    if ((rc = HI_UNF_DISP_SetLayerZorder(HI_UNF_DISP_SD, 0, 0)) != 0)
+        return DispFailed(rc, "call HI_UNF_DISP_SetLayerZorder failed.", true, false);
     return 0;
 }
 
@@ -269,4 +289,17 @@ extern "C" u32 AvHalAudStop(u32 handle) { return ORX_FAIL; }
 extern "C" u32 AvHalBeepAudio(u32 handle) { return 0; }
 extern "C" u32 AvHal_AudioFreeze(void) { return 0; }
 extern "C" u32 AvHal_AudioResume(void) { return 0; }
+
+// The audio layer's own decoder interface: the player takes its stream from the demux, so
+// there is no speaker switch or input buffer to drive here.
+extern "C" u32 AvHalAudInit(void) { return ORX_FAIL; }
+extern "C" u32 AvHalAudSetSpeaker(u32 handle, u32 speaker) { return ORX_FAIL; }
+extern "C" u32 AvHalAudGetIpBufferParams(u32 handle, u32* start, u32* size) { return 0; }
+extern "C" u32 AvHalGetWritePointer(u32 handle, u32* pointer) { return 0; }
+extern "C" u32 AvHalSetReadPointer(u32 handle, u32 pointer) { return 0; }
+extern "C" u32 AvHalAudSetIpBufferIf(u32 handle, u32 bufferHandle) { return 0; }
+extern "C" u32 AvHalAudResetIpBufferIf(u32 handle) { return 0; }
+extern "C" u32 AvHalAudStart(u32 handle, const ORXAV_AudioStartParams* params) { return handle; }
+
+extern "C" void HDMI_PinConfig(void) {}
 extern "C" u32 AvHal_IsAudioDisplaying(void) { return 1; }

@@ -24,6 +24,14 @@ struct ORXHDMI_Args {
 
 #define ORXHDMI_HDCP_WARN_COUNT 50u
 
+// What the older slot interface hands to the audio layer's start.
+struct ORXAV_AudioStartParams {
+    u32 ui4Stream;       // the caller's stream word
+    u32 ui4Word2;        // 1
+    u32 ui4SampleRate;   // 44100
+    u8 ui1Last;          // 255
+};
+
 extern "C" u32 g_AudioFreq;            // 48000
 extern "C" u32 g_AduioBitPerSample;    // 16
 extern "C" u32 g_AudioChannelNum;      // 2
@@ -40,6 +48,9 @@ extern "C" {
 // performing every step. 0 or the failing SDK code, with the displays taken down again.
 u32 ORX_DIRFB_Disp_Init(void);
 u32 Orvex_HIADP_Disp_DeInit(void);
+// Older bring-up of display 0 alone in an SD format: 0 or the failing SDK code, with the
+// display taken down again. No caller in this configuration.
+u32 Orvex_HIADP_Disp_Init(u32 sdFormat);
 
 // HDMI start on a port: 0, or -1 when the driver does not initialise or open. The output
 // itself starts on the first hot-plug event.
@@ -50,6 +61,8 @@ void HDMI_HotPlug_Proc(void* args);
 void HDMI_UnPlug_Proc(void* args);
 void HDMI_HdcpFail_Proc(void* args);
 void HDMI_HdcpSuccess_Proc(void* args);
+// The HDMI pins need no set-up on this board; does nothing.
+void HDMI_PinConfig(void);
 
 // Sound device 0 with both interfaces: 0 or the failing SDK code.
 u32 Orvex_HIADP_Snd_Init(void);
@@ -80,6 +93,17 @@ u32 AvHalBeepAudio(u32 handle);        // plays nothing: 0
 u32 AvHal_AudioFreeze(void);           // 0
 u32 AvHal_AudioResume(void);           // 0
 u32 AvHal_IsAudioDisplaying(void);     // 1
+// The audio layer's decoder and buffer interface, used only by the older slot interface of
+// the AV module: the player decodes from the demux itself, so init and the speaker switch
+// answer 1, the buffer entries 0, and the start hands back its handle.
+u32 AvHalAudInit(void);
+u32 AvHalAudSetSpeaker(u32 handle, u32 speaker);
+u32 AvHalAudGetIpBufferParams(u32 handle, u32* start, u32* size);
+u32 AvHalGetWritePointer(u32 handle, u32* pointer);
+u32 AvHalSetReadPointer(u32 handle, u32 pointer);
+u32 AvHalAudSetIpBufferIf(u32 handle, u32 bufferHandle);
+u32 AvHalAudResetIpBufferIf(u32 handle);
+u32 AvHalAudStart(u32 handle, const ORXAV_AudioStartParams* params);
 
 #ifdef __cplusplus
 }

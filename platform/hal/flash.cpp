@@ -120,11 +120,14 @@ extern "C" int Orvex_FlashReadSerialData(u8* buffer, u32 size) {
     return ORXDRVIF_FlashSectorRead(sghSerialPartition, 0, size, buffer);
 }
 
-extern "C" u32 ORXDRVIF_GetDevId(u32 device) { return (device == 0 || device == 2 || device == 3) ? 1 : 0xFFFF; }
+extern "C" u32 ORXDRVCONFIG_GetDevId(u32 device) { return (device == 0 || device == 2 || device == 3) ? 1 : 0xFFFF; }
+extern "C" u32 ORXDRVIF_GetDevId(u32 device) { return ORXDRVCONFIG_GetDevId(device); }
+extern "C" u32 HalDrv_GetNoOfBlocks(void) { return kFlashBlocks; }
+extern "C" u32 HalDrv_GetFlashSectorSize(void) { return kFlashSectorSize; }
 
-extern "C" u32 ORXDRVIF_GetNoOfBlocks(void) { return kFlashBlocks; }
+extern "C" u32 ORXDRVIF_GetNoOfBlocks(void) { return HalDrv_GetNoOfBlocks(); }
 
-extern "C" u32 ORXDRVIF_GetFlashSectorSize(void) { return kFlashSectorSize; }
+extern "C" u32 ORXDRVIF_GetFlashSectorSize(void) { return HalDrv_GetFlashSectorSize(); }
 
 extern "C" void ORXDRVCONFIG_GetStartSectorAndSize(u32 device, u32* start, u32* count) {
     for (const DeviceArea& area : kDeviceAreas) {

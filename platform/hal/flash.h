@@ -49,6 +49,10 @@ int Orvex_FlashReadSerialData(u8* buffer, u32 size);
 u32 ORXDRVIF_GetDevId(u32 device);          // 1 for devices 0, 2 and 3, else 0xFFFF
 u32 ORXDRVIF_GetNoOfBlocks(void);           // 128
 u32 ORXDRVIF_GetFlashSectorSize(void);      // 64
+// The geometry table and the flash driver's figures behind the three calls above.
+u32 ORXDRVCONFIG_GetDevId(u32 device);
+u32 HalDrv_GetNoOfBlocks(void);
+u32 HalDrv_GetFlashSectorSize(void);
 // Writes the device's start block and block count; leaves both unchanged for other devices.
 void ORXDRVIF_GetStartSectorAndSize(u32 device, u32* start, u32* count);
 void ORXDRVCONFIG_GetStartSectorAndSize(u32 device, u32* start, u32* count);

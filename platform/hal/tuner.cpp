@@ -10,6 +10,10 @@ ORXTUNER_Control stCdiTunerCtrl = {PTHREAD_MUTEX_INITIALIZER, {}, 0, 0, 0, 0, {}
 
 namespace {
 
+constexpr u32 kFrontEndDeviceType = 24;
+constexpr u32 kOlderDeviceType = 22;
+constexpr u32 kBlockingConnectMs = 500;
+
 // What a notification reads, copied under the mutex so that it never sees a half-written
 // connection or slot.
 struct Snapshot {
@@ -54,27 +58,23 @@ void CloseAndDeInit() {
     HI_UNF_TUNER_DeInit();
 }
 
-u32 SetUpSdk() {
-    if (HI_UNF_TUNER_Init() != HI_SUCCESS) {
+// Tuner 0 initialised, opened and given its attributes, the second word the device type:
+// 0, or the failing SDK code with the tuner closed and de-initialised again.
+HI_S32 SetUpSdk(u32 deviceType) {
+    HI_S32 rc = HI_UNF_TUNER_Init();
+    if (rc != HI_SUCCESS) {
         HI_UNF_TUNER_DeInit();
-        return 3;
-    }
-    if (HI_UNF_TUNER_Open(0) != HI_SUCCESS) {
-        CloseAndDeInit();
-        return 3;
+        return rc;
     }
     HI_UNF_TUNER_ATTR_S attr;
-    const u32 words[9] = {HI_UNF_TUNER_SIG_TYPE_CAB, 24, 0x74, 256, 0xA0, 1, 3, 0, 0};
-    if (HI_UNF_TUNER_GetDeftAttr(0, &attr) != HI_SUCCESS) {
+    const u32 words[9] = {HI_UNF_TUNER_SIG_TYPE_CAB, deviceType, 0x74, 256, 0xA0, 1, 3, 0, 0};
+    if ((rc = HI_UNF_TUNER_Open(0)) != HI_SUCCESS || (rc = HI_UNF_TUNER_GetDeftAttr(0, &attr)) != HI_SUCCESS) {
         CloseAndDeInit();
-        return 3;
+        return rc;
     }
     memcpy(attr.au32Word, words, sizeof(words));
-    if (HI_UNF_TUNER_SetAttr(0, &attr) != HI_SUCCESS) {
-        CloseAndDeInit();
-        return 3;
-    }
-    return 0;
+    if ((rc = HI_UNF_TUNER_SetAttr(0, &attr)) != HI_SUCCESS) CloseAndDeInit();
+    return rc;
 }
 
 // One status poll. The decision is taken under the mutex (connect writes the same counters);
@@ -126,8 +126,7 @@ u32 ORXTUNER_SdkModulation(u32 code) {
 
 u32 ORVEX_CDI_TunerInit(void) {
     if (stCdiTunerCtrl.ui4Initialised == 1) return 0;
-    u32 rc = SetUpSdk();
-    if (rc != 0) return rc;
+    if (SetUpSdk(kFrontEndDeviceType) != HI_SUCCESS) return 3;
     pthread_mutex_lock(&stCdiTunerCtrl.mutex);
     stCdiTunerCtrl.ui4Locked = 0;
     stCdiTunerCtrl.ui1ConnectCounter = 0;
@@ -199,6 +198,18 @@ void ORVEX_TunTaskMain(void*) {
         usleep(100000);
         PollOnce();
     }
+}
+
+u32 ORX_HIADP_Tuner_Init(void) { return (u32)SetUpSdk(kOlderDeviceType); }
+u32 HIADP_Tuner_Init(void) { return ORX_HIADP_Tuner_Init(); }
+
+u32 ORX_HIADP_Tuner_Connect(u32 tuner, u32 freqKhz, u32 symbolRateKs, u32 modulation) {
+    HI_UNF_TUNER_CONNECT_PARA_S para = {};
+    para.enSigType = HI_UNF_TUNER_SIG_TYPE_CAB;
+    para.u32Freq = freqKhz;
+    para.u32SymbolRate = symbolRateKs * 1000u;
+    para.enModType = ORXTUNER_SdkModulation(modulation);
+    return (u32)HI_UNF_TUNER_Connect(tuner, &para, kBlockingConnectMs);
 }
 
 u32 ORX_HIADP_Tuner_DeInit(void) {

@@ -70,6 +70,12 @@ void ORVEX_TunTaskMain(void* unused);
 u32 ORXTUNER_SdkModulation(u32 code);
 // Closes tuner 0 and de-initialises the SDK's tuner module.
 u32 ORX_HIADP_Tuner_DeInit(void);
+// Older entries with no caller: the same SDK set-up with device type 22 and no status task
+// (the SDK's code as result), and a connect that waits up to 500 ms for the lock (the SDK's
+// code: 0 locked). Neither touches the front end's control record.
+u32 ORX_HIADP_Tuner_Init(void);
+u32 HIADP_Tuner_Init(void);
+u32 ORX_HIADP_Tuner_Connect(u32 tuner, u32 freqKhz, u32 symbolRateKs, u32 modulation);
 
 #ifdef __cplusplus
 }

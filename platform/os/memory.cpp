@@ -36,6 +36,8 @@ constexpr uintptr_t kMinSplit = 2 * kGrain;   // a remainder below this is hande
 uintptr_t RoundUp(uintptr_t v, uintptr_t a) { return (v + a - 1) & ~(a - 1); }
 uintptr_t RoundDown(uintptr_t v, uintptr_t a) { return v & ~(a - 1); }
 
+u32 ORX_HalGetPartitionOffset() { return (u32)RoundUp(sizeof(ORXOS_Partition), kGrain); }
+
 uintptr_t BlockSizeFor(i32 n) { return kGrain + RoundUp((uintptr_t)n, kGrain); }
 
 u8* BlockEnd(ORXOS_BlockHdr* b) { return (u8*)b + b->size; }
@@ -75,7 +77,7 @@ void UnlinkFree(ORXOS_Partition* p, ORXOS_BlockHdr* prev, ORXOS_BlockHdr* b) {
     if (p->pstLowestFree == b) p->pstLowestFree = prev;
 }
 
-void* HeapAlloc(ORXOS_Partition* p, i32 n) {
+void* ORX_MemHalallocate(ORXOS_Partition* p, i32 n) {
     if (n <= 0) return nullptr;
     uintptr_t need = BlockSizeFor(n);
     ORXOS_BlockHdr* prev = &p->stSentinel;
@@ -124,7 +126,7 @@ void InsertFree(ORXOS_Partition* p, ORXOS_BlockHdr* b) {
     }
 }
 
-int HeapFree(ORXOS_Partition* p, void* block) {
+int ORX_MemHalDeallocate(ORXOS_Partition* p, void* block) {
     if (!IsAllocatedBlock(p, block)) return 0;
     InsertFree(p, HeaderOf(block));
     return 0;
@@ -139,10 +141,10 @@ void TrimBlock(ORXOS_Partition* p, ORXOS_BlockHdr* b, uintptr_t keep) {
     InsertFree(p, tail);
 }
 
-void* HeapRealloc(ORXOS_Partition* p, void* block, i32 n) {
-    if (!block) return HeapAlloc(p, n);
+void* ORX_MemHalReallocate(ORXOS_Partition* p, void* block, i32 n) {
+    if (!block) return ORX_MemHalallocate(p, n);
     if (n <= 0) {
-        HeapFree(p, block);
+        ORX_MemHalDeallocate(p, block);
         return nullptr;
     }
     if (!IsAllocatedBlock(p, block)) return nullptr;
@@ -167,14 +169,14 @@ void* HeapRealloc(ORXOS_Partition* p, void* block, i32 n) {
             return block;
         }
     }
-    void* fresh = HeapAlloc(p, n);
+    void* fresh = ORX_MemHalallocate(p, n);
     if (!fresh) return nullptr;
     memcpy(fresh, block, b->size - sizeof(ORXOS_BlockHdr));
-    HeapFree(p, block);
+    ORX_MemHalDeallocate(p, block);
     return fresh;
 }
 
-void ListRemovePartition(ORXOS_Partition* p) {
+void ORX_MemHalPartitionRemove(ORXOS_Partition* p) {
     for (ORXOS_Partition** pp = &gpstPartitionList; *pp; pp = &(*pp)->pstNext) {
         if (*pp == p) {
             *pp = p->pstNext;
@@ -199,11 +201,12 @@ void* DeletedRealloc(ORXOS_Partition* p, void* block, i32 size) {
 const ORXOS_PartitionClass pstDeletedClass = {DeletedDelete, DeletedAlloc, DeletedFree, DeletedRealloc};
 
 // The partition's guard is taken first, so that no allocation is half done when the
-// partition goes; the guard is then deleted with the partition, never given back.
-int HeapDelete(ORXOS_Partition* p) {
+// partition goes; the guard is then deleted with the partition, never given back. Both heap
+// classes delete this way: neither owns the area it lies over.
+int UnlinkPartition(ORXOS_Partition* p) {
     Lock(p);
     if (gbKernelRunning && gpstPartitionListSem) ORXOS_IntSemaphorewait(gpstPartitionListSem);
-    ListRemovePartition(p);
+    ORX_MemHalPartitionRemove(p);
     if (gbKernelRunning && gpstPartitionListSem) ORXOS_SemaphoreSignal(gpstPartitionListSem);
     ORXOS_Semaphore* guard = p->pstGuard;
     p->pstGuard = nullptr;
@@ -211,7 +214,6 @@ int HeapDelete(ORXOS_Partition* p) {
     ORXOS_SemaphoreDelete(guard);
     return 0;
 }
-const ORXOS_PartitionClass partition_class_heap_create = {HeapDelete, HeapAlloc, HeapFree, HeapRealloc};
 
 bool IsListed(const ORXOS_Partition* p) {
     for (const ORXOS_Partition* q = gpstPartitionList; q; q = q->pstNext) {
@@ -220,10 +222,12 @@ bool IsListed(const ORXOS_Partition* p) {
     return false;
 }
 
-bool IsHeapPartition(ORXOS_Partition* p) { return p && p->pstClass == &partition_class_heap_create; }
+bool IsHeapPartition(ORXOS_Partition* p) {
+    return p && (p->pstClass == &partition_class_heap_create || p->pstClass == &partition_class_heap_init);
+}
 
 // Walks the heap block by block; counts faults and sums usage.
-void VerifyAllocatedBlocks(ORXOS_Partition* p, ORXOS_PartitionStatus* st) {
+void ORX_MemHalVerifyAllocatedBlocks(ORXOS_Partition* p, ORXOS_PartitionStatus* st) {
     uintptr_t used = 0, freeBytes = 0, largest = 0;
     u32 faults = 0;
     for (u8* cur = p->pu1HeapBase; cur < p->pu1HeapEnd;) {
@@ -264,16 +268,33 @@ void PrintStatus(const char* label, ORXOS_Partition* p, const char* file, int li
     if (!st.ui2Valid && file) TRACE_Print("######### %s # CORRUPTED # %s :: %d #########\n", label, file, line);
 }
 
-ORXOS_Partition* ModulePtn(u32 id) { return id < ORXCOM_MODULE_COUNT ? agstModule[id].pstPtn : nullptr; }
+// The whole heap as one free block behind the sentinel.
+void ORX_MemHalPartitionHeapInit2(ORXOS_Partition* p) {
+    ORXOS_BlockHdr* whole = (ORXOS_BlockHdr*)p->pu1HeapBase;
+    whole->size = p->ui4HeapSize;
+    SetNextFree(whole, &p->stSentinel);
+    SetNextFree(&p->stSentinel, whole);
+    p->stSentinel.size = 0;
+    p->pstFreeHead = &p->stSentinel;
+    p->pstLowestFree = whole;
+}
 
-}  // namespace
+// Enters the partition in PartitionList, with its own guard once the kernel runs. A partition
+// made again over the same area is listed once, or the list would loop.
+void ORX_MemHalPartitionAdd(ORXOS_Partition* p) {
+    if (gbKernelRunning) {
+        p->pstGuard = ORXOS_CreateSemaphore(1, 0);
+        ORXOS_IntSemaphorewait(gpstPartitionListSem);
+    }
+    if (!IsListed(p)) {
+        p->pstNext = gpstPartitionList;
+        gpstPartitionList = p;
+    }
+    if (gbKernelRunning) ORXOS_SemaphoreSignal(gpstPartitionListSem);
+}
 
-extern "C" {
-
-u32 ORXOS_GetPartitionOffset(void) { return (u32)RoundUp(sizeof(ORXOS_Partition), kGrain); }
-
-ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
-    uintptr_t offset = ORXOS_GetPartitionOffset();
+ORXOS_Partition* ORX_HalpartitioncreateHeap(void* area, uintptr_t size, const ORXOS_PartitionClass* cls) {
+    uintptr_t offset = ORX_HalGetPartitionOffset();
     if (!area || size < offset) return nullptr;
     u8* base = (u8*)RoundUp((uintptr_t)area + offset, kGrain);
     uintptr_t heap = (uintptr_t)area + size > (uintptr_t)base ? (uintptr_t)area + size - (uintptr_t)base : 0;
@@ -281,68 +302,89 @@ ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
     if (heap < 2 * kGrain) return nullptr;
     ORXOS_Partition* p = (ORXOS_Partition*)area;
     memset(p, 0, sizeof(*p));
-    p->pstClass = &partition_class_heap_create;
+    p->pstClass = cls;
     p->pu1HeapBase = base;
     p->ui4HeapSize = heap;
     p->pu1HeapEnd = base + heap;
-    ORXOS_BlockHdr* whole = (ORXOS_BlockHdr*)base;
-    whole->size = heap;
-    SetNextFree(whole, &p->stSentinel);
-    SetNextFree(&p->stSentinel, whole);
-    p->stSentinel.size = 0;
-    p->pstFreeHead = &p->stSentinel;
-    p->pstLowestFree = whole;
-    if (gbKernelRunning) {
-        p->pstGuard = ORXOS_CreateSemaphore(1, 0);
-        ORXOS_IntSemaphorewait(gpstPartitionListSem);
-    }
-    // A partition made again over the same area is listed once, or the list would loop.
-    if (!IsListed(p)) {
-        p->pstNext = gpstPartitionList;
-        gpstPartitionList = p;
-    }
-    if (gbKernelRunning) ORXOS_SemaphoreSignal(gpstPartitionListSem);
+    ORX_MemHalPartitionHeapInit2(p);
+    ORX_MemHalPartitionAdd(p);
     return p;
 }
 
-int ORXOS_DeletePartition(ORXOS_Partition* ptn) {
-    if (!ptn) return 2;
-    return ptn->pstClass->pfDelete(ptn);
-}
+int ORX_HalPartitionDelete(ORXOS_Partition* p) { return p->pstClass->pfDelete(p); }
 
-void* ORXOS_MemAlloc(ORXOS_Partition* ptn, i32 size) {
-    if (!ptn) return nullptr;
-    Lock(ptn);
-    void* b = ptn->pstClass->pfAlloc(ptn, size);
-    Unlock(ptn);
+void* ORX_HalMemoryAllocate(ORXOS_Partition* p, i32 size) {
+    Lock(p);
+    void* b = p->pstClass->pfAlloc(p, size);
+    Unlock(p);
     return b;
 }
 
+void ORX_HalMemoryDeallocate(ORXOS_Partition* p, void* block) {
+    Lock(p);
+    p->pstClass->pfFree(p, block);
+    Unlock(p);
+}
+
+void* ORX_HalMemoryReallocate(ORXOS_Partition* p, void* block, i32 size) {
+    Lock(p);
+    void* b = p->pstClass->pfRealloc(p, block, size);
+    Unlock(p);
+    return b;
+}
+
+void ORX_MemHalPartitionStatusHeap(ORXOS_Partition* p, ORXOS_PartitionStatus* status) {
+    Lock(p);
+    ORX_MemHalVerifyAllocatedBlocks(p, status);
+    Unlock(p);
+}
+
+uintptr_t ORX_HalGetPartitionBase(ORXOS_Partition* p) { return p ? (uintptr_t)p->pu1HeapBase : 0; }
+uintptr_t ORX_HalGetPartitionTop(ORXOS_Partition* p) { return p ? (uintptr_t)p->pu1HeapEnd : 0; }
+
+ORXOS_Partition* ModulePtn(u32 id) { return id < ORXCOM_MODULE_COUNT ? agstModule[id].pstPtn : nullptr; }
+
+}  // namespace
+
+extern "C" {
+
+u32 ORXOS_GetPartitionOffset(void) { return ORX_HalGetPartitionOffset(); }
+
+ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size) {
+    return ORX_HalpartitioncreateHeap(area, size, &partition_class_heap_create);
+}
+
+ORXOS_Partition* ORX_MemHalPartitionInitHeapGeneric(void* area, uintptr_t size) {
+    return ORX_HalpartitioncreateHeap(area, size, &partition_class_heap_init);
+}
+
+int ORX_MemHalPartitionUnCreateGeneric(ORXOS_Partition* ptn) { return UnlinkPartition(ptn); }
+int ORX_MemHalPartitionUnInitGeneric(ORXOS_Partition* ptn) { return UnlinkPartition(ptn); }
+
+const ORXOS_PartitionClass partition_class_heap_create = {ORX_MemHalPartitionUnCreateGeneric, ORX_MemHalallocate, ORX_MemHalDeallocate,
+                                                          ORX_MemHalReallocate};
+const ORXOS_PartitionClass partition_class_heap_init = {ORX_MemHalPartitionUnInitGeneric, ORX_MemHalallocate, ORX_MemHalDeallocate,
+                                                        ORX_MemHalReallocate};
+
+int ORXOS_DeletePartition(ORXOS_Partition* ptn) { return ptn ? ORX_HalPartitionDelete(ptn) : 2; }
+void* ORXOS_MemAlloc(ORXOS_Partition* ptn, i32 size) { return ptn ? ORX_HalMemoryAllocate(ptn, size) : nullptr; }
+
 void ORXOS_MemDeAlloc(ORXOS_Partition* ptn, void* block) {
-    if (!ptn || !block) return;
-    Lock(ptn);
-    ptn->pstClass->pfFree(ptn, block);
-    Unlock(ptn);
+    if (ptn && block) ORX_HalMemoryDeallocate(ptn, block);
 }
 
 void* ORXOS_MemReAlloc(ORXOS_Partition* ptn, void* block, i32 size) {
-    if (!ptn) return nullptr;
-    Lock(ptn);
-    void* b = ptn->pstClass->pfRealloc(ptn, block, size);
-    Unlock(ptn);
-    return b;
+    return ptn ? ORX_HalMemoryReallocate(ptn, block, size) : nullptr;
 }
 
 int ORXOS_GetPartitionStatus(ORXOS_Partition* ptn, ORXOS_PartitionStatus* status) {
     if (!IsHeapPartition(ptn) || !status) return -1;
-    Lock(ptn);
-    VerifyAllocatedBlocks(ptn, status);
-    Unlock(ptn);
+    ORX_MemHalPartitionStatusHeap(ptn, status);
     return 0;
 }
 
-uintptr_t ORXOS_GetPartitionBase(ORXOS_Partition* ptn) { return ptn ? (uintptr_t)ptn->pu1HeapBase : 0; }
-uintptr_t ORXOS_GetPartitionTop(ORXOS_Partition* ptn) { return ptn ? (uintptr_t)ptn->pu1HeapEnd : 0; }
+uintptr_t ORXOS_GetPartitionBase(ORXOS_Partition* ptn) { return ORX_HalGetPartitionBase(ptn); }
+uintptr_t ORXOS_GetPartitionTop(ORXOS_Partition* ptn) { return ORX_HalGetPartitionTop(ptn); }
 
 int ORX_HalPartitionCreateKernel(void) {
     gpstKernelPtn = ORXOS_CreatePartition(ai1gKernelPartion, sizeof(ai1gKernelPartion));

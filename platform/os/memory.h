@@ -69,7 +69,17 @@ extern "C" {
 #endif
 
 // Partitions. Allocation, free and reallocation take the partition's guard once the kernel runs.
+// A partition is listed once however often it is made over the same area. Deletion takes the
+// partition's guard, unlists it and leaves the class that raises the delete handler.
 ORXOS_Partition* ORXOS_CreatePartition(void* area, uintptr_t size);
+// The same heap laid over the area with class partition_class_heap_init; null as for creation.
+// No caller in this configuration.
+ORXOS_Partition* ORX_MemHalPartitionInitHeapGeneric(void* area, uintptr_t size);
+// The deletes of the two heap classes (slot 0): guard taken, unlisted, class set deleted; 0.
+int ORX_MemHalPartitionUnCreateGeneric(ORXOS_Partition* ptn);
+int ORX_MemHalPartitionUnInitGeneric(ORXOS_Partition* ptn);
+extern const ORXOS_PartitionClass partition_class_heap_create;
+extern const ORXOS_PartitionClass partition_class_heap_init;
 int ORXOS_DeletePartition(ORXOS_Partition* ptn);
 void* ORXOS_MemAlloc(ORXOS_Partition* ptn, i32 size);
 void ORXOS_MemDeAlloc(ORXOS_Partition* ptn, void* block);   // foreign or freed blocks ignored

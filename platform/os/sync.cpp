@@ -2,9 +2,11 @@
 #include "platform/os/sync.h"
 
 #include <errno.h>
+#include <math.h>
 #include <sched.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/time.h>
 #include <time.h>
@@ -31,8 +33,10 @@ void GuardGive(int list) {
 
 // Absolute real-time deadline of a wait; false when it converts to 0 s 0 us (a poll).
 bool Clockt2Timespec(ORXOS_Ticks deadline, struct timespec* ts) {
-    ts->tv_sec = (time_t)(deadline / kTicksPerSecond);
-    ts->tv_nsec = (long)((deadline % kTicksPerSecond) * (1000000u / kTicksPerSecond) * 1000u);
+    struct timeval tv;
+    ORXOS_Clockt2Timeval(deadline, &tv);
+    ts->tv_sec = tv.tv_sec;
+    ts->tv_nsec = (long)tv.tv_usec * 1000L;
     return ts->tv_sec != 0 || ts->tv_nsec != 0;
 }
 
@@ -42,6 +46,35 @@ int SemTryWait(sem_t* s) {
         rc = sem_trywait(s);
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : -1;
+}
+
+int SemaphoreWait(ORXOS_Semaphore* sem, ORXOS_Timeout tmo, uintptr_t caller) {
+    if (!sem) return -1;
+    if (__atomic_load_n(&sem->i4Count, __ATOMIC_RELAXED) > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
+    ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_SEM, caller);
+    int rc = SemaphoreHalWaitTimeout(sem->pSem, tmo);
+    ORXOS_TraceWaitEnd(self);
+    return rc;
+}
+
+// Owner and depth are written only by the holder; others read them to refuse misuse.
+void NoteLocked(ORXOS_Mutex* mtx) {
+    __atomic_store_n(&mtx->ownerThread, pthread_self(), __ATOMIC_RELAXED);
+    __atomic_add_fetch(&mtx->ui4Depth, 1, __ATOMIC_RELAXED);
+}
+
+bool HeldByCaller(ORXOS_Mutex* mtx) {
+    return __atomic_load_n(&mtx->ui4Depth, __ATOMIC_RELAXED) > 0 &&
+           pthread_equal(__atomic_load_n(&mtx->ownerThread, __ATOMIC_RELAXED), pthread_self());
+}
+
+}  // namespace
+
+extern "C" {
+
+void ORXOS_Clockt2Timeval(ORXOS_Ticks deadline, struct timeval* tv) {
+    tv->tv_sec = (time_t)(u32)(deadline / kTicksPerSecond);
+    tv->tv_usec = (suseconds_t)((deadline % kTicksPerSecond) * (1000000u / kTicksPerSecond));
 }
 
 int SemaphoreHalWaitTimeout(sem_t* s, ORXOS_Timeout tmo) {
@@ -72,7 +105,23 @@ sem_t* SemaphoreHalCreate(u32 count) {
     return s;
 }
 
-pthread_mutex_t* MutexHalCreate() {
+// One sem_wait: an interruption by a signal counts as not taken (-1).
+int SemaphoreHalwait(sem_t* s) { return sem_wait(s) == 0 ? 0 : -1; }
+int SemaphoreHalSignal(sem_t* s) { return sem_post(s); }
+
+int SemphoreHalDelete(sem_t* s) {
+    if (sem_destroy(s) != 0) return ORX_DESTROY_FAILED;
+    ORXOSIF_MemFree(s);
+    return 0;
+}
+
+int SemaphoreHalGetvalue(sem_t* s) {
+    int v = 0;
+    sem_getvalue(s, &v);
+    return v;
+}
+
+pthread_mutex_t* MutexHalCreate(void) {
     pthread_mutex_t* m = (pthread_mutex_t*)ORXOSIF_MemAlloc(sizeof(pthread_mutex_t));
     if (!m) return nullptr;
     pthread_mutexattr_t attr;
@@ -87,39 +136,48 @@ pthread_mutex_t* MutexHalCreate() {
     return m;
 }
 
-int SemaphoreWait(ORXOS_Semaphore* sem, ORXOS_Timeout tmo, uintptr_t caller) {
-    if (!sem) return -1;
-    if (__atomic_load_n(&sem->i4Count, __ATOMIC_RELAXED) > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
-    ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_SEM, caller);
-    int rc = SemaphoreHalWaitTimeout(sem->pSem, tmo);
-    ORXOS_TraceWaitEnd(self);
-    return rc;
+int MutexHalLock(pthread_mutex_t* m) { return pthread_mutex_lock(m) == 0 ? 0 : -1; }
+int MutexHalTryLock(pthread_mutex_t* m) { return pthread_mutex_trylock(m) == 0 ? 0 : -1; }
+
+int MutexHalRelease(pthread_mutex_t* m) {
+    if (pthread_mutex_unlock(m) != 0) return -1;
+    sched_yield();   // a waiting task gets the mutex before we can take it again
+    return 0;
 }
 
-// Owner and depth are written only by the holder; others read them to refuse misuse.
-void NoteLocked(ORXOS_Mutex* mtx) {
-    __atomic_store_n(&mtx->ownerThread, pthread_self(), __ATOMIC_RELAXED);
-    __atomic_add_fetch(&mtx->ui4Depth, 1, __ATOMIC_RELAXED);
+int MutexHalDelete(pthread_mutex_t* m) {
+    if (pthread_mutex_destroy(m) != 0) return ORX_DESTROY_FAILED;
+    ORXOSIF_MemFree(m);
+    return 0;
 }
 
-bool HeldByCaller(ORXOS_Mutex* mtx) {
-    return __atomic_load_n(&mtx->ui4Depth, __ATOMIC_RELAXED) > 0 &&
-           pthread_equal(__atomic_load_n(&mtx->ownerThread, __ATOMIC_RELAXED), pthread_self());
-}
-
-}  // namespace
-
-extern "C" {
-
-ORXOS_Ticks ORXOS_GetTimeNow(void) {
+ORXOS_Ticks ClkHalGetTimeNow(void) {
     struct timeval tv;
     if (gettimeofday(&tv, nullptr) != 0) return 1;
     return (ORXOS_Ticks)tv.tv_sec * kTicksPerSecond + (ORXOS_Ticks)tv.tv_usec;
 }
-ORXOS_Ticks ORXOS_GetTicksPerSecond(void) { return kTicksPerSecond; }
-ORXOS_Ticks ORXOS_TimePlus(ORXOS_Ticks a, ORXOS_Ticks b) { return a + b; }
-ORXOS_Ticks ORXOS_TimeMinus(ORXOS_Ticks a, ORXOS_Ticks b) { return a - b; }
-int ORXOS_CheckTimeAfter(ORXOS_Ticks a, ORXOS_Ticks b) { return (int64_t)a > (int64_t)b ? 1 : 0; }
+ORXOS_Ticks ClkHalGetTicksPerSecond(void) { return kTicksPerSecond; }
+ORXOS_Ticks ClkHalTimePlus(ORXOS_Ticks a, ORXOS_Ticks b) { return a + b; }
+ORXOS_Ticks ClkHalTimeMinus(ORXOS_Ticks a, ORXOS_Ticks b) { return a - b; }
+int ClkHalCheckTimeAfter(ORXOS_Ticks a, ORXOS_Ticks b) { return (int64_t)a > (int64_t)b ? 1 : 0; }
+
+u32 NewClkHalGetTimeNow(void) {
+    struct timeval tv;
+    if (gettimeofday(&tv, nullptr) != 0) return 1;
+    return (u32)tv.tv_sec * 1000u + (u32)tv.tv_usec / 1000u;
+}
+
+int gettime(void) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return (int)lround(ts.tv_nsec / 1000000.0);
+}
+
+ORXOS_Ticks ORXOS_GetTimeNow(void) { return ClkHalGetTimeNow(); }
+ORXOS_Ticks ORXOS_GetTicksPerSecond(void) { return ClkHalGetTicksPerSecond(); }
+ORXOS_Ticks ORXOS_TimePlus(ORXOS_Ticks a, ORXOS_Ticks b) { return ClkHalTimePlus(a, b); }
+ORXOS_Ticks ORXOS_TimeMinus(ORXOS_Ticks a, ORXOS_Ticks b) { return ClkHalTimeMinus(a, b); }
+int ORXOS_CheckTimeAfter(ORXOS_Ticks a, ORXOS_Ticks b) { return ClkHalCheckTimeAfter(a, b); }
 ORXOS_Ticks ORXOS_ConvertMs2Ticks(u32 ms) { return (ORXOS_Ticks)ms * kTicksPerSecond / 1000u; }
 ORXOS_Ticks ORXOS_ConvertTicks2Ms(ORXOS_Ticks ticks) { return ticks * 1000u / kTicksPerSecond; }
 ORXOS_Timeout ORXOS_DeadlineInMs(ORXOS_Ticks* deadline, u32 ms) {
@@ -184,8 +242,7 @@ ORXOS_Semaphore* ORXOS_CreateSemaphore(u32 count, u32 mode) {
 
 int ORXOS_SemaphoreDelete(ORXOS_Semaphore* sem) {
     if (!sem) return 0;
-    if (sem_destroy(sem->pSem) != 0) return ORX_DESTROY_FAILED;
-    ORXOSIF_MemFree(sem->pSem);
+    if (SemphoreHalDelete(sem->pSem) != 0) return ORX_DESTROY_FAILED;
     GuardTake(ORXOS_GUARD_SEM);
     ORXOS_ListRemove(&pstHeadSemaphore, sem);
     GuardGive(ORXOS_GUARD_SEM);
@@ -197,7 +254,7 @@ int ORXOS_Semaphorewait(ORXOS_Semaphore* sem) {
     if (!sem) return -1;
     if (__atomic_load_n(&sem->i4Count, __ATOMIC_RELAXED) > 0) __atomic_sub_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_SEM, (uintptr_t)__builtin_return_address(0));
-    int rc = sem_wait(sem->pSem) == 0 ? 0 : -1;   // an interrupted wait counts as not taken
+    int rc = SemaphoreHalwait(sem->pSem);
     ORXOS_TraceWaitEnd(self);
     return rc;
 }
@@ -217,14 +274,10 @@ int ORXOS_IntSemaphorewaitTimeout(ORXOS_Semaphore* sem, ORXOS_Timeout tmo) {
 int ORXOS_SemaphoreSignal(ORXOS_Semaphore* sem) {
     if (!sem) return 0;
     __atomic_add_fetch(&sem->i4Count, 1, __ATOMIC_RELAXED);
-    return sem_post(sem->pSem);
+    return SemaphoreHalSignal(sem->pSem);
 }
 
-int ORXOS_Getsemaphorevalue(ORXOS_Semaphore* sem) {
-    int v = 0;
-    if (sem) sem_getvalue(sem->pSem, &v);
-    return v;
-}
+int ORXOS_Getsemaphorevalue(ORXOS_Semaphore* sem) { return sem ? SemaphoreHalGetvalue(sem->pSem) : 0; }
 
 ORXOS_Mutex* ORXOS_CreateMutex(u32 type) {
     if (type > 1) return nullptr;
@@ -232,8 +285,7 @@ ORXOS_Mutex* ORXOS_CreateMutex(u32 type) {
     if (!m) return nullptr;
     ORXOS_Mutex* mtx = (ORXOS_Mutex*)ORXOSIF_MemAlloc(sizeof(ORXOS_Mutex));
     if (!mtx) {
-        pthread_mutex_destroy(m);
-        ORXOSIF_MemFree(m);
+        MutexHalDelete(m);
         return nullptr;
     }
     memset(mtx, 0, sizeof(*mtx));
@@ -248,12 +300,11 @@ ORXOS_Mutex* ORXOS_CreateMutex(u32 type) {
 // locked POSIX mutex; it is refused instead and the caller keeps a valid mutex.
 int ORXOS_Mutex_Delete(ORXOS_Mutex* mtx) {
     if (!mtx) return 0;
-    if (pthread_mutex_trylock(mtx->pMutex) != 0) return ORX_DESTROY_FAILED;
+    if (MutexHalTryLock(mtx->pMutex) != 0) return ORX_DESTROY_FAILED;
     bool heldByCaller = __atomic_load_n(&mtx->ui4Depth, __ATOMIC_RELAXED) > 0;
     pthread_mutex_unlock(mtx->pMutex);
     if (heldByCaller) return ORX_DESTROY_FAILED;
-    if (pthread_mutex_destroy(mtx->pMutex) != 0) return ORX_DESTROY_FAILED;
-    ORXOSIF_MemFree(mtx->pMutex);
+    if (MutexHalDelete(mtx->pMutex) != 0) return ORX_DESTROY_FAILED;
     GuardTake(ORXOS_GUARD_MUTEX);
     ORXOS_ListRemove(&pstHeadMutex, mtx);
     while (mtx->pstOwners) ORXOS_ListRemove(&mtx->pstOwners, mtx->pstOwners->pvObject);
@@ -265,9 +316,9 @@ int ORXOS_Mutex_Delete(ORXOS_Mutex* mtx) {
 void ORXOS_MutexLock(ORXOS_Mutex* mtx) {
     if (!mtx) return;
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_MUTEX, (uintptr_t)__builtin_return_address(0));
-    if (pthread_mutex_trylock(mtx->pMutex) != 0) {
+    if (MutexHalTryLock(mtx->pMutex) != 0) {
         __atomic_add_fetch(&mtx->ui4Waiters, 1, __ATOMIC_RELAXED);
-        pthread_mutex_lock(mtx->pMutex);
+        MutexHalLock(mtx->pMutex);
         __atomic_sub_fetch(&mtx->ui4Waiters, 1, __ATOMIC_RELAXED);
     }
     NoteLocked(mtx);
@@ -284,16 +335,16 @@ int ORXOS_MutexUnLock(ORXOS_Mutex* mtx) {
     ORXOS_ListRemove(&mtx->pstOwners, ORXOS_GetTaskId());
     GuardGive(ORXOS_GUARD_MUTEX);
     __atomic_sub_fetch(&mtx->ui4Depth, 1, __ATOMIC_RELAXED);
-    if (pthread_mutex_unlock(mtx->pMutex) != 0) return -1;
-    // A waiting task gets the mutex before we can take it again. Without one the yield would
-    // only cost a system call on every unlock: the section path unlocks twice per section.
-    if (__atomic_load_n(&mtx->ui4Waiters, __ATOMIC_RELAXED) > 0) sched_yield();
-    return 0;
+    // A waiting task gets the mutex before we can take it again (the yielding release). Without
+    // one the yield would only cost a system call on every unlock: the section path unlocks
+    // twice per section.
+    if (__atomic_load_n(&mtx->ui4Waiters, __ATOMIC_RELAXED) > 0) return MutexHalRelease(mtx->pMutex);
+    return pthread_mutex_unlock(mtx->pMutex) == 0 ? 0 : -1;
 }
 
 int ORXOS_MutexTryLock(ORXOS_Mutex* mtx) {
     if (!mtx) return 0;
-    if (pthread_mutex_trylock(mtx->pMutex) != 0) return -1;
+    if (MutexHalTryLock(mtx->pMutex) != 0) return -1;
     NoteLocked(mtx);
     return 0;
 }
@@ -334,6 +385,20 @@ int COM_System(const char* const argv[]) {
 void COM_Delayms(u32 ms) { usleep((useconds_t)ms * 1000u); }
 
 void* COM_MemCpy(void* dest, const void* src, size_t count) { return memcpy(dest, src, count); }
+void* COM_MemMove(void* dest, const void* src, size_t count) { return memmove(dest, src, count); }
+int COM_MemCmp(const void* a, const void* b, size_t count) { return memcmp(a, b, count); }
+void* COM_MemSet(void* dest, int value, size_t count) { return memset(dest, value, count); }
+void* COM_MemMalloc(size_t size) { return malloc(size); }
+void COM_MemFree(void* block) { free(block); }
+unsigned long COM_Strtoul(const char* text, char** end, int base) { return strtoul(text, end, base); }
+char* COM_StrrChr(const char* text, int c) { return (char*)strrchr(text, c); }
+char* COM_StrChr(const char* text, int c) { return (char*)strchr(text, c); }
+char* COM_StrDup(const char* text) { return strdup(text); }
+char* COM_StrStr(const char* text, const char* part) { return (char*)strstr(text, part); }
+int COM_StrNCmp(const char* a, const char* b, size_t count) { return strncmp(a, b, count); }
+char* COM_StrNCat(char* dest, const char* src, size_t count) { return strncat(dest, src, count); }
+char* COM_StrNCpy(char* dest, const char* src, size_t count) { return strncpy(dest, src, count); }
+size_t COM_StrLen(const char* text) { return strlen(text); }
 
 int COM_SnPrintf(char* buffer, size_t size, const char* format, ...) {
     va_list args;

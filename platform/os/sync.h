@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/time.h>
 
 #include "platform/os/os_types.h"
 
@@ -76,6 +77,32 @@ int ORXOS_SyncInitGuards(void);
 ORXOS_Semaphore* ORXOS_GetListGuard(int list);   // 0 task, 1 mutex, 2 semaphore, 3 queue
 enum { ORXOS_GUARD_TASK = 0, ORXOS_GUARD_MUTEX, ORXOS_GUARD_SEM, ORXOS_GUARD_QUEUE, ORXOS_GUARD_COUNT };
 
+// The POSIX layer under the semaphores, mutexes and the clock; only the ORXOS_ calls use it.
+// Semaphores and mutexes come from the kernel partition; results 0, -1 on failure (8 when a
+// delete cannot destroy the object). The mutexes are recursive; the release yields.
+sem_t* SemaphoreHalCreate(u32 count);
+int SemaphoreHalwait(sem_t* s);
+int SemaphoreHalWaitTimeout(sem_t* s, ORXOS_Timeout tmo);
+int SemaphoreHalSignal(sem_t* s);
+int SemphoreHalDelete(sem_t* s);
+int SemaphoreHalGetvalue(sem_t* s);
+pthread_mutex_t* MutexHalCreate(void);
+int MutexHalLock(pthread_mutex_t* m);
+int MutexHalTryLock(pthread_mutex_t* m);
+int MutexHalRelease(pthread_mutex_t* m);
+int MutexHalDelete(pthread_mutex_t* m);
+ORXOS_Ticks ClkHalGetTimeNow(void);
+ORXOS_Ticks ClkHalGetTicksPerSecond(void);
+ORXOS_Ticks ClkHalTimePlus(ORXOS_Ticks a, ORXOS_Ticks b);
+ORXOS_Ticks ClkHalTimeMinus(ORXOS_Ticks a, ORXOS_Ticks b);
+int ClkHalCheckTimeAfter(ORXOS_Ticks a, ORXOS_Ticks b);
+// A deadline as seconds (low 32 bits) and microseconds of the real-time clock.
+void ORXOS_Clockt2Timeval(ORXOS_Ticks deadline, struct timeval* tv);
+// Clock readers with no caller: milliseconds as a wrapping 32-bit count (1 on failure), and
+// the milliseconds within the current second, rounded.
+u32 NewClkHalGetTimeNow(void);
+int gettime(void);
+
 // C library wrappers. COM_System runs an argv command through the sandbox's runner:
 // 0 when it exited with status 0, else -1 (traced).
 int COM_System(const char* const argv[]);
@@ -84,6 +111,21 @@ void COM_Delayms(u32 ms);
 // non-zero size); the result is the length the whole text would have had.
 void* COM_MemCpy(void* dest, const void* src, size_t count);
 int COM_SnPrintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The C library function of the same name, arguments and result.
+void* COM_MemMove(void* dest, const void* src, size_t count);
+int COM_MemCmp(const void* a, const void* b, size_t count);
+void* COM_MemSet(void* dest, int value, size_t count);
+void* COM_MemMalloc(size_t size);
+void COM_MemFree(void* block);
+unsigned long COM_Strtoul(const char* text, char** end, int base);
+char* COM_StrrChr(const char* text, int c);
+char* COM_StrChr(const char* text, int c);
+char* COM_StrDup(const char* text);
+char* COM_StrStr(const char* text, const char* part);
+int COM_StrNCmp(const char* a, const char* b, size_t count);
+char* COM_StrNCat(char* dest, const char* src, size_t count);
+char* COM_StrNCpy(char* dest, const char* src, size_t count);
+size_t COM_StrLen(const char* text);
 
 #ifdef __cplusplus
 }

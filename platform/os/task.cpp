@@ -123,13 +123,85 @@ const char* StateText(u16 state) {
 
 extern "C" {
 
+int KernHalInit(void) { return 0; }
+int KernHalStart(void) { return 0; }
+
+int TaskHalDelete(pthread_t* cell) {
+    ORXOSIF_MemFree(cell);
+    return 0;
+}
+
+int TaskHalWait(pthread_t* cell, u32 flag) {
+    if (flag == 0 && cell) pthread_join(*cell, nullptr);
+    return 0;
+}
+
+void TaskHalExit(u32 value) { pthread_exit((void*)(uintptr_t)value); }
+pthread_t TaskHalGetId(void) { return pthread_self(); }
+pthread_t GetTaskIdFromMem(const pthread_t* cell) { return *cell; }
+
+int TaskHalGetPriority(const pthread_t* cell, u32* priority) {
+    if (!priority) return 2;
+    int policy = 0;
+    struct sched_param sp = {};
+    bool rr = pthread_getschedparam(cell ? *cell : pthread_self(), &policy, &sp) == 0 && policy == SCHED_RR;
+    *priority = rr ? (u32)sp.sched_priority : 0;
+    return 0;
+}
+
+int TaskHalSetPriority(const pthread_t* cell, u32 priority) {
+    struct sched_param sp = {};
+    sp.sched_priority = (int)priority;
+    return pthread_setschedparam(cell ? *cell : pthread_self(), priority ? SCHED_RR : SCHED_OTHER, &sp);
+}
+
+void TaskHalyield(void) { sched_yield(); }
+const char* TaskHalGetName(const char* name) { return name; }
+
+int TaskHalDelayUntill(ORXOS_Ticks deadline) {
+    ORXOS_Ticks now = ORXOS_GetTimeNow();
+    if (!ORXOS_CheckTimeAfter(deadline, now)) return 0;
+    return TaskHalDelay(ORXOS_TimeMinus(deadline, now));
+}
+
+// Tasks run from creation and cannot be suspended, locked, killed or given data slots.
+int TaskHalResume(void) { return 0; }
+int TaskHalSuspend(void) { return 0; }
+int TaskHalGetStatus(void) { return 0; }
+void TaskHalLock(void) {}
+void TaskHalUnLock(void) {}
+void TaskHalLockByTCB(void) {}
+void TaskHalUnLockByTCB(void) {}
+void TaskHalKill(void) {}
+void TaskHalmortal(void) {}
+void TaskHalImmortal(void) {}
+void TaskHalContext(void) {}
+void TaskHalData(void) {}
+void TaskHalDataSet(void) {}
+void TaskHalListNext(void) {}
+void ORX_TaskHalReshedule(void) {}
+void ORXHAL_PurgeData(void) {}
+void ORXHAL_PurgeAllData(void) {}
+
+void ORXOS_TaskLock(void) {}
+void ORXOS_TaskUnLock(void) {}
+int ORXOS_TaskLockByTCB(ORXOS_TaskHandle) { return 0; }
+void ORXOS_TaskUnLockByTCB(ORXOS_TaskHandle) {}
+void ORXOS_TaskKill(ORXOS_TaskHandle) {}
+void ORXOS_Taskmortal(void) {}
+void ORXOS_TaskImmortal(void) {}
+void ORXOS_PurgeData(void) {}
+void ORXOS_PurgeAllData(void) {}
+void ORXOS_ClockTest(void) {}
+
 int ORXOS_KernelInit(void) {
+    KernHalInit();
     TRACE_Print("os init ok. \n");
     return 0;
 }
 
 int ORXOS_KernelStart(void) {
-    if (gbIsKernInit) return 0;
+    if (gbIsKernInit || KernHalStart() != 0) return 0;
     int rc = ORX_HalPartitionCreateKernel();
     rc |= ORX_HalPartitionInitialize();
     rc |= ORX_MsgHal_MessageQueueInitialize();
@@ -175,9 +247,9 @@ ORXOS_TaskHandle ORXOS_TaskCreate(ORXOS_TaskParams* params) {
 int ORXOS_TaskDelete(ORXOS_TaskHandle task) {
     if (!task) return 2;
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_TASKWAIT, (uintptr_t)__builtin_return_address(0));
-    pthread_join(*task->pThreadCell, nullptr);
+    TaskHalWait(task->pThreadCell, 0);
     ORXOS_TraceWaitEnd(self);
-    ORXOSIF_MemFree(task->pThreadCell);
+    TaskHalDelete(task->pThreadCell);
     GuardTake();
     ORXOS_ListRemove(&pstHeadTcb, task);
     GuardGive();
@@ -191,13 +263,13 @@ int ORXOS_TaskWait(ORXOS_TaskHandle* tasks, u32 count, u32 flag) {
     if (flag != 0) return 0;
     ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_TASKWAIT, (uintptr_t)__builtin_return_address(0));
     for (u32 i = 0; i < count; ++i) {
-        if (tasks[i] && tasks[i]->pThreadCell) pthread_join(*tasks[i]->pThreadCell, nullptr);
+        if (tasks[i]) TaskHalWait(tasks[i]->pThreadCell, flag);
     }
     ORXOS_TraceWaitEnd(self);
     return 0;
 }
 
-void ORXOS_TaskExit(u32 value) { pthread_exit((void*)(uintptr_t)value); }
+void ORXOS_TaskExit(u32 value) { TaskHalExit(value); }
 
 ORXOS_TaskHandle ORXOS_GetTaskId(void) { return tlsSelf; }
 
@@ -214,19 +286,14 @@ void ORXOS_SetLineNo(ORXOS_TaskHandle task, u32 line, const char* file) {
 }
 
 u32 ORXOS_GetTaskPriority(ORXOS_TaskHandle task) {
-    pthread_t thread = task ? *task->pThreadCell : pthread_self();
-    int policy = 0;
-    struct sched_param sp = {};
-    if (pthread_getschedparam(thread, &policy, &sp) != 0 || policy != SCHED_RR) return 0;
-    if (task && (u32)sp.sched_priority != task->ui4Priority) return 0;
-    return (u32)sp.sched_priority;
+    u32 running = 0;
+    TaskHalGetPriority(task ? task->pThreadCell : nullptr, &running);
+    if (task && running != task->ui4Priority) return 0;
+    return running;
 }
 
 int ORXOS_SetTaskPriority(ORXOS_TaskHandle task, u32 priority) {
-    pthread_t thread = task ? *task->pThreadCell : pthread_self();
-    struct sched_param sp = {};
-    sp.sched_priority = (int)priority;
-    int rc = pthread_setschedparam(thread, priority ? SCHED_RR : SCHED_OTHER, &sp);
+    int rc = TaskHalSetPriority(task ? task->pThreadCell : nullptr, priority);
     if (rc == 0 && task) task->ui4Priority = priority;
     return rc;
 }
@@ -240,9 +307,10 @@ int ORXOS_TaskDelayInMS(u32 ms) {
     return TracedDelay(ORXOS_ConvertMs2Ticks(ms), (uintptr_t)__builtin_return_address(0));
 }
 int ORXOS_TaskDelayUntill(ORXOS_Ticks deadline) {
-    ORXOS_Ticks now = ORXOS_GetTimeNow();
-    if (!ORXOS_CheckTimeAfter(deadline, now)) return 0;
-    return TracedDelay(ORXOS_TimeMinus(deadline, now), (uintptr_t)__builtin_return_address(0));
+    ORXOS_TaskHandle self = ORXOS_TraceWaitBegin(ORXOS_STATE_DELAY, (uintptr_t)__builtin_return_address(0));
+    int rc = TaskHalDelayUntill(deadline);
+    ORXOS_TraceWaitEnd(self);
+    return rc;
 }
 int ORXOS_TaskDelayInMicroSecs(u32 us) {
     if (us < 1000000u) return usleep(us);

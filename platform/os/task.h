@@ -92,6 +92,53 @@ u32 ORXOS_GetTaskDeleteCount(void);
 ORXOS_TaskHandle ORXOS_TraceWaitBegin(u16 state, uintptr_t caller);
 void ORXOS_TraceWaitEnd(ORXOS_TaskHandle self);
 
+// Calls that do nothing: tasks run from creation and cannot be locked, killed or purged.
+void ORXOS_TaskLock(void);
+void ORXOS_TaskUnLock(void);
+int ORXOS_TaskLockByTCB(ORXOS_TaskHandle task);   // 0
+void ORXOS_TaskUnLockByTCB(ORXOS_TaskHandle task);
+void ORXOS_TaskKill(ORXOS_TaskHandle task);
+void ORXOS_Taskmortal(void);
+void ORXOS_TaskImmortal(void);
+void ORXOS_PurgeData(void);
+void ORXOS_PurgeAllData(void);
+void ORXOS_ClockTest(void);
+
+// The task layer over POSIX threads, used only by the kernel. A thread cell (from the kernel
+// partition) holds the thread id; a null cell means the calling thread. Results 0 unless
+// stated.
+int KernHalInit(void);
+int KernHalStart(void);
+int TaskHalDelete(pthread_t* cell);              // frees the cell
+int TaskHalWait(pthread_t* cell, u32 flag);      // joins only for flag 0
+void TaskHalExit(u32 value) __attribute__((noreturn));
+pthread_t TaskHalGetId(void);
+pthread_t GetTaskIdFromMem(const pthread_t* cell);
+// The round-robin priority the thread runs at, 0 under another policy; 2 for a null out.
+int TaskHalGetPriority(const pthread_t* cell, u32* priority);
+// Round-robin at the priority, the default policy for 0: the thread library's result.
+int TaskHalSetPriority(const pthread_t* cell, u32 priority);
+void TaskHalyield(void);
+const char* TaskHalGetName(const char* name);    // its argument
+int TaskHalDelayUntill(ORXOS_Ticks deadline);    // a passed deadline returns at once
+int TaskHalResume(void);
+int TaskHalSuspend(void);
+int TaskHalGetStatus(void);
+void TaskHalLock(void);
+void TaskHalUnLock(void);
+void TaskHalLockByTCB(void);
+void TaskHalUnLockByTCB(void);
+void TaskHalKill(void);
+void TaskHalmortal(void);
+void TaskHalImmortal(void);
+void TaskHalContext(void);
+void TaskHalData(void);
+void TaskHalDataSet(void);
+void TaskHalListNext(void);
+void ORX_TaskHalReshedule(void);
+void ORXHAL_PurgeData(void);
+void ORXHAL_PurgeAllData(void);
+
 #ifdef __cplusplus
 }
 #endif

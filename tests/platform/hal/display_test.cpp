@@ -70,4 +70,29 @@ TEST_F(AvOutputTest, OutputFormatPictureAndStandbySwitch) {
     EXPECT_TRUE(d.bOpen);
 }
 
+// The older bring-up drives display 0 alone; a display that does not open is taken down again.
+TEST_F(AvOutputTest, SingleDisplayBringUpOpensTheSdDisplayAlone) {
+    PowerDown();
+    ASSERT_EQ(Orvex_HIADP_Disp_Init(14), 0u);
+    ORXSIM_DispState d;
+    ASSERT_TRUE(ORXSIM_DispGet(HI_UNF_DISP_SD, &d));
+    EXPECT_TRUE(d.bOpen);
+    EXPECT_EQ(d.ui4Format, 14u);
+    EXPECT_TRUE(d.bBgColorSet);
+    EXPECT_EQ(d.ui4LayerZorder[0], 0u);
+    EXPECT_EQ(ORXSIM_DispDacMode().aui4Dac[6], 1u);
+    EXPECT_EQ(ORXSIM_DispDacMode().aui4Dac[3], 0u);
+    ASSERT_TRUE(ORXSIM_DispGet(HI_UNF_DISP_HD, &d));
+    EXPECT_FALSE(d.bOpen);
+
+    for (const char* call : {"HI_UNF_DISP_Open", "HI_UNF_DISP_SetLayerZorder"}) {
+        PowerDown();
+        ORXSIM_InjectFault(call, ORXSIM_ERR_BAD_STATE, 1);
+        EXPECT_EQ(Orvex_HIADP_Disp_Init(11), ORXSIM_ERR_BAD_STATE) << call;
+        EXPECT_FALSE(ORXSIM_DispIsInit()) << call;
+        ASSERT_TRUE(ORXSIM_DispGet(HI_UNF_DISP_SD, &d));
+        EXPECT_FALSE(d.bOpen) << call;
+    }
+}
+
 }  // namespace

@@ -4,13 +4,17 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/bootprocess.h"
 #include "platform/os/memory.h"
+#include "platform/os/sync.h"
 #include "platform/os/task.h"
 #include "support/orx_test_env.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -226,6 +230,48 @@ TEST_F(PartitionTest, APartitionMadeTwiceIsListedOnce) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ORXOS_DeletePartition(ptn_), 0);
     EXPECT_EQ(ORXOS_DeletePartition(second), 0);
+    ptn_ = ORXOS_CreatePartition(area_.data(), area_.size());
+}
+
+// A heap laid with the init class serves like a created one, is listed once, and its own
+// delete leaves it deleted like any other partition.
+TEST_F(PartitionTest, InitClassHeapServesAndDeletesLikeACreatedOne) {
+    std::vector<u8> other(ORXOS_GetPartitionOffset() + 512);
+    ORXOS_Partition* init = ORX_MemHalPartitionInitHeapGeneric(other.data(), other.size());
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->pstClass, &partition_class_heap_init);
+    EXPECT_EQ(ORX_MemHalPartitionInitHeapGeneric(other.data(), other.size()), init);
+    void* block = ORXOS_MemAlloc(init, 100);
+    ASSERT_NE(block, nullptr);
+    ORXOS_PartitionStatus st = {};
+    ASSERT_EQ(ORXOS_GetPartitionStatus(init, &st), 0);
+    EXPECT_EQ(st.ui2Valid, 1);
+    EXPECT_EQ(st.ui4Used, BlockFor(100) + G);
+    EXPECT_EQ(ORX_MemHalPartitionInitHeapGeneric(other.data(), 16), nullptr) << "a heap below 16 bytes";
+    EXPECT_EQ(ORXOS_DeletePartition(init), 0);
+    EXPECT_NE(init->pstClass, &partition_class_heap_init);
+    EXPECT_EQ(ORXOS_MemAlloc(init, 8), nullptr);
+    EXPECT_EQ(ORXOS_DeletePartition(init), -1);
+    EXPECT_EQ(ORXOS_DeletePartition(ptn_), 0) << "the list still ends after the init heap left it";
+    ptn_ = ORXOS_CreatePartition(area_.data(), area_.size());
+}
+
+// A deletion waits for an allocation in progress: it takes the partition's guard first.
+TEST_F(PartitionTest, DeletionWaitsForTheGuard) {
+    ASSERT_NE(ptn_->pstGuard, nullptr);
+    ASSERT_EQ(ORXOS_IntSemaphorewait(ptn_->pstGuard), 0);
+    std::atomic<bool> deleted{false};
+    std::thread deleter([&] {
+        ORXOS_DeletePartition(ptn_);
+        deleted = true;
+    });
+    ORXTEST_LetTimePass(std::chrono::milliseconds(50));
+    EXPECT_FALSE(deleted.load()) << "deleted while an allocation held the guard";
+    EXPECT_EQ(ptn_->pstClass, &partition_class_heap_create);
+    ORXOS_SemaphoreSignal(ptn_->pstGuard);
+    deleter.join();
+    EXPECT_TRUE(deleted.load());
+    EXPECT_EQ(ORXOS_MemAlloc(ptn_, 8), nullptr);
     ptn_ = ORXOS_CreatePartition(area_.data(), area_.size());
 }
 

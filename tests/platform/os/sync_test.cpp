@@ -128,6 +128,36 @@ TEST_F(SyncTest, ClockConversions) {
     EXPECT_GT(now, 1600000000ull * 1000000ull);
 }
 
+// A deadline splits into the seconds (low 32 bits) and microseconds of the real-time clock.
+TEST_F(SyncTest, DeadlineConvertsToSecondsAndMicroseconds) {
+    const struct {
+        ORXOS_Ticks deadline;
+        long seconds, micros;
+    } cases[] = {
+        {0, 0, 0},
+        {1500000, 1, 500000},
+        {999999, 0, 999999},
+        {(ORXOS_Ticks)0x100000002ull * 1000000u + 7, 2, 7},
+    };
+    for (const auto& c : cases) {
+        struct timeval tv;
+        ORXOS_Clockt2Timeval(c.deadline, &tv);
+        EXPECT_EQ((long)tv.tv_sec, c.seconds) << c.deadline;
+        EXPECT_EQ((long)tv.tv_usec, c.micros) << c.deadline;
+    }
+}
+
+// The two clock readers without a caller read the same clock in milliseconds.
+TEST_F(SyncTest, MillisecondReadersFollowTheClock) {
+    u32 before = (u32)(ORXOS_GetTimeNow() / 1000u);
+    u32 ms = NewClkHalGetTimeNow();
+    u32 after = (u32)(ORXOS_GetTimeNow() / 1000u);
+    EXPECT_LE(ms - before, after - before) << "wrapping 32-bit milliseconds between two clock reads";
+    int within = gettime();
+    EXPECT_GE(within, 0);
+    EXPECT_LE(within, 1000);
+}
+
 TEST_F(SyncTest, ComSystemReportsFailures) {
     const char* unknown[] = {"format-host-disk", "/dev/sda", nullptr};
     testing::internal::CaptureStdout();

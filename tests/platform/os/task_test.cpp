@@ -125,6 +125,19 @@ TEST_F(TaskTest, WaitWithAFlagReturnsAtOnce) {
     ORXOS_SemaphoreDelete(go);
 }
 
+// A thread outside the real-time policy reports no priority; the set-up refuses a missing
+// out word, and a delay until a passed deadline returns at once.
+TEST_F(TaskTest, TaskLayerPriorityAndPassedDeadline) {
+    u32 priority = 99;
+    EXPECT_EQ(TaskHalGetPriority(nullptr, &priority), 0);
+    EXPECT_EQ(priority, 0u);
+    EXPECT_EQ(TaskHalGetPriority(nullptr, nullptr), 2);
+    EXPECT_EQ(TaskHalDelayUntill(ORXOS_GetTimeNow() - 1), 0);
+    pthread_t self = TaskHalGetId();
+    EXPECT_TRUE(pthread_equal(GetTaskIdFromMem(&self), pthread_self()));
+    EXPECT_EQ(ORXOS_TaskLockByTCB(nullptr), 0);
+}
+
 TEST_F(TaskTest, StatusDumpShowsWhereATaskWaits) {
     std::atomic<bool> waiting{false};
     std::function<void()> receiver = [&] {
