@@ -1,0 +1,375 @@
+// The event guide in the real UI task over a stored database and crafted EIT sections: the
+// cell spans and the bar as tables, the grid's cells and pages, the information area, the keys
+// (with the remote accepted and no update bracket left open after each, which every sync of
+// the harness checks), the day-list mode, and the event texts released at the exit.
+#include "screens/viewing/event_guide.h"
+
+#include <string>
+
+#include "db/epg_fixture.h"
+#include "gfx/edit_controls.h"
+#include "screens/viewing/zap_fixture.h"
+
+namespace {
+
+ORXTOTMGR_Calendar At(int hour, int minute, int second = 0, int day = 10) {
+    ORXTOTMGR_Calendar c = {};
+    c.i4Year = 2024;
+    c.i4Month = 3;
+    c.i4Day = day;
+    c.i4Hour = hour;
+    c.i4Minute = minute;
+    c.i4Second = second;
+    return c;
+}
+
+ORXEIT_EventInfo Entry(int sh, int sm, int eh, int em, int ss = 0, int es = 0) {
+    ORXEIT_EventInfo e = {};
+    e.stStart = At(sh, sm, ss);
+    e.stEnd = At(eh, em, es);
+    return e;
+}
+
+TEST(EventGuideSpan, CellWidthsFollowTheEventsMinutes) {
+    struct Case {
+        const char* what;
+        u16 column;
+        ORXEIT_EventInfo entry;
+        ORXAPP_EPG_SpanClock clock;
+        i16 fixBefore;
+        i32 span;
+        i16 fixAfter;
+    };
+    const Case cases[] = {
+        {"22:30 to 01:00 on the page at 23 fills it", 0, Entry(22, 30, 1, 0), {23, 23, 10}, 0, 120, 0},
+        {"an event across midnight on the page at 0", 0, Entry(23, 0, 1, 0), {0, 23, 10}, 0, 60, 0},
+        {"a one-minute event gets 3 minutes", 1, Entry(20, 10, 20, 11), {20, 20, 5}, 0, 3, 1},
+        {"the next cell is one minute shorter", 2, Entry(20, 11, 20, 41), {20, 20, 5}, 1, 29, 0},
+        {"started before the page: the part inside", 0, Entry(19, 30, 21, 15), {20, 20, 37}, 0, 75, 0},
+        {"started before, ending in the page's hour", 0, Entry(19, 30, 20, 45), {20, 20, 37}, 0, 45, 0},
+        {"P = h: a start after the minute takes the hour's start", 0, Entry(20, 40, 21, 0), {20, 20, 37}, 0, 60, 0},
+        {"P = h: a start before the minute keeps its length", 0, Entry(20, 30, 21, 0), {20, 20, 37}, 0, 30, 0},
+        {"P = h: one minute with seconds only", 0, Entry(20, 50, 20, 50, 5, 40), {20, 20, 37}, 0, 3, 1},
+        {"no event: 60 less the correction", 1, Entry(0, 0, 0, 0), {20, 20, 37}, 2, 58, 0},
+        {"started before, ended at the page: 60 less c", 0, Entry(19, 0, 20, 0), {20, 20, 37}, 1, 59, 0},
+        {"a later page is not the current hour", 0, Entry(22, 40, 23, 0), {22, 20, 37}, 0, 20, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i16 fix = c.fixBefore;
+        ORXEIT_EventInfo entry = c.entry;
+        EXPECT_EQ(ORXAPP_EPG_DialogGetEventTotalDuration(c.column, &entry, &c.clock, &fix), c.span);
+        EXPECT_EQ(fix, c.fixAfter);
+        EXPECT_EQ(entry.stEnd.i4Hour, c.entry.stEnd.i4Hour) << "the entry is left as it was";
+        i16 again = c.fixBefore;
+        EXPECT_EQ(ORXAPP_EPG_DialogGetEventTotalDuration(c.column, &entry, &c.clock, &again), c.span)
+            << "a redraw gives the same width";
+    }
+}
+
+TEST(EventGuideBar, ElapsedPartInSecondsWithTheDates) {
+    struct Case {
+        const char* what;
+        ORXTOTMGR_Calendar start, end, now;
+        u16 maximum, filled;
+    };
+    const Case cases[] = {
+        {"zero length", At(20, 0), At(20, 0), At(20, 0), 1, 0},
+        {"23:00 to 01:00 at 00:30", At(23, 0), At(1, 0, 0, 11), At(0, 30, 0, 11), 7200, 5400},
+        {"a clock before the start", At(20, 30), At(21, 0), At(20, 10), 1800, 0},
+        {"a clock after the end", At(20, 30), At(21, 0), At(21, 20), 1800, 1800},
+        {"seven minutes into half an hour", At(20, 30), At(21, 0), At(20, 37), 1800, 420},
+        {"twenty hours scaled into 16 bits", At(0, 0), At(20, 0), At(10, 0), 65535, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ORXAPP_EPG_BarValues v = ORXAPP_EPG_DialogBarValues(&c.start, &c.end, &c.now);
+        EXPECT_EQ(v.ui2Maximum, c.maximum);
+        EXPECT_EQ(v.ui2Filled, c.filled);
+    }
+}
+
+TEST(EventGuideNames, AThirtyTwoCharacterNameIsTerminated) {
+    char record[ORXDB_NAME_LEN];
+    memset(record, 'N', sizeof record);   // a full record name has no terminator
+    memset(gBVariableservicename, 'x', sizeof gBVariableservicename);
+    ORXAPP_EPG_DialogSetServiceName(record);
+    EXPECT_EQ(strlen(gBVariableservicename), sizeof gBVariableservicename - 1);
+    ORXAPP_EPG_DialogSetServiceName("BBC");
+    EXPECT_STREQ(gBVariableservicename, "BBC");
+}
+
+TEST(EventGuideGenre, FocusIndexOfAGenreMask) {
+    const std::pair<u32, u32> cases[] = {{1, 1},    {16, 5},     {32, 255},   {64, 6},   {32768, 15},
+                                         {65536, 255}, {0xFFFFFFFFu, 0}, {3, 255}, {0, 255}};
+    for (const auto& c : cases) EXPECT_EQ(ORXAPP_EPG_DialogGetGenreIndexForFocus(c.first), c.second) << c.first;
+}
+
+constexpr u16 kHomeTs = 100;
+
+// Sections straight into the event store, as the EIT workers hand them over.
+struct GuideEpg : EpgTest {
+    using EpgTest::Delivery;
+    static void Start(u32 nowUtc) {
+        gstCntlStruct.stShared.ui1Switches = 2 << 1;
+        ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+        if (!inst->pstEpgMutex) inst->pstEpgMutex = ORXOS_CreateMutex(0);
+        ORXEIT_InitStore(ORXDB_SERVICE_CAPACITY);
+        ORXEIT_FreeAllEpgInfoInDB(0);
+        giSysTime = nowUtc;
+        ORXTOTMGR_SetDefaultOffset(kEpgTestOffset);
+        gstCntlStruct.stShared.ui4EitState = ORXDB_STATE_COLLECTING;
+    }
+    static void PresentFollowing(u16 service, const EpgEvent& present, const EpgEvent& following) {
+        for (u8 n = 0; n < 2; ++n) {
+            const Bytes section = EpgSection(0x4E, service, kHomeTs, 0, n, 1, {n == 0 ? present : following});
+            ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, Delivery({section}), 0};
+            ORXEIT_HandlePfMessage(0, &m);
+        }
+    }
+    static void Schedule(u16 service, u8 table, const std::vector<EpgEvent>& events) {
+        const Bytes section = EpgSection(table, service, kHomeTs, 0, 0, 0, events);
+        ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, Delivery({section}), 0};
+        ORXEIT_HandleScheduleMessage(0, &m);
+    }
+    static u32 EpgPoolUsed() {
+        ORXOS_PartitionStatus st = {};
+        ORXCOM_GetModulePtnStatus(ORXCOM_MODULE_EPG, &st);
+        return st.ui4Used;
+    }
+    void TestBody() override {}
+};
+
+// UTC of a local time on 10 March 2024.
+u32 LocalUtc(int hour, int minute, int day = 10) { return EpgUtc(2024, 3, day, hour, minute) - kEpgTestOffset; }
+
+class EventGuideTest : public ZapTest {
+protected:
+    void SetUp() override {
+        ZapTest::SetUp();
+        StoreTv(10);
+        Watch(0);
+        gui1WeeklyEPGActiveSate = 0;
+    }
+    void TearDown() override {
+        InUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); });
+        ORXEIT_FreeAllEpgInfoInDB(0);
+        giSysTime = 0;
+        gui1WeeklyEPGActiveSate = 0;
+        ZapTest::TearDown();
+    }
+    static void Open() {
+        u32 rc = 99;
+        InUi([&] { rc = ORXAPP_EPG_Dialog(0); });
+        ASSERT_EQ(rc, 0u);
+        ASSERT_TRUE(ORXTEST_SyncUi());
+        ASSERT_EQ(TopDialog(), (u32)ORXDLG_EVENT_GUIDE);
+    }
+    // The texts and pixel widths of the cells the grid built for a visible row.
+    struct Cell {
+        std::string text;
+        i32 width;
+        const ORXGFX_Img* image;
+    };
+    static std::vector<Cell> RowCells(u16 slot) {
+        std::vector<Cell> cells;
+        InUi([&] {
+            const auto* l = static_cast<const ORXGFX_ListData*>(ghEventListCtrl->pvKindData);
+            for (u16 j = 0; j < l->pui2CellsPerRow[slot]; ++j) {
+                const ORXGFX_ListCell& c = l->ppstRows[slot][j];
+                cells.push_back({reinterpret_cast<const char*>(c.aui1Text), c.stRect.width, c.pstImage});
+            }
+        });
+        return cells;
+    }
+    static const ORXGFX_ListData* Grid() { return static_cast<const ORXGFX_ListData*>(ghEventListCtrl->pvKindData); }
+    static const ORXGFX_ListData* Services() {
+        return static_cast<const ORXGFX_ListData*>(ghEPGServListCtrl->pvKindData);
+    }
+    static ORXGFX_ProgBarData BarData() {
+        ORXGFX_ProgBarData d = {};
+        InUi([&] {
+            ORXGFX_Cntrl* bar = ORXGFX_GetCntrlHande(ghEPGDialog, ORXAPP_EPG_PROGRESS_BAR);
+            d = *static_cast<const ORXGFX_ProgBarData*>(bar->pvKindData);
+        });
+        return d;
+    }
+    // Service 1 (row 0) at 20:37 local: present 20:30-21:00, following 21:00-22:00.
+    static void EveningOnFirstService() {
+        GuideEpg::Start(LocalUtc(20, 37));
+        const EpgEvent present = Ev(11, LocalUtc(20, 30), 1800, "Evening News", "Headlines");
+        const EpgEvent following = Ev(12, LocalUtc(21, 0), 3600, "Late Movie");
+        GuideEpg::PresentFollowing(1, present, following);
+        GuideEpg::Schedule(1, 0x50, {present, following, Ev(13, LocalUtc(22, 0), 1800, "Weather")});
+    }
+};
+
+constexpr i32 kMinutePixels41 = 41;   // 410 pixels for 120 minutes: 41 per 12 minutes
+
+TEST_F(EventGuideTest, WithEventsTheGridSpansThePageAndThePresentEventHasItsBar) {
+    EveningOnFirstService();
+    Open();
+    const std::vector<Cell> cells = RowCells(0);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].text, "No event") << "the gap from the hour to the present event";
+    EXPECT_EQ(cells[1].text, "Evening News");
+    EXPECT_EQ(cells[2].text, "Late Movie");
+    EXPECT_EQ(cells[0].width, 30 * kMinutePixels41 / 12);
+    EXPECT_EQ(cells[1].width, 30 * kMinutePixels41 / 12);
+    EXPECT_EQ(cells[2].width, 410 - cells[0].width - cells[1].width) << "the last cell ends at the grid's edge";
+    EXPECT_EQ(RowCells(1)[0].text, "No event") << "a service without events";
+    EXPECT_EQ(RowCells(1)[0].width, 205) << "60 minutes";
+    EXPECT_EQ(CURRENTSTATESPROGRESSBAR, 0u);
+    const ORXGFX_ProgBarData bar = BarData();
+    EXPECT_EQ(bar.ui2Maximum, 1800u);
+    EXPECT_EQ(bar.ui2Filled, 420u);
+    const std::vector<u32> screen = ORXTEST_Screen();
+    EXPECT_GT(WhiteIn(screen, 286, 81, 271, 50), 20u) << "the event name";
+    EXPECT_GT(WhiteIn(screen, 286, 216, 281, 20), 20u) << "the event time";
+    EXPECT_GT(WhiteIn(screen, 286, 46, 251, 34), 10u) << "the service name";
+    EXPECT_TRUE(White(Pixel(screen, 59, 120))) << "the picture window's frame";
+    EXPECT_EQ(Pixel(screen, 290, 170) & 0xFFFFFFu, 0u) << "the description area is filled";
+    EXPECT_STREQ(gBVariableservicename, "S1");
+    ExpectGolden("epg_guide_events");
+}
+
+TEST_F(EventGuideTest, WithoutEventInformationItShowsNoEpgDataAndSixtyMinuteCells) {
+    GuideEpg::Start(LocalUtc(20, 37));
+    Open();
+    EXPECT_EQ(CURRENTSTATESPROGRESSBAR, 1u);
+    for (const Cell& c : RowCells(0)) EXPECT_EQ(c.text, "No event");
+    EXPECT_EQ(RowCells(0)[0].width, 205);
+    const std::vector<u32> screen = ORXTEST_Screen();
+    const ORXTEST_Ink ink = ORXTEST_WhiteInk(screen, 286, 138, 420, 75);
+    EXPECT_GT(ink.count, 30u) << "\"No EPG Data\" in its box";
+    EXPECT_EQ(WhiteIn(screen, 286, 81, 271, 50), 0u) << "no event name";
+    ExpectGolden("epg_guide_no_data");
+}
+
+TEST_F(EventGuideTest, AtElevenThePageStartsAtTheHourAndTheHeaderWrapsPastMidnight) {
+    GuideEpg::Start(LocalUtc(23, 10));
+    const EpgEvent late = Ev(21, LocalUtc(22, 30), 9000, "Night Film");
+    GuideEpg::PresentFollowing(1, late, Ev(22, LocalUtc(1, 0, 11), 3600, "Early"));
+    GuideEpg::Schedule(1, 0x50, {late});
+    Open();
+    EXPECT_EQ(gi2PageStartTime, 23);
+    const std::vector<Cell> cells = RowCells(0);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells[0].text, "Night Film");
+    EXPECT_EQ(cells[0].width, 410) << "22:30 to 01:00 fills the page at 23";
+    const std::vector<u32> screen = ORXTEST_Screen();
+    EXPECT_GT(ORXTEST_WhiteInk(screen, 292, 243, 190, 32).count, 20u) << "23:00";
+    EXPECT_GT(ORXTEST_WhiteInk(screen, 492, 243, 100, 32).count, 20u) << "00:00";
+    const ORXTEST_Ink third = ORXTEST_WhiteInk(screen, 600, 243, 80, 32);
+    EXPECT_GT(third.count, 20u) << "01:00";
+    EXPECT_LE(third.right, 668) << "right-aligned ending at 668";
+    ExpectGolden("epg_guide_midnight");
+}
+
+TEST_F(EventGuideTest, TheDayListModeDrawsTheDaysInsteadOfTheGrid) {
+    GuideEpg::Start(LocalUtc(20, 37));
+    gui1WeeklyEPGActiveSate = 1;
+    Open();
+    InUi([] {
+        ORXAPP_EPG_DialogLoadDay(0);
+        ORXGFX_DrawListCntrl(ghDaysListCtrl, ORXGFX_LIST_DRAW_PAINT);
+        ORXGFX_DrawListCntrl(ghWeekEventListCtrl, ORXGFX_LIST_DRAW_PAINT);
+    });
+    u8 text[ORXGFX_CELL_TEXT_SIZE] = {};
+    ORXGFX_GetListCntrlText(ghDaysListCtrl, 0, 0, text);
+    EXPECT_STREQ(reinterpret_cast<char*>(text), "Sun") << "10 March 2024 is a Sunday";
+    EXPECT_EQ(ORXGFX_GetNoOfVirtItems(ghWeekEventListCtrl), 4u) << "today's hours left without events";
+    const std::vector<u32> screen = ORXTEST_Screen();
+    EXPECT_GT(WhiteIn(screen, 246, 243, 441, 30), 30u) << "the weekdays";
+    ExpectGolden("epg_guide_day_list");
+}
+
+TEST_F(EventGuideTest, KeysMoveBothListsPageTheGridAndClose) {
+    EveningOnFirstService();
+    Open();
+    const u32 page0 = Grid()->ui2FirstVisCol;
+    Key(ORX_VK_KEY_LEFT);
+    EXPECT_EQ(Grid()->ui2FirstVisCol, page0) << "LEFT at page 0's start does nothing";
+    EXPECT_EQ(Grid()->ui2FocusCol, 0u);
+    Key(ORX_VK_KEY_RIGHT);
+    EXPECT_EQ(Grid()->ui2FocusCol, 1u) << "RIGHT moves within the page";
+    Key(ORX_VK_KEY_RIGHT);
+    Key(ORX_VK_KEY_RIGHT);
+    EXPECT_EQ(Grid()->ui2FirstVisCol, 1u) << "past the page's last cell: the next page";
+    EXPECT_EQ(RowCells(0)[0].text, "Weather") << "22:00 to 22:30 opens the next page";
+    EXPECT_EQ(gi2PageStartTime, 22);
+    Key(ORX_VK_KEY_DOWN);
+    EXPECT_EQ(Grid()->ui2FocusRow, 1u);
+    EXPECT_EQ(Services()->ui2FocusRow, 1u) << "both lists keep the same row";
+    EXPECT_STREQ(gBVariableservicename, "S2");
+    Key(ORX_VK_KEY_CH_DOWN);
+    EXPECT_EQ(Grid()->ui2TopRow, 8u) << "CH- pages the grid";
+    EXPECT_EQ(Services()->ui2TopRow, 8u) << "and the service list";
+    Key(ORX_VK_KEY_EXIT);
+    EXPECT_NE(TopDialog(), (u32)ORXDLG_EVENT_GUIDE);
+}
+
+TEST_F(EventGuideTest, OkSwitchesAndKeepsTheGuideAndOkOnTheSameServiceCloses) {
+    GuideEpg::Start(LocalUtc(20, 37));
+    Open();
+    Key(ORX_VK_KEY_DOWN);
+    Key(ORX_VK_KEY_OK);
+    EXPECT_EQ(Watched(), 1u) << "OK switches to the focused row";
+    EXPECT_EQ(TopDialog(), (u32)ORXDLG_EVENT_GUIDE) << "and keeps the guide";
+    Key(ORX_VK_KEY_OK);
+    EXPECT_EQ(TopDialog(), 0u) << "OK again closes";
+    ORXTEST_TakeAppCalls();
+    Open();
+    Key(ORX_VK_KEY_OK);
+    EXPECT_EQ(TopDialog(), 0u) << "OK on the watched service closes at once";
+}
+
+TEST_F(EventGuideTest, EveryWayOutClosesAndReleasesTheEventTexts) {
+    const u32 before = GuideEpg::EpgPoolUsed();
+    EveningOnFirstService();
+    const u32 stored = GuideEpg::EpgPoolUsed();
+    ASSERT_GT(stored, before);
+    for (u32 key : {(u32)ORX_VK_KEY_EPG, (u32)ORX_VK_KEY_BACK, (u32)ORX_VK_KEY_EXIT, 0u}) {
+        SCOPED_TRACE(key);
+        Open();
+        Key(ORX_VK_KEY_RIGHT);
+        Key(ORX_VK_KEY_DOWN);
+        if (key) Key(key);
+        else InUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); });
+        EXPECT_EQ(TopDialog(), 0u);
+        EXPECT_EQ(gi2InsertServIndex, ORXAPP_EPG_NO_ROW);
+        EXPECT_EQ(GuideEpg::EpgPoolUsed(), stored) << "no text copy is left";
+    }
+}
+
+TEST_F(EventGuideTest, ACellWithoutANameShowsSixtyThreeCharactersOfItsShortText) {
+    GuideEpg::Start(LocalUtc(20, 37));
+    const std::string text(70, 't');
+    GuideEpg::Schedule(1, 0x50, {Ev(31, LocalUtc(20, 0), 7200, "", text.c_str())});
+    Open();
+    EXPECT_EQ(RowCells(0)[0].text, std::string(ORXAPP_EPG_CELL_TEXT_MAX, 't'));
+}
+
+TEST_F(EventGuideTest, SevenDaysPageByPageThenNoEvent) {
+    GuideEpg::Start(LocalUtc(20, 37));
+    std::vector<EpgEvent> first, second;
+    const u32 pages = 7 * 12;
+    for (u32 p = 0; p < pages; ++p) {
+        const std::string name = "Show " + std::to_string(p);
+        EpgEvent e = Ev(static_cast<u16>(100 + p), LocalUtc(20, 0) + p * 7200, 7200, name.c_str());
+        (p < pages / 2 ? first : second).push_back(e);
+    }
+    GuideEpg::Schedule(1, 0x50, first);
+    GuideEpg::Schedule(1, 0x51, second);
+    Open();
+    for (u32 p = 0; p < pages; ++p) {
+        SCOPED_TRACE(p);
+        const std::vector<Cell> cells = RowCells(0);
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(cells[0].text, "Show " + std::to_string(p));
+        Key(ORX_VK_KEY_RIGHT);
+    }
+    EXPECT_EQ(RowCells(0)[0].text, "No event") << "after the seventh day";
+}
+
+}  // namespace
