@@ -126,6 +126,12 @@ enum ORXGFX_StringId : u32 {
     ORXSTR_WEB = 785,
     ORXSTR_INTERNET_SETTINGS = 786,
     ORXSTR_USB_SW_UPDATE = 793,
+    // The event guide and its boxes.
+    ORXSTR_NO_EVENT = 317,                   // "No event"
+    ORXSTR_SCHEDULE_RECORD = 634,            // "Record"
+    ORXSTR_SCHEDULE_TYPE = 635,              // "Schedule Type"
+    ORXSTR_SCHEDULE_MODE = 636,              // "Schedule Mode"
+    ORXSTR_SCHEDULE_SERVICE = 637,           // "Service"
 };
 
 #endif

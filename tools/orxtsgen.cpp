@@ -42,6 +42,8 @@ namespace {
 using orxnet::AudioPid;
 using orxnet::Carrier;
 using orxnet::ChangedCarrier;
+using orxnet::Event;
+using orxnet::EventsOf;
 using orxnet::IsRadio;
 using orxnet::kCarriers;
 using orxnet::kChangedCarrier;
@@ -209,34 +211,13 @@ std::vector<Bytes> Nit(dvbpsi_t* h) {
     return out;
 }
 
-// Event layout of a service: programmes of 30 to 120 minutes from midnight of the first day.
-struct Event {
-    uint16_t id;
-    time_t start;
-    int duration;
-};
-
-std::vector<Event> EventsOf(const Service& s, time_t midnight, int days) {
-    std::vector<Event> events;
-    time_t t = midnight;
-    uint16_t id = 1;
-    while (t < midnight + days * 86400) {
-        int duration = 1800 * (1 + (int)((s.id * 7 + id * 3) % 4));
-        events.push_back({id++, t, duration});
-        t += duration;
-    }
-    return events;
-}
-
 void AddShortEvent(dvbpsi_eit_event_t* e, const Service& s, const Event& ev) {
-    char name[64], text[128];
-    snprintf(name, sizeof(name), "%s programme %u", s.name, ev.id);
-    snprintf(text, sizeof(text), "Episode %u on %s.", ev.id, s.name);
+    const std::string name = orxnet::EventName(s, ev), text = orxnet::EventText(s, ev);
     Bytes d = Text("eng");
-    d.push_back((uint8_t)strlen(name));
-    d.insert(d.end(), name, name + strlen(name));
-    d.push_back((uint8_t)strlen(text));
-    d.insert(d.end(), text, text + strlen(text));
+    d.push_back((uint8_t)name.size());
+    d.insert(d.end(), name.begin(), name.end());
+    d.push_back((uint8_t)text.size());
+    d.insert(d.end(), text.begin(), text.end());
     dvbpsi_eit_event_descriptor_add(e, 0x4D, (uint8_t)d.size(), d.data());
 }
 

@@ -8,6 +8,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <time.h>
+
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace orxnet {
@@ -83,6 +87,39 @@ const char kSecondAudioLanguage[] = "hin";
 inline bool HasSecondAudio(const Service& s) { return s.id == kTwoTrackServiceId && !IsRadio(s); }
 inline uint16_t SecondAudioPid(size_t i) { return (uint16_t)(AudioPid(i) + 1); }
 inline size_t AudioTracks(const Service& s) { return HasSecondAudio(s) ? 2 : 1; }
+
+// Event layout of a service: programmes of 30 to 120 minutes from midnight (UTC) of the first
+// day, numbered from 1, each with its name and short text. The generator sends the present
+// and following events of the first day and the schedule of `days` = 7.
+struct Event {
+    uint16_t id;
+    time_t start;
+    int duration;    // seconds
+};
+
+inline std::vector<Event> EventsOf(const Service& s, time_t midnight, int days) {
+    std::vector<Event> events;
+    time_t t = midnight;
+    uint16_t id = 1;
+    while (t < midnight + days * 86400) {
+        int duration = 1800 * (1 + (int)((s.id * 7 + id * 3) % 4));
+        events.push_back({id++, t, duration});
+        t += duration;
+    }
+    return events;
+}
+
+inline std::string EventName(const Service& s, const Event& ev) {
+    char name[64];
+    snprintf(name, sizeof(name), "%s programme %u", s.name, (unsigned)ev.id);
+    return name;
+}
+
+inline std::string EventText(const Service& s, const Event& ev) {
+    char text[128];
+    snprintf(text, sizeof(text), "Episode %u on %s.", (unsigned)ev.id, s.name);
+    return text;
+}
 
 }  // namespace orxnet
 
