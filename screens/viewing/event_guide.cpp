@@ -27,6 +27,7 @@
 #include "gfx/strings_fonts_popups.h"
 #include "platform/hal/key_table.h"
 #include "screens/viewing/channel_banner.h"
+#include "screens/viewing/epg_schedule.h"
 
 extern "C" {
 ORXGFX_Dlg* ghEPGDialog = nullptr;
@@ -276,6 +277,8 @@ void DrawNoEpgData() {
 }
 
 void DrawEventBoxes(const ORXEIT_EventInfo& e) {
+    // The lower description box reaches into the time line's box: it goes first.
+    FillBlack(e.pu1ShortText || e.pu1ExtText ? kDescriptionWithText : kDescriptionWithout);
     FillBlack(kEventTime);
     char text[48];
     snprintf(text, sizeof text, "%02d:%02d-%02d:%02d (%3s %2d %3s)", (int)e.stStart.i4Hour, (int)e.stStart.i4Minute,
@@ -286,7 +289,6 @@ void DrawEventBoxes(const ORXEIT_EventInfo& e) {
     memcpy(name, e.acName, ORXEIT_NAME_LEN);
     const char* shown = name[0] ? name : ORXAPP_GetStringByID(kNoEventString);
     if (shown) DrawText(shown, kEventName, kLeftMiddle, ORXAPP_FONT_17);
-    FillBlack(e.pu1ShortText || e.pu1ExtText ? kDescriptionWithText : kDescriptionWithout);
 }
 
 void DrawHeaderHour(i32 hour, const ORXGFX_Rect& rect, u32 flags) {
@@ -346,7 +348,6 @@ ORXGFX_Cntrl* CreateProgressBar(ORXGFX_Dlg* dlg) {
     d.ui4DrawMode = 1;
     d.pstFont = Font(ORXAPP_FONT_17);
     d.stProg.ui4FillColour = kWhite;
-    d.stProg.ui4BarBgColour = 0xFF48474Bu;
     d.stProg.ui2Maximum = 100;
     d.stProg.ui2Filled = 0;
     return ORXGFX_CreateProgBar(dlg, &d);
@@ -904,8 +905,13 @@ void ORXAPP_EPG_DialogSetRecording(ORXGFX_Dlg* dlg) {
     if (ghEventTimer) ORXGFX_TimerStop(ghEventTimer);
     ReloadFocusedPage();
     gbLockNeeded = 1;
+    const u16 row = FocusedRow();
+    const ORXEIT_EventInfo* event = EntryOf(gstEventListInfo, GridFocusColumn());
+    const u32 result = ORXAPP_EPGSCHEDULE_Dialog(0, event, 0, row);
+    if (result != ORXAPP_EPGSCHEDULE_SAVED || !ORXGFX_IsDlgOpen(dlg)) return;
+    gui2ValidTimers = ORXAPP_EPG_DialogShedRecValidTimerCount();
+    gi2InsertServIndex = ORXAPP_EPG_NO_ROW;
     ORXGFX_DrawListCntrl(ghEventListCtrl, ORXGFX_LIST_DRAW_FOCUS);
-    (void)dlg;
 }
 
 void ORXAPP_EPG_DailogEndOfMessageHandling(ORXGFX_Dlg* dlg) {

@@ -9,6 +9,8 @@
 #include "db/epg_fixture.h"
 #include "gfx/edit_controls.h"
 #include "screens/viewing/zap_fixture.h"
+#include "support/box_start.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -49,7 +51,8 @@ TEST(EventGuideSpan, CellWidthsFollowTheEventsMinutes) {
         {"started before, ending in the page's hour", 0, Entry(19, 30, 20, 45), {20, 20, 37}, 0, 45, 0},
         {"P = h: a start after the minute takes the hour's start", 0, Entry(20, 40, 21, 0), {20, 20, 37}, 0, 60, 0},
         {"P = h: a start before the minute keeps its length", 0, Entry(20, 30, 21, 0), {20, 20, 37}, 0, 30, 0},
-        {"P = h: one minute with seconds only", 0, Entry(20, 50, 20, 50, 5, 40), {20, 20, 37}, 0, 3, 1},
+        {"P = h: one minute with seconds only", 0, Entry(20, 30, 20, 30, 5, 40), {20, 20, 37}, 0, 3, 1},
+        {"P = h: a later start of no length takes its minutes", 0, Entry(20, 50, 20, 50, 5, 40), {20, 20, 37}, 0, 50, 0},
         {"no event: 60 less the correction", 1, Entry(0, 0, 0, 0), {20, 20, 37}, 2, 58, 0},
         {"started before, ended at the page: 60 less c", 0, Entry(19, 0, 20, 0), {20, 20, 37}, 1, 59, 0},
         {"a later page is not the current hour", 0, Entry(22, 40, 23, 0), {22, 20, 37}, 0, 20, 0},
@@ -158,6 +161,7 @@ protected:
         gui1WeeklyEPGActiveSate = 0;
         ZapTest::TearDown();
     }
+    static bool GuideOpen() { return ORXGFX_GetDialogHandle(hVpHandle, ORXDLG_EVENT_GUIDE) != nullptr; }
     static void Open() {
         u32 rc = 99;
         InUi([&] { rc = ORXAPP_EPG_Dialog(0); });
@@ -204,8 +208,6 @@ protected:
     }
 };
 
-constexpr i32 kMinutePixels41 = 41;   // 410 pixels for 120 minutes: 41 per 12 minutes
-
 TEST_F(EventGuideTest, WithEventsTheGridSpansThePageAndThePresentEventHasItsBar) {
     EveningOnFirstService();
     Open();
@@ -214,9 +216,10 @@ TEST_F(EventGuideTest, WithEventsTheGridSpansThePageAndThePresentEventHasItsBar)
     EXPECT_EQ(cells[0].text, "No event") << "the gap from the hour to the present event";
     EXPECT_EQ(cells[1].text, "Evening News");
     EXPECT_EQ(cells[2].text, "Late Movie");
-    EXPECT_EQ(cells[0].width, 30 * kMinutePixels41 / 12);
-    EXPECT_EQ(cells[1].width, 30 * kMinutePixels41 / 12);
-    EXPECT_EQ(cells[2].width, 410 - cells[0].width - cells[1].width) << "the last cell ends at the grid's edge";
+    // 410 pixels for 120 minutes, each edge where its minutes put it.
+    EXPECT_EQ(cells[0].width, 102);
+    EXPECT_EQ(cells[1].width, 103);
+    EXPECT_EQ(cells[2].width, 205) << "the last cell ends at the grid's edge";
     EXPECT_EQ(RowCells(1)[0].text, "No event") << "a service without events";
     EXPECT_EQ(RowCells(1)[0].width, 205) << "60 minutes";
     EXPECT_EQ(CURRENTSTATESPROGRESSBAR, 0u);
@@ -229,6 +232,11 @@ TEST_F(EventGuideTest, WithEventsTheGridSpansThePageAndThePresentEventHasItsBar)
     EXPECT_GT(WhiteIn(screen, 286, 46, 251, 34), 10u) << "the service name";
     EXPECT_TRUE(White(Pixel(screen, 59, 120))) << "the picture window's frame";
     EXPECT_EQ(Pixel(screen, 290, 170) & 0xFFFFFFu, 0u) << "the description area is filled";
+    // The bar at 480, 224, 80 x 12: its elapsed part white over its 0xFFFEFCFF ground.
+    const u32 elapsed = WhiteIn(screen, 480, 230, 80, 1);
+    EXPECT_GE(elapsed, 17u);
+    EXPECT_LE(elapsed, 19u) << "7 of 30 minutes";
+    EXPECT_EQ(Pixel(screen, 550, 230) & 0xFFFFFFu, 0xFEFCFFu);
     EXPECT_STREQ(gBVariableservicename, "S1");
     ExpectGolden("epg_guide_events");
 }
@@ -257,6 +265,9 @@ TEST_F(EventGuideTest, AtElevenThePageStartsAtTheHourAndTheHeaderWrapsPastMidnig
     ASSERT_FALSE(cells.empty());
     EXPECT_EQ(cells[0].text, "Night Film");
     EXPECT_EQ(cells[0].width, 410) << "22:30 to 01:00 fills the page at 23";
+    const ORXGFX_ProgBarData bar = BarData();
+    EXPECT_EQ(bar.ui2Maximum, 9000u) << "the event across midnight in seconds";
+    EXPECT_EQ(bar.ui2Filled, 2400u);
     const std::vector<u32> screen = ORXTEST_Screen();
     EXPECT_GT(ORXTEST_WhiteInk(screen, 292, 243, 190, 32).count, 20u) << "23:00";
     EXPECT_GT(ORXTEST_WhiteInk(screen, 492, 243, 100, 32).count, 20u) << "00:00";
@@ -306,7 +317,7 @@ TEST_F(EventGuideTest, KeysMoveBothListsPageTheGridAndClose) {
     EXPECT_EQ(Grid()->ui2TopRow, 8u) << "CH- pages the grid";
     EXPECT_EQ(Services()->ui2TopRow, 8u) << "and the service list";
     Key(ORX_VK_KEY_EXIT);
-    EXPECT_NE(TopDialog(), (u32)ORXDLG_EVENT_GUIDE);
+    EXPECT_FALSE(GuideOpen());
 }
 
 TEST_F(EventGuideTest, OkSwitchesAndKeepsTheGuideAndOkOnTheSameServiceCloses) {
@@ -317,11 +328,11 @@ TEST_F(EventGuideTest, OkSwitchesAndKeepsTheGuideAndOkOnTheSameServiceCloses) {
     EXPECT_EQ(Watched(), 1u) << "OK switches to the focused row";
     EXPECT_EQ(TopDialog(), (u32)ORXDLG_EVENT_GUIDE) << "and keeps the guide";
     Key(ORX_VK_KEY_OK);
-    EXPECT_EQ(TopDialog(), 0u) << "OK again closes";
+    EXPECT_FALSE(GuideOpen()) << "OK again closes";
     ORXTEST_TakeAppCalls();
     Open();
     Key(ORX_VK_KEY_OK);
-    EXPECT_EQ(TopDialog(), 0u) << "OK on the watched service closes at once";
+    EXPECT_FALSE(GuideOpen()) << "OK on the watched service closes at once";
 }
 
 TEST_F(EventGuideTest, EveryWayOutClosesAndReleasesTheEventTexts) {
@@ -336,7 +347,7 @@ TEST_F(EventGuideTest, EveryWayOutClosesAndReleasesTheEventTexts) {
         Key(ORX_VK_KEY_DOWN);
         if (key) Key(key);
         else InUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); });
-        EXPECT_EQ(TopDialog(), 0u);
+        EXPECT_FALSE(GuideOpen());
         EXPECT_EQ(gi2InsertServIndex, ORXAPP_EPG_NO_ROW);
         EXPECT_EQ(GuideEpg::EpgPoolUsed(), stored) << "no text copy is left";
     }
@@ -370,6 +381,72 @@ TEST_F(EventGuideTest, SevenDaysPageByPageThenNoEvent) {
         Key(ORX_VK_KEY_RIGHT);
     }
     EXPECT_EQ(RowCells(0)[0].text, "No event") << "after the seventh day";
+}
+
+// ---- The guide on the running box ----
+
+constexpr auto kBoxBound = std::chrono::seconds(30);
+// The picture window 63, 45, 202 x 190 of the 720 x 576 screen on the 1920 x 1080 output.
+constexpr const char* kGuideWindow = "168,84,538x356";
+
+std::vector<u32> BoxScreen(const ORXTEST_Box& box) {
+    const std::string png = box.Root() + "/guide.png";
+    std::vector<u32> pixels;
+    u32 w = 0, h = 0;
+    if (!box.Screenshot(png) || !ORXTEST_ReadPng(png, &pixels, &w, &h) || w != 720) pixels.clear();
+    return pixels;
+}
+
+u32 BoxInk(const ORXTEST_Box& box, i32 x, i32 y, i32 w, i32 h) {
+    const std::vector<u32> screen = BoxScreen(box);
+    return screen.empty() ? 0 : ORXTEST_WhiteInk(screen, x, y, w, h).count;
+}
+
+// Everything of the guide that the viewer does on the bundled network, from the EPG key to the
+// banner after the second OK, with the pools back where they were.
+TEST(EventGuideBoxTest, EpgOnOrvexOneThenOkOnOrvexTwoKeepsTheGuideAndOkAgainCloses) {
+    ORXTEST_BoxOptions options;
+    options.eAdb = ORXTEST_ADB_SEEDED;
+    ORXTEST_Box box(options);
+    ASSERT_TRUE(ORXTEST_StartBoxThroughStartup(box));
+    ASSERT_TRUE(box.WaitRecord("HI_UNF_AVPLAY_Start", 1, kBoxBound));
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", kBoxBound)) << box.State();
+    const std::string fullOutput = box.StateWord("windows");
+    const std::string orvexOne = box.StateWord("av");
+    const long pool9 = box.PoolBlocks(9);
+    ASSERT_GE(box.PoolBlocks(1), 0) << "the EPG pool is told: " << box.Pools();
+
+    ASSERT_TRUE(box.Key("EPG"));
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "75", kBoxBound)) << box.State();
+    EXPECT_TRUE(box.WaitStateWord("windows", kGuideWindow, kBoxBound)) << box.State();
+    // The present event comes with the EIT: a move in the grid draws the information again.
+    const bool present = ORXTEST_WaitUntil(
+        [&] { return box.Key("DOWN") && box.Key("UP") && BoxInk(box, 286, 216, 281, 20) > 20; }, std::chrono::seconds(60));
+    ASSERT_TRUE(present) << "the present event's time line";
+    std::vector<u32> screen = BoxScreen(box);
+    ASSERT_FALSE(screen.empty());
+    EXPECT_GT(ORXTEST_WhiteInk(screen, 292, 243, 190, 32).count, 20u) << "the page's hour";
+    EXPECT_GT(ORXTEST_WhiteInk(screen, 492, 243, 100, 32).count, 20u) << "the next hour";
+    EXPECT_LE(ORXTEST_WhiteInk(screen, 600, 243, 80, 32).right, 668) << "the third hour ends at 668";
+    EXPECT_GT(ORXTEST_WhiteInk(screen, 481, 225, 78, 10).count, 0u) << "the bar's elapsed part";
+
+    const std::vector<u32> firstPage = BoxScreen(box);
+    ASSERT_TRUE(box.Key("RIGHT"));
+    ASSERT_TRUE(box.Key("RIGHT"));
+    ASSERT_TRUE(box.Key("RIGHT"));
+    ASSERT_TRUE(box.Key("RIGHT"));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return BoxScreen(box) != firstPage; }, kBoxBound)) << "RIGHT pages";
+
+    ASSERT_TRUE(box.Key("DOWN"));
+    ASSERT_TRUE(box.Key("OK"));
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box.StateWord("av") != orvexOne; }, kBoxBound))
+        << "OK on Orvex Two switches: " << box.State();
+    EXPECT_EQ(box.StateWord("dialogs"), "75") << "and keeps the guide";
+    ASSERT_TRUE(box.Key("OK"));
+    EXPECT_TRUE(box.WaitStateWord("dialogs", "88", kBoxBound)) << "OK again closes under the banner: " << box.State();
+    EXPECT_EQ(box.StateWord("windows"), fullOutput) << "the picture back on the full output";
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(60))) << box.State();
+    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box.PoolBlocks(9) == pool9; }, kBoxBound)) << box.Pools();
 }
 
 }  // namespace
