@@ -4,12 +4,17 @@
 // the harness checks), the day-list mode, and the event texts released at the exit.
 #include "screens/viewing/event_guide.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "db/epg_fixture.h"
 #include "gfx/edit_controls.h"
 #include "screens/viewing/zap_fixture.h"
+#include "platform/chipsim/dmx_sim.h"
 #include "support/box_start.h"
+#include "support/test_data.h"
+#include "support/tshark.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -146,14 +151,9 @@ struct GuideEpg : EpgTest {
 // UTC of a local time on 10 March 2024.
 u32 LocalUtc(int hour, int minute, int day = 10) { return EpgUtc(2024, 3, day, hour, minute) - kEpgTestOffset; }
 
-class EventGuideTest : public ZapTest {
+// The guide over a database the test stores, and what it looks at in the guide.
+class GuideScreenTest : public ZapTest {
 protected:
-    void SetUp() override {
-        ZapTest::SetUp();
-        StoreTv(10);
-        Watch(0);
-        gui1WeeklyEPGActiveSate = 0;
-    }
     void TearDown() override {
         InUi([] { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); });
         ORXEIT_FreeAllEpgInfoInDB(0);
@@ -197,6 +197,16 @@ protected:
             d = *static_cast<const ORXGFX_ProgBarData*>(bar->pvKindData);
         });
         return d;
+    }
+};
+
+class EventGuideTest : public GuideScreenTest {
+protected:
+    void SetUp() override {
+        GuideScreenTest::SetUp();
+        StoreTv(10);
+        Watch(0);
+        gui1WeeklyEPGActiveSate = 0;
     }
     // Service 1 (row 0) at 20:37 local: present 20:30-21:00, following 21:00-22:00.
     static void EveningOnFirstService() {
@@ -383,6 +393,164 @@ TEST_F(EventGuideTest, SevenDaysPageByPageThenNoEvent) {
     EXPECT_EQ(RowCells(0)[0].text, "No event") << "after the seventh day";
 }
 
+// ---- The guide over a real broadcast ----
+
+const char kCapture[] = "fr-dvbt-multi4-si.ts";
+const u16 kCaptureTsId = 4;
+
+u32 Bcd(u8 b) { return (b >> 4) * 10u + (b & 0x0Fu); }
+
+// The first TDT of the capture in UTC seconds, 0 without one.
+u32 CaptureTdt(const std::string& path) {
+    for (const Bytes& s : SiCaptureSections(path, 0x14)) {
+        if (s.size() < 8 || s[0] != 0x70) continue;
+        const u32 mjd = (u32)(s[3] << 8 | s[4]);
+        return (mjd - 40587u) * 86400u + Bcd(s[5]) * 3600u + Bcd(s[6]) * 60u + Bcd(s[7]);
+    }
+    return 0;
+}
+
+// The local time offset of the capture's first TOT (its first local time offset entry).
+bool CaptureOffset(const std::string& path, i32* offset) {
+    for (const Bytes& s : SiCaptureSections(path, 0x14)) {
+        if (s.size() < 14 || s[0] != 0x73) continue;
+        const size_t loopEnd = std::min(s.size() - 4, 10 + (size_t)((s[8] & 0x0F) << 8 | s[9]));
+        for (size_t p = 10; p + 2 <= loopEnd; p += 2 + s[p + 1]) {
+            if (s[p] != 0x58 || s[p + 1] < 13 || p + 2 + 13 > loopEnd) continue;
+            const u8* e = &s[p + 2];
+            const i32 value = (i32)(Bcd(e[4]) * 3600u + Bcd(e[5]) * 60u);
+            *offset = (e[3] & 0x01) ? -value : value;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct CaptureEvent {
+    u16 id;
+    u32 start, end;
+    std::string name;
+};
+
+struct CaptureService {
+    std::string name;
+    std::vector<CaptureEvent> pf[2];
+    std::vector<CaptureEvent> schedule;
+};
+
+// tshark's services of the capture's own transport stream and their events: the last good
+// present/following section of each number, every good schedule event once, by start.
+std::map<u16, CaptureService> TsharkServices(const std::string& tshark, const std::string& path, std::string* error) {
+    std::map<u16, CaptureService> out;
+    std::vector<TsharkSection> sdt;
+    std::vector<TsharkEitSection> eit;
+    if (!TsharkReadSdtNit(tshark, path, &sdt, error) || !TsharkReadEit(tshark, path, &eit, error)) return out;
+    for (const TsharkSection& s : sdt) {
+        if (s.tableId != 0x42 || !s.crcGood || s.extension != kCaptureTsId) continue;
+        for (const TsharkService& svc : s.services) out[svc.id].name = svc.name;
+    }
+    std::map<std::pair<u16, u32>, CaptureEvent> schedule;
+    for (const TsharkEitSection& s : eit) {
+        if (!s.crcGood || s.tsId != kCaptureTsId || !out.count(s.serviceId)) continue;
+        for (const TsharkEitEvent& e : s.events) {
+            const std::string name = e.name.substr(0, std::min<size_t>(ORXEIT_NAME_LEN - 1, ORXAPP_EPG_CELL_TEXT_MAX));
+            const CaptureEvent ev = {e.id, e.startUtc, e.startUtc + e.duration, name};
+            if (s.tableId == 0x4E && s.number < 2) out[s.serviceId].pf[s.number] = {ev};
+            else if (s.tableId >= 0x50 && s.tableId <= 0x5F) schedule[{s.serviceId, e.startUtc}] = ev;
+        }
+    }
+    for (const auto& [key, ev] : schedule) out[key.first].schedule.push_back(ev);
+    return out;
+}
+
+// The names the first page of a service lists: its present and following events, then the
+// schedule's events of the two hours from the current hour that start after them.
+std::vector<std::string> FirstPageNames(const CaptureService& svc, u32 nowUtc) {
+    std::vector<std::string> names;
+    u32 after = 0;
+    for (const auto& slot : svc.pf) {
+        for (const CaptureEvent& e : slot) {
+            names.push_back(e.name);
+            after = std::max(after, e.end);
+        }
+    }
+    const u32 from = nowUtc - nowUtc % 3600, to = from + ORXAPP_EPG_PAGE_SECONDS;
+    for (const CaptureEvent& e : svc.schedule) {
+        if (e.start >= after && e.start < to && e.end > from) names.push_back(e.name);
+    }
+    return names;
+}
+
+class EventGuideCaptureTest : public GuideScreenTest {
+protected:
+    // The services in the order of their ids on one carrier of the capture's ids.
+    static void StoreServices(const std::map<u16, CaptureService>& services) {
+        ORXDB_TransponderInfo tp = DbTestCarrier(0);
+        tp.ui2TsId = kCaptureTsId;
+        tp.ui2OrigNetworkId = 0x20FA;
+        std::vector<ORXDB_ServiceInfo> list;
+        u16 number = 1;
+        for (const auto& [sid, svc] : services) {
+            ORXDB_ServiceInfo s = {};
+            memcpy(s.acName, svc.name.data(), std::min(svc.name.size(), sizeof s.acName));
+            s.ui2ProgNo = sid;
+            s.ui2Lcn = Net(number++);
+            s.ui2VideoPid = 0x200;
+            s.ui2VideoType = 2;
+            s.ui2AudioCount = 1;
+            list.push_back(s);
+        }
+        ASSERT_EQ(ORXDB_AppendTransponder(&tp, list.data(), (u32)list.size()), 0);
+        ASSERT_EQ(ORXDB_BuildAllList(1), 0);
+        gpstUserDBInfoStruct->ui2CurrentTp = 0;
+    }
+    // Every good EIT section of the capture, handed to the store as the EIT tasks do.
+    static void FeedEit(const std::string& path) {
+        for (const Bytes& s : SiCaptureSections(path, 0x12)) {
+            if (s.size() < 14 || ORXSIM_Crc32(s.data(), s.size()) != 0) continue;
+            if ((u16)(s[8] << 8 | s[9]) != kCaptureTsId || (s[0] != 0x4E && (s[0] < 0x50 || s[0] > 0x5F))) continue;
+            ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, GuideEpg::Delivery({s}), 0};
+            if (s[0] == 0x4E) ORXEIT_HandlePfMessage(0, &m);
+            else ORXEIT_HandleScheduleMessage(0, &m);
+        }
+    }
+};
+
+TEST_F(EventGuideCaptureTest, EachRowNamesTsharksEventsInOrder) {
+    const std::string tshark = TsharkFind();
+    ORXTEST_NEED(!tshark.empty(), "tshark is not installed (Debian package tshark)");
+    const std::string path = SiCapturePath(kCapture);
+    ORXTEST_NEED(!path.empty(), std::string(kCapture) + " not found beside the project");
+    std::string error;
+    const std::map<u16, CaptureService> services = TsharkServices(tshark, path, &error);
+    ASSERT_EQ(services.size(), 5u) << error;
+    const u32 now = CaptureTdt(path);
+    i32 offset = 0;
+    ASSERT_GT(now, 0u) << "the capture's TDT";
+    ASSERT_TRUE(CaptureOffset(path, &offset)) << "the capture's TOT";
+    ASSERT_NO_FATAL_FAILURE(StoreServices(services));
+    Watch(0);
+    GuideEpg::Start(now);
+    ORXTOTMGR_SetDefaultOffset(offset);
+    FeedEit(path);
+    Open();
+    u16 row = 0;
+    for (const auto& [sid, svc] : services) {
+        SCOPED_TRACE(svc.name);
+        const std::vector<std::string> expected = FirstPageNames(svc, now);
+        std::vector<std::string> shown;
+        for (const Cell& c : RowCells(row)) {
+            if (c.text != "No event") shown.push_back(c.text);
+        }
+        ASSERT_FALSE(expected.empty()) << "tshark has a present event";
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown[0], expected[0]) << "the present event first";
+        ASSERT_LE(shown.size(), expected.size());
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), expected.begin())) << "in tshark's order";
+        ++row;
+    }
+}
+
 // ---- The guide on the running box ----
 
 constexpr auto kBoxBound = std::chrono::seconds(30);
@@ -428,7 +596,10 @@ TEST(EventGuideBoxTest, EpgOnOrvexOneThenOkOnOrvexTwoKeepsTheGuideAndOkAgainClos
     EXPECT_GT(ORXTEST_WhiteInk(screen, 292, 243, 190, 32).count, 20u) << "the page's hour";
     EXPECT_GT(ORXTEST_WhiteInk(screen, 492, 243, 100, 32).count, 20u) << "the next hour";
     EXPECT_LE(ORXTEST_WhiteInk(screen, 600, 243, 80, 32).right, 668) << "the third hour ends at 668";
-    EXPECT_GT(ORXTEST_WhiteInk(screen, 481, 225, 78, 10).count, 0u) << "the bar's elapsed part";
+    // The present event has just begun at the network's clock: the bar shows its ground.
+    u32 ground = 0;
+    for (i32 x = 480; x < 560; ++x) ground += (screen[230 * 720 + x] & 0xFFFFFFu) == 0xFEFCFFu ? 1 : 0;
+    EXPECT_GT(ground, 40u) << "the present event's bar";
 
     const std::vector<u32> firstPage = BoxScreen(box);
     ASSERT_TRUE(box.Key("RIGHT"));
