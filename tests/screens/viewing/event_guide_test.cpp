@@ -16,6 +16,7 @@
 #include "support/test_data.h"
 #include "support/tshark.h"
 #include "support/wait_until.h"
+#include "tools/sample_network.h"
 
 namespace {
 
@@ -371,25 +372,52 @@ TEST_F(EventGuideTest, ACellWithoutANameShowsSixtyThreeCharactersOfItsShortText)
     EXPECT_EQ(RowCells(0)[0].text, std::string(ORXAPP_EPG_CELL_TEXT_MAX, 't'));
 }
 
-TEST_F(EventGuideTest, SevenDaysPageByPageThenNoEvent) {
-    GuideEpg::Start(LocalUtc(20, 37));
-    std::vector<EpgEvent> first, second;
-    const u32 pages = 7 * 12;
-    for (u32 p = 0; p < pages; ++p) {
-        const std::string name = "Show " + std::to_string(p);
-        EpgEvent e = Ev(static_cast<u16>(100 + p), LocalUtc(20, 0) + p * 7200, 7200, name.c_str());
-        (p < pages / 2 ? first : second).push_back(e);
+// The bundled network's event layout for its first service, paged through the seven days of
+// its schedule: each page lists the events of its two hours in order, and the pages after the
+// last event "No event".
+TEST_F(EventGuideTest, SevenDaysOfTheGeneratorsEventsPageByPageThenNoEvent) {
+    const orxnet::Service& service = orxnet::kCarriers[0].services[0];
+    ASSERT_EQ(service.id, 1u) << "row 0's service";
+    const u32 nowUtc = LocalUtc(20, 37);
+    const u32 midnight = nowUtc - nowUtc % 86400;
+    GuideEpg::Start(nowUtc);
+    const std::vector<orxnet::Event> events = orxnet::EventsOf(service, (time_t)midnight, 7);
+    // Sections of 40 events, numbered within the table of their four days.
+    std::map<u8, std::vector<std::vector<EpgEvent>>> tables;
+    for (const orxnet::Event& e : events) {
+        const u8 table = (u8)(0x50 + ((u32)e.start - midnight) / (4 * 86400));
+        std::vector<std::vector<EpgEvent>>& sections = tables[table];
+        if (sections.empty() || sections.back().size() == 40) sections.emplace_back();
+        sections.back().push_back({e.id, (u32)e.start, (u32)e.duration, orxnet::EventName(service, e),
+                                   orxnet::EventText(service, e), {}});
     }
-    GuideEpg::Schedule(1, 0x50, first);
-    GuideEpg::Schedule(1, 0x51, second);
+    for (const auto& [table, sections] : tables) {
+        for (size_t n = 0; n < sections.size(); ++n) {
+            const Bytes section = EpgSection(table, service.id, kHomeTs, 0, (u8)n, (u8)(sections.size() - 1), sections[n]);
+            ORXEIT_WorkerMessage m = {0, 0, ORXEIT_WORK_SECTIONS, 0, GuideEpg::Delivery({section}), 0};
+            ORXEIT_HandleScheduleMessage(0, &m);
+        }
+    }
     Open();
-    for (u32 p = 0; p < pages; ++p) {
-        SCOPED_TRACE(p);
+    const u32 lastEnd = (u32)(events.back().start + events.back().duration);
+    u32 pages = 0;
+    for (u32 from = nowUtc - nowUtc % 3600; from < lastEnd; from += ORXAPP_EPG_PAGE_SECONDS, ++pages) {
+        SCOPED_TRACE(pages);
+        std::vector<std::string> expected;
+        for (const orxnet::Event& e : events) {
+            const u32 start = (u32)e.start, end = start + (u32)e.duration;
+            if (end > from && start < from + ORXAPP_EPG_PAGE_SECONDS) expected.push_back(orxnet::EventName(service, e));
+        }
         const std::vector<Cell> cells = RowCells(0);
-        ASSERT_FALSE(cells.empty());
-        EXPECT_EQ(cells[0].text, "Show " + std::to_string(p));
-        Key(ORX_VK_KEY_RIGHT);
+        std::vector<std::string> shown;
+        for (const Cell& c : cells) shown.push_back(c.text);
+        // The page after the last event's end holds "No event".
+        while (shown.size() > expected.size() && shown.back() == "No event") shown.pop_back();
+        ASSERT_EQ(shown, expected);
+        for (size_t k = 0; k < cells.size(); ++k) Key(ORX_VK_KEY_RIGHT);
+        ASSERT_EQ(Grid()->ui2FirstVisCol, pages + 1) << "the next page";
     }
+    EXPECT_GT(pages, 70u);
     EXPECT_EQ(RowCells(0)[0].text, "No event") << "after the seventh day";
 }
 
