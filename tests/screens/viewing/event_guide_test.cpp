@@ -8,8 +8,11 @@
 #include <map>
 #include <string>
 
+#include "app/ui_service_lists.h"
+#include "app/wakeup_actions.h"
 #include "db/epg_fixture.h"
 #include "gfx/edit_controls.h"
+#include "gfx/images.h"
 #include "screens/viewing/zap_fixture.h"
 #include "platform/chipsim/dmx_sim.h"
 #include "support/box_start.h"
@@ -362,6 +365,37 @@ TEST_F(EventGuideTest, EveryWayOutClosesAndReleasesTheEventTexts) {
         EXPECT_EQ(gi2InsertServIndex, ORXAPP_EPG_NO_ROW);
         EXPECT_EQ(GuideEpg::EpgPoolUsed(), stored) << "no text copy is left";
     }
+}
+
+// A recording timer of the row's service for one of its events marks that event's cell only;
+// a service timer (slot 5) or another service's timer marks nothing.
+TEST_F(EventGuideTest, TheEventOfARecordingTimerShowsTheTimerImage) {
+    EveningOnFirstService();
+    ORXDB_ServiceInfo first = {}, second = {};
+    ASSERT_EQ(ORXFUN_GetServiceInfoByASL(&first, 0), 0);
+    ASSERT_EQ(ORXFUN_GetServiceInfoByASL(&second, 1), 0);
+    auto timer = [](const ORXDB_ServiceInfo& svc, u32 type, u16 eventId) {
+        ORXWKTMR_TimerRec t = {};
+        t.ui4Type = type;
+        t.ui4RepeatMode = 1;
+        t.ui2TpIndex = svc.ui2TpIndex;
+        t.ui2ProgNo = svc.ui2ProgNo;
+        t.ui2EventId = eventId;
+        t.ui4Start = LocalUtc(21, 0) + (u32)kEpgTestOffset;
+        t.ui4End = t.ui4Start + 3600;
+        t.ui4Reserved = ORXFUN_WKUPTMR_ServiceKeys(&svc);
+        return t;
+    };
+    const ORXWKTMR_TimerRec recording = timer(first, 1, 12), other = timer(second, 1, 11), service = timer(first, 0, 11);
+    ASSERT_EQ(ORXWKTMR_SetWkTmrAlarm(&recording, 16), 0u);
+    ASSERT_EQ(ORXWKTMR_SetWkTmrAlarm(&other, 17), 0u);
+    ASSERT_EQ(ORXWKTMR_SetWkTmrAlarm(&service, 5), 0u);
+    Open();
+    const std::vector<Cell> cells = RowCells(0);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[2].image, guacEpgSheduleInfo) << "Late Movie has the recording timer";
+    EXPECT_EQ(cells[1].image, nullptr) << "Evening News only has a service timer";
+    for (const Cell& c : RowCells(1)) EXPECT_EQ(c.image, nullptr) << "no events, no mark";
 }
 
 TEST_F(EventGuideTest, ACellWithoutANameShowsSixtyThreeCharactersOfItsShortText) {
