@@ -398,6 +398,24 @@ TEST_F(EventGuideTest, TheEventOfARecordingTimerShowsTheTimerImage) {
     for (const Cell& c : RowCells(1)) EXPECT_EQ(c.image, nullptr) << "no events, no mark";
 }
 
+// An EPG notice of the watched service redraws the grid from the store; one of another
+// service leaves it as it was.
+TEST_F(EventGuideTest, AnEpgNoticeOfTheWatchedServiceRedrawsTheGrid) {
+    GuideEpg::Start(LocalUtc(20, 37));
+    Open();
+    ASSERT_EQ(RowCells(0)[0].text, "No event");
+    GuideEpg::Schedule(1, 0x50, {Ev(41, LocalUtc(20, 0), 7200, "Arrived Late")});
+    APPLCOM_Msg notice = ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_DB, 1);
+    notice.aux = 2;
+    ASSERT_EQ(ORXTEST_PostMsg(notice), 0);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(RowCells(0)[0].text, "No event") << "another service's notice";
+    notice.aux = 1;
+    ASSERT_EQ(ORXTEST_PostMsg(notice), 0);
+    ASSERT_TRUE(ORXTEST_SyncUi());
+    EXPECT_EQ(RowCells(0)[0].text, "Arrived Late");
+}
+
 TEST_F(EventGuideTest, ACellWithoutANameShowsSixtyThreeCharactersOfItsShortText) {
     GuideEpg::Start(LocalUtc(20, 37));
     const std::string text(70, 't');
