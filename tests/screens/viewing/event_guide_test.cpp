@@ -676,10 +676,17 @@ TEST(EventGuideBoxTest, EpgOnOrvexOneThenOkOnOrvexTwoKeepsTheGuideAndOkAgainClos
     EXPECT_GT(ORXTEST_WhiteInk(screen, 292, 243, 190, 32).count, 20u) << "the page's hour";
     EXPECT_GT(ORXTEST_WhiteInk(screen, 492, 243, 100, 32).count, 20u) << "the next hour";
     EXPECT_LE(ORXTEST_WhiteInk(screen, 600, 243, 80, 32).right, 668) << "the third hour ends at 668";
-    // The present event has just begun at the network's clock: the bar shows its ground.
-    u32 ground = 0;
-    for (i32 x = 480; x < 560; ++x) ground += (screen[230 * 720 + x] & 0xFFFFFFu) == 0xFEFCFFu ? 1 : 0;
-    EXPECT_GT(ground, 40u) << "the present event's bar";
+    // The present event's bar: its elapsed part white from the left, the rest its ground.
+    u32 elapsed = 0, ground = 0;
+    bool inOrder = true;
+    for (i32 x = 480; x < 560; ++x) {
+        const u32 rgb = screen[230 * 720 + x] & 0xFFFFFFu;
+        if (rgb == 0xFFFFFFu) inOrder = inOrder && ground == 0;
+        elapsed += rgb == 0xFFFFFFu ? 1 : 0;
+        ground += rgb == 0xFEFCFFu ? 1 : 0;
+    }
+    EXPECT_EQ(elapsed + ground, 80u) << "the present event's bar";
+    EXPECT_TRUE(inOrder) << "the elapsed part starts at the left";
 
     const std::vector<u32> firstPage = BoxScreen(box);
     ASSERT_TRUE(box.Key("RIGHT"));
