@@ -6,6 +6,12 @@
 // carriers (here: every record, no carrier is being watched) and the pool must return to the
 // records alone. Prints events stored, bytes and events per MiB for both, beside Neutrino's
 // default EPG limit of 30,000 events.
+// Then the event guide over a full store: 1,200 TV services on 4 carriers, the present and
+// following events of the first rows, the schedule of every service fed until the pool is full
+// (the watched carrier keeps its events), and the guide's opening, a RIGHT, a DOWN, a CH- and
+// one one-second update, each beside one PAL frame (20 ms) and a full-screen compose of the
+// same run. On the full pool the guide gets names without the texts it cannot copy, and the
+// store keeps its event count.
 #include <benchmark/benchmark.h>
 
 #include <stdio.h>
@@ -17,10 +23,15 @@
 #include <vector>
 
 #include "app/bootprocess.h"
+#include "bench/ui_bench.h"
 #include "db/db_manager.h"
 #include "db/event_store.h"
 #include "platform/chipsim/dmx_sim.h"
+#include "platform/hal/av_module.h"
+#include "platform/hal/key_table.h"
 #include "platform/os/memory.h"
+#include "screens/viewing/event_guide.h"
+#include "si/time_manager.h"
 #include "support/si_sections.h"
 #include "tools/ts_mux.h"
 
@@ -33,6 +44,7 @@ const u32 kEventSeconds = 1800;
 const u32 kEventsPerSection = 4;
 const u32 kStartUtc = 1773820800u;   // the sample network's first day, 08:00 UTC
 const u32 kNeutrinoDefaultEvents = 30000;
+const u32 kGuideCarriers = 4, kGuideServicesPerCarrier = 300, kGuideRows = 8;
 const char kCapture[] = "fr-dvbt-multi4-si.ts";
 
 void PutU16(Bytes& b, u32 v) {
@@ -65,10 +77,11 @@ void PutEvent(Bytes& b, u32 id, u32 startUtc, const Bytes& descriptors) {
     b.insert(b.end(), descriptors.begin(), descriptors.end());
 }
 
-// A schedule section of table 0x50 + day / 4 with its CRC around the events' bytes.
-Bytes ScheduleSection(u32 service, u32 firstEvent, u8 number, const Bytes& events) {
+// A schedule section of table 0x50 + day / 4 (or of `table`) with its CRC around the events'
+// bytes.
+Bytes ScheduleSection(u32 service, u32 firstEvent, u8 number, const Bytes& events, int table = -1) {
     u32 start = kStartUtc + firstEvent * kEventSeconds;
-    u8 tableId = (u8)(0x50 + (start - kStartUtc) / (4 * 86400));
+    u8 tableId = table >= 0 ? (u8)table : (u8)(0x50 + (start - kStartUtc) / (4 * 86400));
     u32 length = 11 + (u32)events.size() + 4;
     Bytes s = {tableId, (u8)(0xF0 | (length >> 8)), (u8)length};
     PutU16(s, service);
@@ -90,7 +103,8 @@ Bytes ScheduleSection(u32 service, u32 firstEvent, u8 number, const Bytes& event
 class ScheduleFeed {
 public:
     using Descriptors = std::function<Bytes(u32 service, u32 id)>;
-    explicit ScheduleFeed(Descriptors descriptors) : descriptors_(std::move(descriptors)) {}
+    explicit ScheduleFeed(Descriptors descriptors, u32 services = kServices)
+        : descriptors_(std::move(descriptors)), services_(services) {}
     // The next section and the store index of its service; false after the last.
     bool Next(Bytes* section, u16* serviceIndex) {
         if (day_ == kDays) return false;
@@ -116,12 +130,13 @@ private:
     void Advance() {
         event_ = 0;
         number_ = 0;
-        if (++service_ == kServices) {
+        if (++service_ == services_) {
             service_ = 0;
             ++day_;
         }
     }
     Descriptors descriptors_;
+    u32 services_;
     u32 day_ = 0, service_ = 0, event_ = 0, number_ = 0;
 };
 
@@ -221,6 +236,108 @@ void BM_EpgPoolFillCaptureTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_EpgPoolFillCaptureTexts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- The event guide over a full pool ----
+
+u32 gGuideEventsBefore = 0, gGuideEventsAfter = 0, gGuidePoolUsed = 0, gGuideEntries = 0;
+bool gGuideTextsMissing = false;
+
+void StoreSection(const Bytes& section, u16 serviceIndex) {
+    const u8* p = section.data();
+    u32 size = (u32)section.size();
+    ORXDVBPSI_SectionList list = {1, &p, &size};
+    ORXDB_ParseEITData(0, &list, serviceIndex, 1);
+}
+
+// The first rows' present and following events (the first two half hours), then the whole
+// schedule of every service, past the first failed allocation, so that the pool ends as full
+// as the store's rule leaves it.
+void FillForGuide() {
+    for (u16 index = 0; index < kGuideRows; ++index) {
+        for (u8 n = 0; n < 2; ++n) {
+            Bytes event;
+            PutEvent(event, n + 1u, kStartUtc + n * kEventSeconds, SyntheticDescriptors(index + 1u, n + 1u));
+            StoreSection(ScheduleSection(index + 1u, n, n, event, 0x4E), index);
+        }
+    }
+    ScheduleFeed feed(SyntheticDescriptors, kGuideCarriers * kGuideServicesPerCarrier);
+    Bytes section;
+    u16 serviceIndex = 0;
+    while (feed.Next(&section, &serviceIndex)) StoreSection(section, serviceIndex);
+}
+
+void GuideStartOnce() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    UIBENCH_StartMenusOverStore(kGuideCarriers, kGuideServicesPerCarrier);
+    ORXAVIF_Init(0, 0, 0, 0);
+    ORXAVIF_Open(0, &gui4AVInstHandle);
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(0);
+    if (!inst->pstEpgMutex) inst->pstEpgMutex = ORXOS_CreateMutex(0);
+    gpstUserDBInfoStruct->ui2CurrentTp = 0;
+    giSysTime = kStartUtc + 600;
+    ORXTOTMGR_SetDefaultOffset(0);
+    FillForGuide();
+    gGuidePoolUsed = PoolUsed();
+}
+
+// The events the store holds before and after one opening of the guide, and whether an entry
+// of the last page loaded has its name while its texts could not be copied.
+void CheckGuideOnFullPool() {
+    gGuideEventsBefore = StoredEvents();
+    ORXAPP_EPG_Dialog(0);
+    gGuideEventsAfter = StoredEvents();
+    gGuideEntries = gstEventListInfo.ui2Count;
+    for (u32 i = 0; i < gstEventListInfo.ui2Count; ++i) {
+        const ORXEIT_EventInfo& e = gstEventListInfo.astEvents[i];
+        if (e.acName[0] && !e.pu1ShortText) gGuideTextsMissing = true;
+    }
+    ORXINT_CloseAllDlgs(hVpHandle, 0, 0);
+}
+
+void BM_GuideComposeAndFlip(benchmark::State& state) {
+    GuideStartOnce();
+    UIBENCH_ComposeAndFlip(state);
+}
+BENCHMARK(BM_GuideComposeAndFlip);
+
+void BM_GuideOpen(benchmark::State& state) {
+    GuideStartOnce();
+    CheckGuideOnFullPool();
+    UIBENCH_Measure(state, [&state] {
+        if (ORXAPP_EPG_Dialog(0) != 0) state.SkipWithError("the guide did not open");
+        ORXINT_CloseAllDlgs(hVpHandle, 0, 0);
+    });
+}
+BENCHMARK(BM_GuideOpen);
+
+// One key in the open guide, as the UI task hands it to the dialog.
+void GuideKey(benchmark::State& state, u32 key) {
+    GuideStartOnce();
+    ORXAPP_EPG_Dialog(0);
+    ORXGFX_Dlg* guide = ghEPGDialog;
+    UIBENCH_Measure(state, [guide, key] { ORXGFX_KeyHandling(guide, ORXGFX_CLASS_KEY_DOWN, key); });
+    ORXINT_CloseAllDlgs(hVpHandle, 0, 0);
+}
+
+// RIGHT moves through the page's cells and turns to the next page after its last one.
+void BM_GuideRight(benchmark::State& state) { GuideKey(state, ORX_VK_KEY_RIGHT); }
+BENCHMARK(BM_GuideRight);
+void BM_GuideDown(benchmark::State& state) { GuideKey(state, ORX_VK_KEY_DOWN); }
+BENCHMARK(BM_GuideDown);
+void BM_GuideChannelDown(benchmark::State& state) { GuideKey(state, ORX_VK_KEY_CH_DOWN); }
+BENCHMARK(BM_GuideChannelDown);
+
+void BM_GuideUpdate(benchmark::State& state) {
+    GuideStartOnce();
+    ORXAPP_EPG_Dialog(0);
+    ORXGFX_Dlg* guide = ghEPGDialog;
+    if (CURRENTSTATESPROGRESSBAR) state.SkipWithError("no present event: the update has nothing to do");
+    UIBENCH_Measure(state, [guide] { ORXAPP_EPG_DialogTimerHandling(guide); });
+    ORXINT_CloseAllDlgs(hVpHandle, 0, 0);
+}
+BENCHMARK(BM_GuideUpdate);
+
 // One fill's figures; false when the pool did not return to the records alone.
 bool PrintFill(const char* what, const Fill& f) {
     double perEvent = f.ui4Peak ? (double)(f.ui4PeakUsed - gRecordsUsed) / f.ui4Peak : 0.0;
@@ -236,7 +353,7 @@ bool PrintFill(const char* what, const Fill& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    BOOTPROCESS_InitMemoryForModules();
+    UIBENCH_StartOnce(nullptr);
     gstCntlStruct.stShared.ui1Switches = 2 << 1;   // two schedule tables: 7 EPG days
     u32 r = ORXEIT_InitStore(ORXDB_SERVICE_CAPACITY);
     if (r != 0 && r != 1) {
@@ -255,5 +372,9 @@ int main(int argc, char** argv) {
     bool clean = PrintFill("synthetic texts (the sample network's)", gSynthetic);
     printf("%zu distinct event descriptor loops from %s\n", gCaptureDescriptors.size(), kCapture);
     clean = PrintFill("a real broadcast's texts", gCaptured) && clean;
-    return clean && PoolUsed() == gRecordsUsed ? 0 : 1;
+    printf("guide over %u services, pool used %u of %u bytes: %u events in the store before opening, %u after;"
+           " %u entries on the last page loaded, %s\n", kGuideCarriers * kGuideServicesPerCarrier, gGuidePoolUsed,
+           st.ui4Total, gGuideEventsBefore, gGuideEventsAfter, gGuideEntries,
+           gGuideTextsMissing ? "names shown without the texts the pool could not copy" : "every text copied");
+    return clean && gGuideEventsBefore == gGuideEventsAfter ? 0 : 1;
 }

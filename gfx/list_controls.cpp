@@ -329,6 +329,9 @@ void BuildPerRowSlot(ORXGFX_Cntrl* c, u16 r, i32 y, u32 reason) {
     i32 x = c->stRect.x + (Has(c, ORXGFX_LIST_LEADING_COL_GAP) ? l->ui1ColGap : 0);
     ORXGFX_ListCell built[ORXGFX_CELL_TEXT_SIZE];
     u16 n = 0;
+    // Widths come from the spans summed so far, so that rounding never leaves a sliver of a
+    // cell at the edge of a row whose spans fill it exactly.
+    u32 spans = 0;
     for (u16 col = first; l->pfVirtHandler && col < cols && n < ORXGFX_CELL_TEXT_SIZE && x < right; ++col) {
         const u32 askCol = Has(c, ORXGFX_LIST_SCREEN_COLUMN) ? n : col;
         ORXGFX_VirtCell v;
@@ -336,7 +339,9 @@ void BuildPerRowSlot(ORXGFX_Cntrl* c, u16 r, i32 y, u32 reason) {
         l->pfVirtHandler(c->pstDlg, c->ui2Id, l->ui2TopRow + r, askCol, first, reason, &v);
         const u32 span = v.ui4Span ? v.ui4Span : 1;
         const u32 units = l->aui2WidthRatio[0] ? l->aui2WidthRatio[0] : 1;
-        i32 w = static_cast<i32>(span * l->aui2WidthRatio[1] / units);
+        const u32 before = spans;
+        spans += span;
+        i32 w = static_cast<i32>(spans * l->aui2WidthRatio[1] / units) - static_cast<i32>(before * l->aui2WidthRatio[1] / units);
         bool last = false;
         if (x + w > right) {
             w = right - x;

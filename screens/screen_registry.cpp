@@ -20,6 +20,7 @@
 #include "screens/viewing/channel_list.h"
 #include "screens/viewing/channel_search.h"
 #include "screens/viewing/direct_entry.h"
+#include "screens/viewing/event_guide.h"
 #include "screens/viewing/event_message.h"
 #include "screens/viewing/extended_event.h"
 #include "screens/viewing/help_menu.h"
@@ -44,6 +45,7 @@ void RegisterDispatchScreens() {
     calls.pfSleepTimerDialog = ORXAPP_SLEEPTIMER_Dialog;
     calls.pfHelpMenuDialog = ORXAPP_HELPMENU_Dialog;
     calls.pfSearchDialog = ORXAPP_SEARCH_Dialog;
+    calls.pfEPGDialog = ORXAPP_EPG_Dialog;
     ORXFUN_RegisterDispatchCalls(&calls);
 }
 

@@ -28,6 +28,7 @@
 #include "platform/chipsim/sandbox.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/chipsim/snd.h"
+#include "platform/chipsim/vo.h"
 
 namespace {
 
@@ -271,6 +272,21 @@ std::string Demux0Pids() {
     return "dmx0=" + (out.empty() ? "-" : out);
 }
 
+// "windows=X,Y,WxH;...|-": the output rectangle of every video window created.
+std::string VideoWindows() {
+    uint32_t handles[8];
+    const uint32_t count = ORXSIM_VoWindowHandles(handles, 8);
+    std::string out;
+    for (uint32_t i = 0; i < count; ++i) {
+        ORXSIM_VoWindowState w;
+        if (!ORXSIM_VoGetWindow(handles[i], &w)) continue;
+        const HI_UNF_Rect& r = w.stAttr.stOutputRect;
+        out += (out.empty() ? "" : ";") + std::to_string(r.i4X) + "," + std::to_string(r.i4Y) + "," +
+               std::to_string(r.i4Width) + "x" + std::to_string(r.i4Height);
+    }
+    return "windows=" + (out.empty() ? "-" : out);
+}
+
 // The application's words, or unknown ones until it sets its hook.
 std::string UiState() {
     const ORXSIM_UiStateHook fn = ORXSIM_GetHostHooks().pfUiState;
@@ -280,7 +296,9 @@ std::string UiState() {
 }
 
 bool HandleState(std::string* reply) {
-    return Reply(reply, true, TunerAndPlayers() + " " + DisplaysLedsSound() + " " + Demux0Pids() + " " + UiState());
+    return Reply(reply, true,
+                 TunerAndPlayers() + " " + DisplaysLedsSound() + " " + Demux0Pids() + " " + VideoWindows() + " " +
+                     UiState());
 }
 
 // "ok N" and the N recorded lines that start with the prefix (all without one), each led by

@@ -188,6 +188,16 @@ bool ORXSIM_VoGetWindow(uint32_t window, ORXSIM_VoWindowState* out) {
     return true;
 }
 
+uint32_t ORXSIM_VoWindowHandles(uint32_t* out, uint32_t max) {
+    VoModule& m = Module();
+    std::lock_guard<std::mutex> guard(m.lock);
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < kMaxWindows && n < max && out; ++i) {
+        if (m.windows[i].bCreated) out[n++] = kWindowBase + i;
+    }
+    return n;
+}
+
 bool ORXSIM_VoIsInit() {
     VoModule& m = Module();
     std::lock_guard<std::mutex> guard(m.lock);

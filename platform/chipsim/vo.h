@@ -44,6 +44,8 @@ struct ORXSIM_VoWindowState {
     uint32_t ui4LastResetMode;
 };
 bool ORXSIM_VoGetWindow(uint32_t window, ORXSIM_VoWindowState* out);
+// The handles of the windows created, at most `max` of them; their count.
+uint32_t ORXSIM_VoWindowHandles(uint32_t* out, uint32_t max);
 bool ORXSIM_VoIsInit();
 bool ORXSIM_VoLayerOpen(uint32_t layer);
 

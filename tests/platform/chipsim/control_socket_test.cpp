@@ -24,6 +24,7 @@
 #include "platform/chipsim/host_hooks.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/chipsim/snd.h"
+#include "platform/chipsim/vo.h"
 #include "support/acquisition_env.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST_F(ControlSocketTest, StateOfAFreshBoxHasEveryWord) {
     EXPECT_EQ(Word("volume"), "-");
     EXPECT_EQ(Word("mute"), "0");
     EXPECT_EQ(Word("dmx0"), "-");
+    EXPECT_EQ(Word("windows"), "-");
     EXPECT_EQ(Word("dialogs"), "?") << "unknown until the application tells";
     EXPECT_EQ(Word("popup"), "?");
     EXPECT_EQ(Ask("state").compare(0, 3, "ok "), 0);
@@ -105,6 +107,25 @@ TEST_F(ControlSocketTest, DisplaysAndSoundAsTheyWereLeft) {
     EXPECT_EQ(Word("mute"), "1") << "either mute silences the box";
     HI_UNF_SND_SetAnalogMute(0, 0);
     EXPECT_EQ(Word("mute"), "0");
+}
+
+// The picture's place on the output: a window moved by the application shows its new rectangle.
+TEST_F(ControlSocketTest, WindowsWordGivesEachVideoWindowsOutputRectangle) {
+    ASSERT_EQ(HI_UNF_VO_Init(0), 0u);
+    HI_UNF_VO_WindowAttr attr = {};
+    attr.stOutputRect = {0, 0, 1920, 1080};
+    uint32_t first = 0, second = 0;
+    ASSERT_EQ(HI_UNF_VO_CreateWindow(&attr, &first), 0u);
+    EXPECT_EQ(Word("windows"), "0,0,1920x1080");
+    attr.stOutputRect = {168, 84, 538, 356};
+    ASSERT_EQ(HI_UNF_VO_SetWindowAttr(first, &attr), 0u);
+    attr.stOutputRect = {0, 0, 720, 576};
+    ASSERT_EQ(HI_UNF_VO_CreateWindow(&attr, &second), 0u);
+    EXPECT_EQ(Word("windows"), "168,84,538x356;0,0,720x576");
+    HI_UNF_VO_DestroyWindow(first);
+    EXPECT_EQ(Word("windows"), "0,0,720x576");
+    HI_UNF_VO_DeInit();
+    EXPECT_EQ(Word("windows"), "-");
 }
 
 TEST_F(ControlSocketTest, Demux0WordListsPidsOfOpenSectionChannelsOnly) {
