@@ -17,7 +17,6 @@
 #include "platform/hal/irrx.h"
 #include "platform/os/queue.h"
 #include "platform/os/sync.h"
-#include "platform/os/task.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -117,17 +116,8 @@ void ORXTEST_PostToUi(const std::function<void()>& work) {
 
 bool ORXTEST_SyncUi() {
     // What the UI task posts to itself while it handles a message (a key it passes on, a
-    // close-all, a notice) queues behind a round trip posted meanwhile: round trips go on until
-    // one finds nothing queued behind it. A dialog timer may keep the queue busy: bounded.
-    constexpr int kMaxRounds = 20;
-    bool queuedBehind = true;
-    for (int round = 0; round < kMaxRounds && queuedBehind; ++round) {
-        const bool done = ORXTEST_RunInUi([&queuedBehind] {
-            queuedBehind = ORXOS_MessageCount(ORXOS_GetMsgQId(gptskGfx)) != 0;
-        });
-        if (!done) return false;
-    }
-    return ORXTEST_RunInUi([] {
+    // notice) queues behind a round trip posted meanwhile: a second round trip waits for it.
+    return ORXTEST_RunInUi([] {}) && ORXTEST_RunInUi([] {
         if (hVpHandle->ui1LockCount != 0) ADD_FAILURE() << "the UI task idles with the update bracket open";
         if (!ORX_IRRX_IsRCUKeyEnabled()) ADD_FAILURE() << "the UI task idles with the remote refused";
     });

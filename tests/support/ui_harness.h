@@ -29,7 +29,7 @@ bool ORXTEST_RunInUi(const std::function<void()>& work);
 // function object is copied and freed after it has run.
 void ORXTEST_PostToUi(const std::function<void()>& work);
 // Waits until the UI task has handled every message posted before, and what it posted to
-// itself while handling them (round trips until none finds a message queued behind it).
+// itself while handling them (two round trips).
 bool ORXTEST_SyncUi();
 // Posts like another task: 0, or 1 when the queue is full.
 int ORXTEST_PostMsg(const APPLCOM_Msg& msg);
