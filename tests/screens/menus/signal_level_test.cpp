@@ -67,8 +67,11 @@ protected:
         ASSERT_TRUE(ORXTEST_SyncUi());
         ASSERT_EQ(Top(), (u32)ORXDLG_SIGNAL_LEVEL);
     }
+    // The refresh ticks every few milliseconds at this program's time scale and may fill the
+    // UI task's queue on a slow (thread-checked) build: the key goes in once there is room.
     static void Press(u32 key) {
-        ASSERT_EQ(ORXTEST_PostKey(key), 0);
+        ASSERT_TRUE(ORXTEST_WaitUntil([key] { return ORXTEST_PostKey(key) == 0; }, std::chrono::seconds(10),
+                                      std::chrono::milliseconds(1)));
         ASSERT_TRUE(ORXTEST_SyncUi());
     }
     static u32 LastTunedKhz() {
