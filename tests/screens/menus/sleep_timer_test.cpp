@@ -112,18 +112,24 @@ TEST_F(SleepTimerTest, LabelAndValueWhereTheyBelong) {
                           {{ORX_VK_KEY_RIGHT, ORX_VK_KEY_RIGHT, ORX_VK_KEY_RIGHT}, "sleep_timer_45_min"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
-        // The idle seconds that close the box are milliseconds at this program's time scale: a
-        // loaded machine may let them pass before the screen is taken, so the screen is taken in
-        // the UI task while the box is still open, trying again when it was not (bounded).
+        // The idle seconds that close the box are milliseconds at this program's time scale: the
+        // box opens, and its keys and the screenshot are queued at once behind it, in the UI
+        // task, so that the idle close comes after them; a machine too slow even for that
+        // tries again (bounded).
         std::vector<u32> screen;
         for (int attempt = 0; attempt < 20 && screen.empty(); ++attempt) {
             ORXTEST_ResetUi();
-            ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
-            Open();
-            Keys(c.keys);
-            ASSERT_TRUE(ORXTEST_RunInUi([&screen] {
-                if (Open_()) screen = ORXTEST_Screen();
+            u32 rc = 99;
+            ASSERT_TRUE(ORXTEST_RunInUi([&] {
+                ORXTEST_ClearAllAreas();
+                rc = ORXAPP_SLEEPTIMER_Dialog();
+                for (u32 k : c.keys) ORXTEST_PostKey(k);
+                ORXTEST_PostToUi([&screen] {
+                    if (Open_()) screen = ORXTEST_Screen();
+                });
             }));
+            ASSERT_EQ(rc, 0u);
+            ASSERT_TRUE(ORXTEST_SyncUi());
         }
         ASSERT_FALSE(screen.empty()) << "the box closed before every screenshot";
         // "Sleep Timer" in white from (391, 70) in its 105 x 40 cell; nothing white left of it.
