@@ -115,9 +115,7 @@ void ORXTEST_PostToUi(const std::function<void()>& work) {
 }
 
 bool ORXTEST_SyncUi() {
-    // What the UI task posts to itself while it handles a message (a key it passes on, a
-    // notice) queues behind a round trip posted meanwhile: a second round trip waits for it.
-    return ORXTEST_RunInUi([] {}) && ORXTEST_RunInUi([] {
+    return ORXTEST_RunInUi([] {
         if (hVpHandle->ui1LockCount != 0) ADD_FAILURE() << "the UI task idles with the update bracket open";
         if (!ORX_IRRX_IsRCUKeyEnabled()) ADD_FAILURE() << "the UI task idles with the remote refused";
     });

@@ -28,8 +28,7 @@ bool ORXTEST_RunInUi(const std::function<void()>& work);
 // Posts `work` to the UI task and returns at once (for work that enters a modal wait). The
 // function object is copied and freed after it has run.
 void ORXTEST_PostToUi(const std::function<void()>& work);
-// Waits until the UI task has handled every message posted before, and what it posted to
-// itself while handling them (two round trips).
+// Waits until the UI task has handled every message posted before (a round trip).
 bool ORXTEST_SyncUi();
 // Posts like another task: 0, or 1 when the queue is full.
 int ORXTEST_PostMsg(const APPLCOM_Msg& msg);
