@@ -17,9 +17,11 @@ $(addprefix build-,$(FLAVOURS)): build-%: build/%/CMakeCache.txt
 
 build: build-i386
 
-# The screens' tests are not yet clean under the thread checker (their pixel reads race the UI
-# task's drawing, and the scans meet a race of the EIT collection's request ids): left out there.
-CTEST_LEAVE_OUT_tsan = -LE '^screens$$'
+# Under the thread checker one screens' test is left out: it reads the PIN box's area from the
+# test thread while the UI task pauses inside its key handling, and nothing orders that read
+# before the UI task's redraw after the pause. (The scan screens skip themselves there until the
+# EIT collection's request ids are mended.)
+CTEST_LEAVE_OUT_tsan = -E '^PinBoxTest\.WrongPinShowsItsMessageForThePauseWithTheRemoteRefused$$'
 
 $(addprefix test-,$(FLAVOURS)): test-%: build-%
 	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:3 $(CTEST_LEAVE_OUT_$*)

@@ -267,7 +267,12 @@ protected:
         if (ORXFUN_GetTuningStatus()) {
             ASSERT_TRUE(ORXTEST_RunInUi([] { ORXFUN_StopAutoScan(1); }));
         }
+        // Nothing of the database's goes on into the next test: monitoring a collection started
+        // would move the progress word that the next scan's check reads.
         ORXDBIF_StopCollectRequest(gi4OpenHandl);
+        ORXDBIF_StopTsMonitoring(gi4OpenHandl);
+        ORXDBMGR_StopBATMonitoring((u32)ORXDBMGR_GetIndexFromInstanceHndl(gi4OpenHandl));
+        ORXDBIF_DBStop(gi4OpenHandl, 1);
         ORXTABLE_SetTimeoutDivisor(1);
         ORXDB_FreeRAMServiceStruct(kParseInstance);
         ORXDB_ResetTotalNIT();

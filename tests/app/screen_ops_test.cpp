@@ -364,6 +364,8 @@ TEST_F(ScreenOpsUiTest, BannerRequestGoesToTheControlTaskUnlessTheChannelListSho
     p.ui4QueueDepth = 8;
     static ORXOS_TaskHandle control = ORXOS_TaskCreate(&p);
     ASSERT_NE(control, nullptr);
+    // The real control task of an earlier test of the program gets its place back at the end.
+    const ORXOS_TaskHandle realControl = APPLCOM_GetControlTaskID();
     APPLCOM_SetControlTaskID(control);
     const struct { u16 onTop; bool posted; } cases[] = {
         {0, true}, {ORXDLG_CHANNEL_BANNER, true}, {ORXDLG_MAIN_MENU, true},
@@ -387,10 +389,11 @@ TEST_F(ScreenOpsUiTest, BannerRequestGoesToTheControlTaskUnlessTheChannelListSho
     }
     ORXGEN_ServiceUpdateUIRefreshHandling();
     APPLCOM_Msg m = {};
-    ASSERT_EQ(ORXOS_TaskMessageReceiveTimeout(control, &m, ORXOS_POLL), 0);
+    EXPECT_EQ(ORXOS_TaskMessageReceiveTimeout(control, &m, ORXOS_POLL), 0);
     EXPECT_EQ(m.code, (u32)ORX_VK_KEY_LIST_REFRESH);
     APPLCOM_SetControlTaskID(nullptr);
     EXPECT_EQ(APPLCOM_SendRCUKeyToControlTask(ORX_VK_KEY_INFO), 1);   // no control task yet
+    APPLCOM_SetControlTaskID(realControl);
 }
 
 TEST_F(ScreenOpsUiTest, ChannelKeysPageTheListAndTheEnteredNumberFocusesItsRow) {

@@ -184,6 +184,7 @@ protected:
         ORXTABLE_SetTimeoutDivisor((u32)kSpeed / 10);
     }
     void TearDown() override {
+        ScanTest::TearDown();
         ORXTABLE_SetTimeoutDivisor(1);
         ORXSIM_NetworkLoad(ORXTEST_SampleNetworkDir().c_str());
         unlink((dir_ + "/silent.ts").c_str());

@@ -174,6 +174,14 @@ protected:
         ORXDBMGF_ResetUserDB();
         clear_tsdb();
     }
+    // The shared database runs on after a test: nothing of its collection or of the monitoring
+    // a collection started (the BAT's above all) goes on writing into the other tests' lists.
+    void TearDown() override {
+        ORXDBIF_StopCollectRequest(gHandle);
+        ORXDBIF_StopTsMonitoring(gHandle);
+        ORXDBMGR_StopBATMonitoring((u32)ORXDBMGR_GetIndexFromInstanceHndl(gHandle));
+        ORXDBIF_DBStop(gHandle, 0);
+    }
 };
 
 // The scan as the scan screen runs it: the home carrier with its NIT, then every further

@@ -67,8 +67,14 @@ protected:
         ASSERT_TRUE(ORXTEST_SyncUi());
         ASSERT_EQ(Top(), (u32)ORXDLG_SIGNAL_LEVEL);
     }
+    // The refresh ticks every few milliseconds at this program's time scale and may fill the
+    // UI task's queue on a slow (thread-checked) build: the key goes in once there is room.
+    static bool PostWhenRoom(u32 key) {
+        return ORXTEST_WaitUntil([key] { return ORXTEST_PostKey(key) == 0; }, std::chrono::seconds(10),
+                                 std::chrono::milliseconds(1));
+    }
     static void Press(u32 key) {
-        ASSERT_EQ(ORXTEST_PostKey(key), 0);
+        ASSERT_TRUE(PostWhenRoom(key));
         ASSERT_TRUE(ORXTEST_SyncUi());
     }
     static u32 LastTunedKhz() {
@@ -255,7 +261,7 @@ TEST_F(SignalLevelTest, AStormOfStepsLeavesTheRemoteOnAndTheScreenWorking) {
     i32 index = 0;
     for (int i = 0; i < 40; ++i) {
         const bool right = i % 3 != 0;
-        ASSERT_EQ(ORXTEST_PostKey(right ? ORX_VK_KEY_RIGHT : ORX_VK_KEY_LEFT), 0);
+        ASSERT_TRUE(PostWhenRoom(right ? ORX_VK_KEY_RIGHT : ORX_VK_KEY_LEFT));
         index = (index + (right ? 1 : 2)) % 3;
     }
     ASSERT_TRUE(ORXTEST_SyncUi());

@@ -14,6 +14,7 @@
 #include "gfx/dialog_ids.h"
 #include "gfx/gfx_layer.h"
 #include "platform/hal/key_table.h"
+#include "screens/menus/shot_golden.h"
 #include "support/box_harness.h"
 #include "support/gfx_screen.h"
 #include "support/ui_harness.h"
@@ -111,18 +112,33 @@ TEST_F(SleepTimerTest, LabelAndValueWhereTheyBelong) {
                           {{ORX_VK_KEY_RIGHT, ORX_VK_KEY_RIGHT, ORX_VK_KEY_RIGHT}, "sleep_timer_45_min"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
-        ORXTEST_ResetUi();
-        ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
-        Open();
-        Keys(c.keys);
-        const std::vector<u32> screen = ORXTEST_Screen();
+        // The idle seconds that close the box are milliseconds at this program's time scale: the
+        // box opens, and its keys and the screenshot are queued at once behind it, in the UI
+        // task, so that the idle close comes after them; a machine too slow even for that
+        // tries again (bounded).
+        std::vector<u32> screen;
+        for (int attempt = 0; attempt < 20 && screen.empty(); ++attempt) {
+            ORXTEST_ResetUi();
+            u32 rc = 99;
+            ASSERT_TRUE(ORXTEST_RunInUi([&] {
+                ORXTEST_ClearAllAreas();
+                rc = ORXAPP_SLEEPTIMER_Dialog();
+                for (u32 k : c.keys) ORXTEST_PostKey(k);
+                ORXTEST_PostToUi([&screen] {
+                    if (Open_()) screen = ORXTEST_Screen();
+                });
+            }));
+            ASSERT_EQ(rc, 0u);
+            ASSERT_TRUE(ORXTEST_SyncUi());
+        }
+        ASSERT_FALSE(screen.empty()) << "the box closed before every screenshot";
         // "Sleep Timer" in white from (391, 70) in its 105 x 40 cell; nothing white left of it.
         EXPECT_GT(WhiteIn(screen, 391, 70, 105, 40), 50u);
         EXPECT_EQ(WhiteIn(screen, 384, 70, 6, 40), 0u);
         // The value in the list cell at (513, 70), 120 x 40.
         EXPECT_GT(WhiteIn(screen, 513, 70, 120, 40), 20u);
         std::string why;
-        EXPECT_TRUE(ORXTEST_MatchGolden(c.golden, 2, &why)) << why;
+        EXPECT_TRUE(ORXTEST_MatchShotWithGolden(screen, c.golden, &why)) << why;
     }
 }
 

@@ -135,6 +135,8 @@ TEST_F(SystemOptionsTest, ALanguageChangeRefusedStillClosesEveryDialogAndAsksFor
     gBoxes.confirmAnswer = 0;
     Press(ORX_VK_KEY_RIGHT);   // SPANISH
     Press(ORX_VK_KEY_BACK);
+    // The banner's key is posted while BACK is handled, behind the round trip of that press.
+    ASSERT_TRUE(ORXTEST_SyncUi());
     EXPECT_EQ(Top(), 0xFFFFu) << "the main menu closed too";
     EXPECT_EQ(ORXAPP_UBGetOSDlang(), 0u);
     // The request for the banner is posted while BACK is handled, behind the first sync.

@@ -38,6 +38,12 @@ protected:
         ASSERT_TRUE(ORXTEST_SyncUi());
         ASSERT_EQ(Top(), (u32)ORXDLG_TRANSPONDER_INFO);
     }
+    // Whether the next tick retunes: the UI task writes the flag, so it is read there.
+    static bool RetuneDue() {
+        bool due = true;
+        EXPECT_TRUE(ORXTEST_RunInUi([&due] { due = gui4TSInfoRetune != 0; }));
+        return due;
+    }
     static void Press(u32 key) {
         ASSERT_EQ(ORXTEST_PostKey(key), 0);
         ASSERT_TRUE(ORXTEST_SyncUi());
@@ -84,13 +90,13 @@ TEST_F(TransponderInfoTest, EachCarrierIsARowWithItsValuesAndCounts) {
 TEST_F(TransponderInfoTest, HoldingDownTunesOnlyTheRowWhereTheFocusRests) {
     StoreThreeCarriers();
     Open();
-    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTEST_SyncUi() && gui4TSInfoRetune == 0; }, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTEST_SyncUi() && !RetuneDue(); }, std::chrono::milliseconds(3000)));
     const u32 connects = ORXSIM_TunerConnectCount();
     for (int i = 0; i < 2; ++i) ASSERT_EQ(ORXTEST_PostKey(ORX_VK_KEY_DOWN), 0);
     ASSERT_TRUE(ORXTEST_SyncUi());
     EXPECT_EQ(ORXSIM_TunerConnectCount(), connects) << "no tuning while the keys come";
     EXPECT_TRUE(ORX_IRRX_IsRCUKeyEnabled());
-    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTEST_SyncUi() && ORXSIM_TunerConnectCount() > 0 && gui4TSInfoRetune == 0; },
+    ASSERT_TRUE(ORXTEST_WaitUntil([] { return ORXTEST_SyncUi() && ORXSIM_TunerConnectCount() > 0 && !RetuneDue(); },
                                   std::chrono::milliseconds(3000)));
     EXPECT_EQ(ORXSIM_TunerConnectCount(), connects + 1);
     EXPECT_EQ(LastTunedKhz(), 322000u);

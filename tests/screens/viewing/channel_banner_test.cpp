@@ -22,9 +22,18 @@ class ChannelBannerTest : public ZapTest {
 protected:
     void SetUp() override {
         ZapTest::SetUp();
+        // The tests post the EPG notices themselves: a database started by an earlier test of
+        // the program would post its own for every section they store, and redraw the banner.
+        savedEpgCallback_ = gstCntlStruct.stShared.pfEpgCallback;
+        gstCntlStruct.stShared.pfEpgCallback = nullptr;
         StoreTv(5, 5);
         Watch(0);
     }
+    void TearDown() override {
+        ZapTest::TearDown();
+        gstCntlStruct.stShared.pfEpgCallback = savedEpgCallback_;
+    }
+    ORXDB_EpgCallback savedEpgCallback_ = nullptr;
     static void Open(u32 key) {
         u32 rc = 99;
         InUi([&] { rc = ORXAPP_CHANBAN_Dialog(key, 0); });

@@ -70,6 +70,9 @@ protected:
         ORXGEN_RegisterUpperCalls(nullptr);
         // The next program's test finds no services, as a fresh box would.
         ForgetMemory();
+        // The clock and its local offset go back to the box's start of time for the next test.
+        giSysTime = 0;
+        ORXTOTMGR_SetDefaultOffset(0);
         SwitchTest::TearDown();
     }
     // `count` TV services on the home carrier, channel numbers from 1, names "S<prog>".
