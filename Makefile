@@ -19,8 +19,8 @@ build: build-i386
 
 # Under the thread checker one screens' test is left out: it reads the PIN box's area from the
 # test thread while the UI task pauses inside its key handling, and nothing orders that read
-# before the UI task's redraw after the pause. (The scan screens skip themselves there until the
-# EIT collection's request ids are mended.)
+# before the UI task's redraw after the pause. (The scan screens skip themselves there: the
+# checked build cannot feed their replay fast enough.)
 CTEST_LEAVE_OUT_tsan = -E '^PinBoxTest\.WrongPinShowsItsMessageForThePauseWithTheRemoteRefused$$'
 
 $(addprefix test-,$(FLAVOURS)): test-%: build-%

@@ -17,11 +17,6 @@ namespace {
 class DbManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_THREAD__)
-        // A second instance's EIT collection task writes the request ids that the first one's
-        // writes too (to be mended in db/eit_collection): reported by the thread checker.
-        GTEST_SKIP() << "a second database instance is not opened under the thread checker yet";
-#endif
         ASSERT_NO_FATAL_FAILURE(orxtest_scan::StartDatabase());
     }
     void TearDown() override {

@@ -45,8 +45,7 @@ class ScanScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
 #if defined(__SANITIZE_THREAD__)
-        // The thread checker's pace cannot feed the replay, and it reports the database's EIT
-        // request ids written by two collection tasks at once (to be mended in db/eit_collection).
+        // The thread checker's pace cannot feed the replay fast enough for the scans to end.
         GTEST_SKIP() << "scan screens are not run under the thread checker yet";
 #endif
         ORXTEST_StartAcquisition(kScanReplaySpeed);

@@ -139,8 +139,6 @@ TEST_F(SystemOptionsTest, ALanguageChangeRefusedStillClosesEveryDialogAndAsksFor
     ASSERT_TRUE(ORXTEST_SyncUi());
     EXPECT_EQ(Top(), 0xFFFFu) << "the main menu closed too";
     EXPECT_EQ(ORXAPP_UBGetOSDlang(), 0u);
-    // The request for the banner is posted while BACK is handled, behind the first sync.
-    ASSERT_TRUE(ORXTEST_SyncUi());
     bool banner = false;
     for (const ORXTEST_AppCall& call : ORXTEST_TakeAppCalls())
         banner = banner || (!call.exception && call.msg.code == ORX_VK_KEY_INFO);
