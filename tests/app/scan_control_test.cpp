@@ -35,6 +35,7 @@
 #include "platform/chipsim/network.h"
 #include "platform/chipsim/sim_record.h"
 #include "platform/os/memory.h"
+#include "platform/os/queue.h"
 #include "support/acquisition_env.h"
 #include "support/box_harness.h"
 #include "support/si_sections.h"
@@ -416,12 +417,27 @@ TEST_F(ScanTest, RefusedNitEndsTheScanThroughTheUiTask) {
     EXPECT_TRUE(notice);
 }
 
+// The start of a scan goes to the SDT/NIT task, a stop to the collection task: a stop that
+// the collection task handles before the SDT/NIT task has made the start's requests finds
+// nothing to stop. True once the SDT/NIT task waits again with nothing queued.
+bool SdtNitTaskIdle() {
+    const ORXOS_TaskHandle task =
+        ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(gi4OpenHandl))->hSdtNitTask;
+    return ORXTEST_WaitUntil(
+        [task] {
+            const bool waiting = __atomic_load_n(&task->ui2TraceState, __ATOMIC_ACQUIRE) == ORXOS_STATE_MSGQ;
+            return waiting && ORXOS_MessageCount(ORXOS_GetMsgQId(task)) == 0;
+        },
+        std::chrono::seconds(10), std::chrono::milliseconds(1));
+}
+
 // A carrier's notice lost to a full UI queue: the progress check fails the carrier once its
 // collection has stood still for the sum of the collection's time-outs (a quarter of them
 // here), and a notice arriving after that is dropped.
 TEST_F(ScanTest, ACarrierWhoseNoticeIsLostIsFailedOnceAndALateNoticeDropped) {
     ORXTABLE_SetTimeoutDivisor(4);
     ASSERT_EQ(StartHomeScan(), ORXFUN_SCAN_GOES_ON);
+    ASSERT_TRUE(SdtNitTaskIdle());
     // Nothing more from the collection: the notice below is its last word.
     ORXDBIF_StopCollectRequest(gi4OpenHandl);
     std::atomic<bool> release{false};

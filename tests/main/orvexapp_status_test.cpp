@@ -69,8 +69,14 @@ protected:
     bool ScreenAsBefore() {
         return box_->WaitScreen([this](const std::vector<uint32_t>& s) { return s == before_; }, kBound);
     }
+    // No more blocks than at the start: one that was on its way then may be gone since.
     bool PoolNineAtBaseline() {
-        return ORXTEST_WaitUntil([this] { return box_->PoolBlocks(9) == poolNine_; }, kBound);
+        return ORXTEST_WaitUntil(
+            [this] {
+                const long blocks = box_->PoolBlocks(9);
+                return blocks >= 0 && blocks <= poolNine_;
+            },
+            kBound);
     }
     std::unique_ptr<ORXTEST_Box> box_;
     std::vector<uint32_t> before_;
