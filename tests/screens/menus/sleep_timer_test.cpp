@@ -145,24 +145,31 @@ TEST_F(SleepTimerTest, LabelAndValueWhereTheyBelong) {
 }  // namespace
 
 // On the running box: BLUE, RIGHT arms 15 minutes once the popup's idle seconds run out, and
-// with the application's waits divided by 20 the box goes to standby when they run out
-// (45 seconds). The idle seconds shrink as well (250 ms).
+// with the application's waits divided by 10 the box goes to standby when they run out
+// (90 seconds). The idle seconds shrink as well, to half a second: RIGHT is sent once the
+// popup is seen open, and a key sent before that could reach the dispatch first.
 TEST(SleepTimerBoxTest, AChosenTimeRunsOutIntoStandby) {
     ORXTEST_BoxOptions options;
     options.eAdb = ORXTEST_ADB_SEEDED;
-    options.timescale = 20;
+    options.timescale = 10;
     ORXTEST_Box box(options);
     std::string why;
     ASSERT_TRUE(box.Start(&why)) << why;
     ASSERT_TRUE(box.WaitStartupDone());
     ASSERT_TRUE(ORXTEST_WaitUntil([&box] { return box.StateWord("av") != "-"; }, std::chrono::seconds(20)));
-    // The start's channel banner takes the keys while it is up.
-    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(20))) << box.State();
     const std::string led = box.StateWord("led");
-    // RIGHT follows BLUE in the key queue, so the popup takes it however short its scaled idle
-    // time: a state poll between the two could come after the popup had already closed.
-    ASSERT_TRUE(box.Press("BLUE"));
+    // The start's channel banner takes the keys while it is up, and it may open only after a
+    // first look finds no dialog; the remote may also still be refused while the box ends its
+    // start. BLUE is sent again, each time with no dialog open, until the popup is seen open.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(20))) << box.State();
+        ASSERT_TRUE(box.Press("BLUE"));
+        opened = box.WaitStateWord("dialogs", "137", std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(opened) << box.State();
     ASSERT_TRUE(box.Press("RIGHT"));
-    ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(90))) << box.State() << box.Log();
+    ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(10))) << box.State();
+    ASSERT_TRUE(box.WaitStateWord("av", "-", std::chrono::seconds(150))) << box.State() << box.Log();
     EXPECT_NE(box.StateWord("led"), led);
 }
