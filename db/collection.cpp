@@ -344,6 +344,38 @@ void SdtNitStart(u32 index, ORXDBMGR_Instance* inst, const ORXDB_CollectMessage&
     }
 }
 
+bool IsNitKind(u32 kind) { return kind == ORXDB_KIND_NIT_ACTUAL || kind == ORXDB_KIND_NIT_OTHER; }
+
+// Numbers an SDT-actual start in the order it was posted; true when a stop posted after it
+// has overtaken it (the collection task may have handled that stop already), so that its
+// collection would run on with nothing left to stop it.
+bool StartOvertakenByStop(ORXDBMGR_Instance* inst) {
+    u32 start = ++inst->ui4StartsHandled;
+    ORXOS_MutexGuard lock(inst->pstRequestMutex);
+    return (i32)(start - inst->ui4StopMark) <= 0;
+}
+
+// A stop posted before the start of the collection now running was meant for an earlier one.
+bool StopPredatesCollection(ORXDBMGR_Instance* inst) {
+    ORXOS_MutexGuard lock(inst->pstRequestMutex);
+    return (i32)(inst->ui4CollStart - inst->ui4StopMark) > 0;
+}
+
+void SdtNitStartMessage(u32 index, ORXDBMGR_Instance* inst, const ORXDB_CollectMessage& msg, bool collecting) {
+    if (msg.ui4Kind == ORXDB_KIND_SDT_ACTUAL) {
+        if (StartOvertakenByStop(inst)) return;
+        inst->ui4CollStart = inst->ui4StartsHandled;
+    } else if (IsNitKind(msg.ui4Kind) && !collecting) {
+        return;   // the NIT step of a collection stopped since
+    }
+    if (!collecting && msg.ui1FromTimer) {
+        TRACE_Print("ADB %d><Err>Msg Aftr Tmr Stopd\n", (int)index);
+        ORXTMR_TimerStop(inst->pstMonitorTimer);
+        return;
+    }
+    SdtNitStart(index, inst, msg);
+}
+
 void HandleSdtNit(u32 index, ORXDBMGR_Instance* inst, ORXDB_CollectMessage msg) {
     bool collecting = inst->ui4State == ORXDB_STATE_COLLECTING;
     if ((msg.ui4Event == ORXDB_EVT_SECTIONS || IsTimeout(msg.ui4Event)) && IsStale(inst, msg)) {
@@ -357,14 +389,7 @@ void HandleSdtNit(u32 index, ORXDBMGR_Instance* inst, ORXDB_CollectMessage msg) 
         if (collecting) SdtNitSections(index, inst, msg);
         else FreeSections(&msg);
         return;
-    case ORXDB_EVT_START:
-        if (!collecting && msg.ui1FromTimer) {
-            TRACE_Print("ADB %d><Err>Msg Aftr Tmr Stopd\n", (int)index);
-            ORXTMR_TimerStop(inst->pstMonitorTimer);
-            return;
-        }
-        SdtNitStart(index, inst, msg);
-        return;
+    case ORXDB_EVT_START: SdtNitStartMessage(index, inst, msg, collecting); return;
     default: Forward(index, inst, msg); return;
     }
 }
@@ -520,7 +545,9 @@ bool HandleCollection(u32 index, ORXDBMGR_Instance* inst, ORXDB_CollectMessage m
     case ORXDB_EVT_START:
         if (msg.ui4Kind == ORXDB_KIND_PAT) PatStart(index, inst, msg);
         break;
-    case ORXDB_EVT_STOP: ORXDBMGR_StopAllCollectRequest(index); break;
+    case ORXDB_EVT_STOP:
+        if (!StopPredatesCollection(inst)) ORXDBMGR_StopAllCollectRequest(index);
+        break;
     default: break;
     }
     return true;

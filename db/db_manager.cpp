@@ -216,11 +216,13 @@ u32 Post(ORXOS_TaskHandle task, const ORXDB_CollectMessage& msg) {
     return ORXOS_TaskMessageSendTimeOut(task, &msg, ORXOS_POLL) == ORX_OK ? ORX_OK : ORX_FAIL;
 }
 
-// An SDT-actual start: kept in the holding area and posted, under the request mutex.
+// An SDT-actual start: kept in the holding area and posted, under the request mutex, and
+// counted once posted so that the SDT/NIT task can number it.
 u32 PostSdtStart(ORXDBMGR_Instance* inst, const ORXDB_CollectMessage& msg) {
     ORXOS_MutexLock(inst->pstRequestMutex);
     ORXDB_HoldStartMessage(&msg);
     u32 rc = Post(inst->hSdtNitTask, msg);
+    if (rc == ORX_OK) ++inst->ui4StartsPosted;
     ORXOS_MutexUnLock(inst->pstRequestMutex);
     return rc;
 }
@@ -339,6 +341,7 @@ u32 ORXDBMGR_Open(u8 demux, u32* handle) {
     inst->pstServiceShadow = nullptr;
     inst->pstCarrierShadow = nullptr;
     inst->ui4InUse = 1;
+    inst->ui4StartsPosted = inst->ui4StopMark = inst->ui4StartsHandled = inst->ui4CollStart = 0;
     inst->pstRequestMutex = ORXOS_CreateMutex(0);
     inst->pstCollMutex = ORXOS_CreateMutex(0);
     inst->pstEpgMutex = ORXOS_CreateMutex(0);
@@ -448,6 +451,8 @@ u32 ORXDBMGR_Stop(u32 instance) {
     ORXDBMGR_Instance* inst = OpenInstance(instance);
     if (inst == nullptr) return ORX_FAIL;
     ORXOS_MutexLock(inst->pstRequestMutex);
+    // Every start posted so far is overtaken, whichever task sees its message first.
+    inst->ui4StopMark = inst->ui4StartsPosted;
     Post(inst->hCollTask, Message(instance, ORXDB_EVT_STOP, ORXDB_KIND_PAT, 0, 0));
     ORXOS_MutexUnLock(inst->pstRequestMutex);
     return ORXDBMGR_StopBATMonitoring(instance);

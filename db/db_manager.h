@@ -166,6 +166,12 @@ struct ORXDBMGR_Instance {
     u8 ui1Reserved;                       // 255
     u16 ui2PmtCursor;                     // next RAM record whose PMT is to be requested
     u16 ui2SdtOtherTpIndex;
+    // Starts go to the SDT/NIT task and stops to the collection task, so the two can be handled
+    // in the other order than they were posted. SDT-actual starts are numbered in posting order.
+    u32 ui4StartsPosted;                  // under pstRequestMutex
+    u32 ui4StopMark;                      // ui4StartsPosted when the latest stop was posted (same lock)
+    u32 ui4StartsHandled;                 // SDT-actual starts the SDT/NIT task has taken
+    u32 ui4CollStart;                     // the number of the start whose collection runs
 };
 
 // The shared block.

@@ -513,5 +513,66 @@ TEST_F(ScanTest, SdtOtherStartAsksTheApplicationFirst) {
     ORXDB_AllocateMemoryForTSInfo(index, 0);
 }
 
+// A delivery of a request long gone: the task takes the collection mutex for it and drops it.
+void PostStaleDelivery(ORXOS_TaskHandle task, u32 index, u32 kind) {
+    ORXDB_CollectMessage msg = {};
+    msg.ui4Event = ORXDB_EVT_TIMEOUT;
+    msg.ui4Kind = kind;
+    msg.ui4Request = ORXDBMGR_NO_REQUEST - 1;
+    msg.ui4Instance = index;
+    ASSERT_EQ(ORXOS_TaskMessageSendTimeOut(task, &msg, ORXOS_POLL), 0);
+}
+
+bool TaskIn(ORXOS_TaskHandle task, u16 state) {
+    if (__atomic_load_n(&task->ui2TraceState, __ATOMIC_ACQUIRE) != state) return false;
+    return state != ORXOS_STATE_MSGQ || ORXOS_MessageCount(ORXOS_GetMsgQId(task)) == 0;
+}
+
+// A scan's start goes to the SDT/NIT task and its stop to the collection task, so the two may
+// be handled in the other order than they were posted. The later post must win all the same:
+// a stop posted just before the next carrier's start never ends that start's collection (the
+// scan would wait on a carrier that makes no progress), and a start posted just before a stop
+// leaves no request running. Each round makes the task of the first post busy with a stale
+// delivery at the collection mutex, so that the later post is handled first.
+TEST_F(ScanTest, StartAndStopPostedBackToBackActInTheirPostedOrderWhicheverTaskGoesFirst) {
+    ASSERT_TRUE(ORXTEST_StopReplay()) << "no deliveries may come between the rounds";
+    const u32 index = (u32)ORXDBMGR_GetIndexFromInstanceHndl(gHandle);
+    ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(index);
+    auto idle = [&] { return TaskIn(inst->hCollTask, ORXOS_STATE_MSGQ) && TaskIn(inst->hSdtNitTask, ORXOS_STATE_MSGQ); };
+    auto start = [&] { ORXDBMGR_StartTsCollectRequest(index, 1, 0, 0); };
+    auto stop = [&] { ORXDBMGR_Stop(index); };
+    const struct {
+        const char* order;
+        bool stopFirst;
+        ORXOS_TaskHandle firstTask;
+        u32 staleKind;
+    } cases[] = {{"a stop, then a start", true, inst->hCollTask, ORXDB_KIND_PAT},
+                 {"a start, then a stop", false, inst->hSdtNitTask, ORXDB_KIND_SDT_ACTUAL}};
+    for (const auto& c : cases) {
+        int wrong = 0;
+        for (int round = 0; round < 50; ++round) {
+            ASSERT_TRUE(ORXTEST_WaitUntil(idle, std::chrono::seconds(10)));
+            ORXOS_MutexLock(inst->pstCollMutex);
+            PostStaleDelivery(c.firstTask, index, c.staleKind);
+            bool held = ORXTEST_WaitUntil([&] { return TaskIn(c.firstTask, ORXOS_STATE_MUTEX); }, std::chrono::seconds(10));
+            if (held) {
+                c.stopFirst ? stop() : start();
+                c.stopFirst ? start() : stop();
+                held = ORXTEST_WaitUntil([&] { return TaskIn(inst->hCollTask, ORXOS_STATE_MUTEX) &&
+                                                      TaskIn(inst->hSdtNitTask, ORXOS_STATE_MUTEX); },
+                                         std::chrono::seconds(10));
+            }
+            ORXOS_MutexUnLock(inst->pstCollMutex);
+            ASSERT_TRUE(held) << "both tasks wait at the mutex";
+            ASSERT_TRUE(ORXTEST_WaitUntil(idle, std::chrono::seconds(10)));
+            ORXOS_MutexGuard lock(inst->pstCollMutex);
+            const bool running = inst->ui4State == ORXDB_STATE_COLLECTING;
+            const bool requested = inst->ui4SdtRequest != ORXDBMGR_NO_REQUEST;
+            if (running != c.stopFirst || requested != c.stopFirst) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << c.order << ": rounds of 50 that ended the other way";
+    }
+}
+
 }  // namespace
 }  // namespace orxtest_scan
