@@ -44,9 +44,37 @@ bool InStandby(void) { return ORXAPP_UBGetBoxPowerOnStat() == 1; }
 bool KeysAccepted(void) { return BOOTPROCESS_GetRCUResponse() == 1; }
 bool DialogOpen(void) { return CONTROLPROS_GetActiveDlgId() != kNoDialog; }
 
+// The rules read the dialog on top as the message came. A close-all is only posted, and the UI
+// task may carry it out at any moment, so the top is read once per message; a banner that a
+// close-all posted before or during the message is to close counts as closed.
+struct MessageTopRecord {
+    bool bTaken;
+    bool bClosing;   // a close-all was pending as the message came, or a rule posted one
+    u32 ui4Top;
+};
+thread_local MessageTopRecord tlsMessageTop = {false, false, kNoDialog};
+
+struct MessageTop {
+    MessageTop() {
+        const bool pending = ORXGFX_IsCloseAllPending() != 0;
+        tlsMessageTop = {true, pending, ORXGFX_GetActiveDlgCtrlId(0)};
+    }
+    ~MessageTop() { tlsMessageTop.bTaken = false; }
+};
+
+u32 TopAsTheRulesSeeIt(u32 top, bool closing) {
+    const bool banner = IsOneOf(top, {ORXDLG_CHANNEL_BANNER, ORXDLG_EVENT_MESSAGE, ORXDLG_PLAYBACK_BANNER});
+    return banner && closing ? kNoDialog : top;
+}
+
+void PostCloseAll(u32 clear) {
+    ORXGFX_CloseAllDlgs(hVpHandle, clear, 0);
+    tlsMessageTop.bClosing = true;
+}
+
 // Close all and clear the main area, or close all and leave the area as it is.
-void CloseAll(void) { ORXGFX_CloseAllDlgs(hVpHandle, 1, 0); }
-void CloseAllNoClear(void) { ORXGFX_CloseAllDlgs(hVpHandle, 0, 0); }
+void CloseAll(void) { PostCloseAll(1); }
+void CloseAllNoClear(void) { PostCloseAll(0); }
 void CloseAllUnless(std::initializer_list<u32> ids) {
     if (!IsOneOf(CONTROLPROS_GetActiveDlgId(), ids)) CloseAll();
 }
@@ -178,6 +206,7 @@ bool PassesNotice(APPLCOM_Msg* msg, bool accepted) {
 }
 
 bool Passes(APPLCOM_Msg* msg) {
+    const MessageTop top;
     if (InStandby() && msg->source == APPLCOM_SRC_RCU && msg->code != ORX_VK_KEY_STANDBY) return false;
     const bool accepted = KeysAccepted();
     if (accepted) CONTROLPROS_HotKeyResponseForActiveDlg(msg);
@@ -256,9 +285,9 @@ void CONTROLPROS_ReleaseHeldTimerActions(void) {
 }
 
 u32 CONTROLPROS_GetActiveDlgId(void) {
-    const u32 active = ORXGFX_GetActiveDlgCtrlId(0);
-    const bool closing = IsOneOf(active, {ORXDLG_CHANNEL_BANNER, ORXDLG_EVENT_MESSAGE, ORXDLG_PLAYBACK_BANNER});
-    return closing && ORXGFX_IsCloseAllPending() ? kNoDialog : active;
+    if (tlsMessageTop.bTaken) return TopAsTheRulesSeeIt(tlsMessageTop.ui4Top, tlsMessageTop.bClosing);
+    const bool pending = ORXGFX_IsCloseAllPending() != 0;
+    return TopAsTheRulesSeeIt(ORXGFX_GetActiveDlgCtrlId(0), pending);
 }
 
 void CONTROLPROS_HotKeyResponseForActiveDlg(APPLCOM_Msg* msg) {

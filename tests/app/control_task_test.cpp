@@ -224,6 +224,22 @@ TEST_F(ControlTaskTest, RulesOverStandInDialogs) {
     }
 }
 
+// The closing rule only posts its close, and the UI task may carry it out before the key filter
+// reads the dialog on top. The filter reads the top as the key came all the same: VOL+ over
+// direct entry is carried out here every time, not only when the UI task happens to be slower.
+TEST_F(ControlTaskTest, VolumeOverDirectEntryIsAppliedHoweverSoonTheEntryCloses) {
+    int missed = 0;
+    for (int round = 0; round < 300; ++round) {
+        Reset();
+        OpenStandIn(ORXDLG_DIRECT_ENTRY);
+        ASSERT_EQ(ORXTEST_PostKeyToControl(ORX_VK_KEY_VOL_UP), 0);
+        ASSERT_TRUE(ORXTEST_SyncControl());
+        std::lock_guard<std::mutex> g(gSeenLock);
+        missed += gVolumeCalls.size() != 1;
+    }
+    EXPECT_EQ(missed, 0) << "rounds of 300 where the control task did not carry the key out";
+}
+
 // Rows that name exceptions ask for a close even with nothing open; the UI task finds nothing.
 TEST_F(ControlTaskTest, ExceptionRowsPostACloseRequestWithNothingOpen) {
     ASSERT_EQ(ORXTEST_PostKeyToControl(149), 0);
