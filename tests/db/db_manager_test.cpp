@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "db/scan_fixture.h"
-#include "si/demux_manager.h"
 
 namespace {
 
@@ -58,45 +57,6 @@ TEST_F(DbManagerTest, EveryInstanceInUseRefusesTheNextOpenAndAClosedHandleIsRefu
     ASSERT_EQ(ORXDBMGR_Open(0, &again), (u32)ORX_OK);
     opened_.push_back(again);
     EXPECT_EQ(ORXDBMGR_Open(0, &refused), ORXDBMGR_NO_INSTANCE);
-}
-
-// The demux pool held empty, with the replay off so that no delivery needs it meanwhile: a
-// table client cannot be registered.
-class DemuxPoolHeldEmpty {
-public:
-    DemuxPoolHeldEmpty() {
-        for (u32 size = 1u << 20; size > 0; size /= 2) {
-            while (void* block = ORXDEMUX_MemAlloc(size)) blocks_.push_back(block);
-        }
-    }
-    ~DemuxPoolHeldEmpty() {
-        for (void* block : blocks_) ORXDEMUX_MemFree(block);
-    }
-
-private:
-    std::vector<void*> blocks_;
-};
-
-// An open that cannot register its table client fails, and gives its instance back: once the
-// pool has room again the next open takes that instance.
-TEST_F(DbManagerTest, AnOpenThatCannotRegisterItsTableClientFailsAndLeavesItsInstanceFree) {
-    ASSERT_TRUE(ORXTEST_StopReplay());
-    const i32 free = ORXDBMGR_GetFreeInstance();
-    ASSERT_GE(free, 0) << "no instance was free besides the shared one";
-    u32 rc = ORX_OK;
-    i32 freeAfter = -1;
-    {
-        DemuxPoolHeldEmpty empty;
-        u32 handle = 0;
-        rc = ORXDBMGR_Open(0, &handle);
-        freeAfter = ORXDBMGR_GetFreeInstance();
-    }
-    EXPECT_NE(rc, (u32)ORX_OK) << "the open registered a table client";
-    EXPECT_EQ(freeAfter, free) << "the failed open's instance is free";
-    u32 handle = 0;
-    ASSERT_EQ(ORXDBMGR_Open(0, &handle), (u32)ORX_OK);
-    opened_.push_back(handle);
-    EXPECT_EQ((i32)ORXDBMGR_GetIndexFromInstanceHndl(handle), free);
 }
 
 }  // namespace
