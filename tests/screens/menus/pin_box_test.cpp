@@ -283,7 +283,8 @@ TEST_F(PinBoxTest, IdleAndTwoDigitsShowTheirPositions) {
 // alpha included (checked on the idle box). The message's update comes before the remote is
 // refused, so a copy taken once the refusal is seen is the message's or a later one; the only
 // later one is the redraw after the pause, which empties every position, while the message's
-// still shows the four entered. So the copy is told by its positions. A busy machine may miss
+// still shows the four entered. So the copy is told by its positions, and the remote read
+// again after it shows the refusal lasting while the message stands. A busy machine may miss
 // the short scaled pause, so the test enters wrong PINs until it has caught one (bounded).
 TEST_F(PinBoxTest, WrongPinShowsItsMessageForThePauseWithTheRemoteRefused) {
     auto answer = Open();
@@ -291,13 +292,14 @@ TEST_F(PinBoxTest, WrongPinShowsItsMessageForThePauseWithTheRemoteRefused) {
     ASSERT_TRUE(ORXTEST_Screen() == idleArea) << "the composed screen is not the main area as drawn";
     const PromptInk idle = PromptOf(idleArea);
     std::vector<u32> during;
-    // Made beforehand, so that the copy starts as soon as the refusal is seen.
+    // Made beforehand: the copy starts as soon as the refusal is seen and ends within the pause.
     std::vector<u32> screen(idleArea.size());
     for (int attempt = 0; attempt < 30 && during.empty(); ++attempt) {
         for (char c : std::string("1234")) ASSERT_EQ(ORXTEST_PostKey(Digit(c)), 0);
         if (ORXTEST_WaitUntil([] { return ORX_IRRX_IsRCUKeyEnabled() == 0; }, std::chrono::seconds(5),
                               std::chrono::milliseconds(0)) &&
-            ORXGFX_CaptureScreen(screen.data()) == ORX_OK && FilledPositions(screen) == std::vector<bool>(4, true)) {
+            ORXGFX_CaptureScreen(screen.data()) == ORX_OK && ORX_IRRX_IsRCUKeyEnabled() == 0 &&
+            FilledPositions(screen) == std::vector<bool>(4, true)) {
             during.swap(screen);
         }
         // Each attempt ends with the remote accepted again, so a refusal seen is the next one's.
