@@ -17,14 +17,8 @@ $(addprefix build-,$(FLAVOURS)): build-%: build/%/CMakeCache.txt
 
 build: build-i386
 
-# Under the thread checker one screens' test is left out: it reads the PIN box's area from the
-# test thread while the UI task pauses inside its key handling, and nothing orders that read
-# before the UI task's redraw after the pause. (The scan screens skip themselves there: the
-# checked build cannot feed their replay fast enough.)
-CTEST_LEAVE_OUT_tsan = -E '^PinBoxTest\.WrongPinShowsItsMessageForThePauseWithTheRemoteRefused$$'
-
 $(addprefix test-,$(FLAVOURS)): test-%: build-%
-	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:3 $(CTEST_LEAVE_OUT_$*)
+	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:3
 
 # Each build compiles with every core, then runs its tests; the next build follows.
 test: deps

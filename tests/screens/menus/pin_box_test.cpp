@@ -62,8 +62,7 @@ std::vector<bool> FilledPositions(const std::vector<u32>& screen) {
 }
 
 // The main area as drawn, alpha included: the box's middle is transparent, so that the picture
-// shows through, and its prompt is black on it. The composed screen of the PC shows black there,
-// so the area itself is read (a copy of the whole area, quick enough to take within the pause).
+// shows through, and its prompt is black on it. Read in the UI task, which alone draws it.
 std::vector<u32> AreaPixels() {
     const ORXGFX_Rect all = {0, 0, ORXGFX_SCREEN_WIDTH, ORXGFX_SCREEN_HEIGHT};
     ORXGFX_SavedImg* copy = ORXGFX_GetImage(hVpHandle, &all, 0, 0);
@@ -278,22 +277,32 @@ TEST_F(PinBoxTest, IdleAndTwoDigitsShowTheirPositions) {
     ASSERT_TRUE(ORXTEST_ModalAnswered(*answer));
 }
 
-// The message stands while the remote is refused, which brackets the pause exactly: the prompt
-// line read within it is the message's. A busy machine may miss the short scaled pause, so the
-// test enters wrong PINs until it has caught one (bounded). The UI task is busy then, so the
-// area is read from the test thread; nothing else draws meanwhile.
+// The message stands while the remote is refused, which brackets the pause exactly. The UI task
+// is busy in the pause, so the test reads the composed screen, the copy that the UI task hands
+// over under its lock at every update; in this program that copy is the main area as it stands,
+// alpha included (checked on the idle box). The message's update comes before the remote is
+// refused, so a copy taken once the refusal is seen is the message's or a later one; the only
+// later one is the redraw after the pause, which empties every position, while the message's
+// still shows the four entered. So the copy is told by its positions, and the remote read
+// again after it shows the refusal lasting while the message stands. A busy machine may miss
+// the short scaled pause, so the test enters wrong PINs until it has caught one (bounded).
 TEST_F(PinBoxTest, WrongPinShowsItsMessageForThePauseWithTheRemoteRefused) {
     auto answer = Open();
-    const PromptInk idle = PromptOf(AreaInUi());
+    const std::vector<u32> idleArea = AreaInUi();
+    ASSERT_TRUE(ORXTEST_Screen() == idleArea) << "the composed screen is not the main area as drawn";
+    const PromptInk idle = PromptOf(idleArea);
     std::vector<u32> during;
+    // Made beforehand: the copy starts as soon as the refusal is seen and ends within the pause.
+    std::vector<u32> screen(idleArea.size());
     for (int attempt = 0; attempt < 30 && during.empty(); ++attempt) {
         for (char c : std::string("1234")) ASSERT_EQ(ORXTEST_PostKey(Digit(c)), 0);
-        if (!ORXTEST_WaitUntil([] { return ORX_IRRX_IsRCUKeyEnabled() == 0; }, std::chrono::seconds(5),
-                               std::chrono::milliseconds(0))) {
-            continue;
+        if (ORXTEST_WaitUntil([] { return ORX_IRRX_IsRCUKeyEnabled() == 0; }, std::chrono::seconds(5),
+                              std::chrono::milliseconds(0)) &&
+            ORXGFX_CaptureScreen(screen.data()) == ORX_OK && ORX_IRRX_IsRCUKeyEnabled() == 0 &&
+            FilledPositions(screen) == std::vector<bool>(4, true)) {
+            during.swap(screen);
         }
-        std::vector<u32> area = AreaPixels();
-        if (ORX_IRRX_IsRCUKeyEnabled() == 0) during = area;
+        // Each attempt ends with the remote accepted again, so a refusal seen is the next one's.
         ASSERT_TRUE(ORXTEST_SyncUi());
     }
     ASSERT_FALSE(during.empty()) << "the pause was never caught";
