@@ -21,11 +21,11 @@ u32 u32SymbolRate = LOADERMENU_SYMBOL_RATE;
 u8 u8PolarityData = LOADERMENU_MODULATION_INDEX;
 u16 u16PID = LOADERMENU_PID;
 u8 u8LoaderMenuInit = 0;
+u8 u8LdrDownloadStarted = 0;
 
 namespace {
 
 u8 gu8LastFocus = LOADERMENU_ROW_FREQUENCY;
-u8 gu8DownloadStarted = 0;
 
 const char* const kLabels[LOADERMENU_ROWS] = {"Frequency ( MHZ )", "Symbol Rate", "Modulation", "PID(DEC)", "Start"};
 const char* const kModulations[] = {"16 QAM", "32 QAM", "64 QAM", "128 QAM", "256 QAM"};
@@ -147,10 +147,10 @@ u32 ORX_LDR_HandleKey(void) {
 }
 
 u32 ORX_LDR_Process(void) {
-    if (gu8DownloadStarted) return LOADERMENU_ALREADY_STARTED;
+    if (u8LdrDownloadStarted) return LOADERMENU_ALREADY_STARTED;
     if (u8LdrCtlrCurrentFocus != LOADERMENU_ROW_START) return LOADERMENU_DONE;
     if (!ValuesInRange()) return LOADERMENU_OUT_OF_RANGE;
-    gu8DownloadStarted = 1;
+    u8LdrDownloadStarted = 1;
     DSMCC_IF_StartForceOTA(u32IfFrequency * 1000, u32SymbolRate, u8PolarityData + kFirstModulationCode, u16PID);
     return LOADERMENU_DONE;
 }

@@ -38,6 +38,8 @@ extern u32 u32SymbolRate;
 extern u8 u8PolarityData;
 extern u16 u16PID;
 extern u8 u8LoaderMenuInit;
+// 1 once the menu has asked for a download: every later start of this power-on is refused.
+extern u8 u8LdrDownloadStarted;
 
 // Creates the key semaphore, sets bIsLoaderMenuActive, draws the menu and starts the task
 // "ORX_LdrMenu_Task". 0, or 1 when the semaphore or the task cannot be made.

@@ -52,8 +52,18 @@ bool SetUpStep(u32 result, const char* what) {
     return false;
 }
 
-// The driver set-up of "Irrx"; every failure is printed and the set-up goes on. 0 or 1.
-int SetUpIrDriver() {
+void PostToControlTask(u32 key, u32 released) {
+    APPLCOM_Msg msg = {};
+    msg.msgClass = released ? APPLCOM_CLASS_KEY_UP : APPLCOM_CLASS_KEY_DOWN;
+    msg.code = key;
+    msg.source = APPLCOM_SRC_RCU;
+    // A full control-task queue loses the key, as a busy box drops a key press.
+    ORXOS_TaskMessageSendTimeOut(APPLCOM_GetControlTaskID(), &msg, ORXOS_POLL);
+}
+
+}  // namespace
+
+extern "C" int HALIRRX_SetUpDriver(void) {
     if (!SetUpStep(HI_UNF_IR_Init(), "Fail to open ir dev!")) return ORX_FAIL;
     bool ok = true;
     if (!SetUpStep(HI_UNF_IR_EnableKeyUp(1), "Fail to set keyup event!")) ok = false;
@@ -68,17 +78,6 @@ int SetUpIrDriver() {
     if (!ok) HI_UNF_IR_DeInit();
     return ok ? ORX_OK : ORX_FAIL;
 }
-
-void PostToControlTask(u32 key, u32 released) {
-    APPLCOM_Msg msg = {};
-    msg.msgClass = released ? APPLCOM_CLASS_KEY_UP : APPLCOM_CLASS_KEY_DOWN;
-    msg.code = key;
-    msg.source = APPLCOM_SRC_RCU;
-    // A full control-task queue loses the key, as a busy box drops a key press.
-    ORXOS_TaskMessageSendTimeOut(APPLCOM_GetControlTaskID(), &msg, ORXOS_POLL);
-}
-
-}  // namespace
 
 extern "C" void ORX_IRRX_EnableRCUKey(void) { gbRemoteEnabled.store(1); }
 extern "C" void ORX_IRRX_DisableRCUKey(void) { gbRemoteEnabled.store(0); }
@@ -154,7 +153,7 @@ extern "C" void HALLIRRX_GetEventTask(void* arg) {
 
 extern "C" int HALIRRX_Install(ORXIRRX_KeyCallback callback) {
     gfnpUserMsgCallback.store(callback);
-    int result = SetUpIrDriver();
+    int result = HALIRRX_SetUpDriver();
     ORXOS_TaskParams params = {};
     params.pfEntry = HALLIRRX_GetEventTask;
     params.ui4StackSize = 16384;

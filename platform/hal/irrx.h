@@ -65,6 +65,10 @@ int STIRRX_FPKeyPostTOCB(u32 code, u32 released);
 // Called by "Irrx" with its last-key record.
 void STIRRX_PostKeyUpNotification(u64* lastKey);
 
+// The IR driver's set-up of "Irrx" (init, key-up and repeat events, enable, fetch mode); every
+// failure is printed and the set-up goes on. 0, or 1 when a step failed. Repeatable: a
+// second call sets the same switches again.
+int HALIRRX_SetUpDriver(void);
 // IR driver set-up, the task "Irrx" and the front-panel keys; 0 or 1 as ORXIRRX_Install.
 int HALIRRX_Install(ORXIRRX_KeyCallback callback);
 void HALIRRX_UnInstall(void);

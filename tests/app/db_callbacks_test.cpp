@@ -182,6 +182,7 @@ protected:
             return 0u;
         };
         ORXFUN_RegisterDispatchCalls(&calls);
+        savedSdtMonitoring_ = gstCntlStruct.stShared.ui4SdtMonitoring;
         gstCntlStruct.stShared.ui4SdtMonitoring = 1;
         StoreFour();
         ASSERT_EQ(ORXFUN_ServiceSwitchHandling(1, ORXDB_SWITCH_SPECIFIC, 1), 0);
@@ -190,7 +191,7 @@ protected:
     void TearDown() override {
         ORXGEN_StopFlashWriteTimerForDynamicServiceUpdate();
         ORXGEN_SetFlashWriteMarkerForDynamicUpdationChange(0);
-        gstCntlStruct.stShared.ui4SdtMonitoring = 0;
+        gstCntlStruct.stShared.ui4SdtMonitoring = savedSdtMonitoring_;   // the program's database keeps its own
         ORXFUN_RegisterDispatchCalls(nullptr);
         ORXTEST_ResetUi();
         SwitchTest::TearDown();
@@ -201,6 +202,7 @@ protected:
         ASSERT_TRUE(ORXTEST_RunInUi([&] { ORXFUN_DynamicServiceUpdateHandling(&msg); }));
     }
     static std::vector<ORXAPP_AutoScanParams> gOpened;
+    u32 savedSdtMonitoring_ = 0;
 };
 std::vector<ORXAPP_AutoScanParams> DynamicUpdateTest::gOpened;
 

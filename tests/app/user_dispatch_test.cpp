@@ -10,6 +10,7 @@
 #include "app/screen_ops.h"
 #include "app/service_switching.h"
 #include "app/switch_fixture.h"
+#include "db/db_manager.h"
 #include "db/user_settings.h"
 #include "gfx/dialog_ids.h"
 #include "platform/hal/key_table.h"
@@ -82,8 +83,13 @@ protected:
         gDownloads.clear();
         gConfirmAnswer = 1;
         IsAtuoScanInitiated = 0;
+        // The rows are for a box without SDT monitoring; a database started by an earlier test
+        // of this program turns it on, and gets it back at the end.
+        savedSdtMonitoring_ = gstCntlStruct.stShared.ui4SdtMonitoring;
+        gstCntlStruct.stShared.ui4SdtMonitoring = 0;
     }
     void TearDown() override {
+        gstCntlStruct.stShared.ui4SdtMonitoring = savedSdtMonitoring_;
         ORXTEST_ResetUi();
         ORXFUN_RegisterDispatchCalls(nullptr);
         ORXGEN_RegisterUpperCalls(nullptr);
@@ -91,6 +97,7 @@ protected:
         IsAtuoScanInitiated = 0;
         SwitchTest::TearDown();
     }
+    u32 savedSdtMonitoring_ = 0;
     void Fresh() {
         if (!first_) {
             TearDown();

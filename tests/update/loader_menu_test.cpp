@@ -30,6 +30,7 @@ protected:
         u8LdrCtlrCurrentFocus = LOADERMENU_ROW_FREQUENCY;
         u8PolarityData = LOADERMENU_MODULATION_INDEX;
         LoaderMenu_RestoreDefaults();
+        u8LdrDownloadStarted = 0;   // each test is a power-on of its own: no download asked yet
         gDownloads.clear();
         DSMCC_IF_RegisterDownloadCall([](u32 f, u32 r, u32 m, u32 p) {
             gDownloads.push_back({f, r, m, p});

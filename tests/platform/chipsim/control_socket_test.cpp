@@ -58,6 +58,9 @@ protected:
 };
 
 TEST_F(ControlSocketTest, StateOfAFreshBoxHasEveryWord) {
+    // The tuner is the driver's of the acquisition tests in this program: a lease gives it back.
+    ORXTEST_ChipLease lease;
+    ORXSIM_TunerReset();
     EXPECT_EQ(Word("carrier"), "none");
     EXPECT_EQ(Word("av"), "-");
     EXPECT_EQ(Word("stills"), "0");

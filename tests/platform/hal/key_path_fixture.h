@@ -10,6 +10,7 @@
 
 #include "platform/os/appl_msg.h"
 #include "platform/chipsim/sim_record.h"
+#include "platform/hal/front_panel.h"
 #include "platform/hal/irrx.h"
 #include "support/orx_test_env.h"
 
@@ -19,6 +20,11 @@ protected:
         OrxSandboxTest::SetUp();
         InstallOnce();
         ASSERT_NE(ControlTask(), nullptr);
+        // The drivers' tasks outlive every test, but a chip test of this program may have put
+        // the simulated chip back to its power-on state under them: the set-up they made at
+        // install is made again, so remote and front-panel keys reach them.
+        ASSERT_EQ(HALIRRX_SetUpDriver(), 0);
+        ASSERT_EQ(DrvHal_InitFPKTask(), 0);
         Restore();
         Drain();
         ORXSIM_RecordClear();

@@ -49,6 +49,9 @@ protected:
         ASSERT_EQ(ORXTEST_PostKey(key), 0);
         const bool arrow = key == ORX_VK_KEY_LEFT || key == ORX_VK_KEY_RIGHT;
         ASSERT_TRUE(arrow ? WaitForTick() : ORXTEST_SyncUi());
+        if (key == ORX_VK_KEY_EXIT || key == ORX_VK_KEY_MENU) {
+            ASSERT_TRUE(SyncBannerRequest());
+        }
     }
     // Runs row `row` of `icon` as OK on the sub list does.
     void Select(u32 icon, u32 row) {

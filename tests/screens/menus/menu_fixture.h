@@ -14,6 +14,7 @@
 #include "db/user_settings.h"
 #include "gfx/dialog_ids.h"
 #include "gfx/strings_fonts_popups.h"
+#include "platform/os/appl_msg.h"
 #include "screens/menus/main_menu.h"
 #include "support/ui_harness.h"
 
@@ -74,6 +75,7 @@ protected:
         IsAtuoScanInitiated = 0;
     }
     void TearDown() override {
+        EXPECT_TRUE(SyncBannerRequest());
         ORXTEST_ResetUi();
         ORXAPP_MAINMENU_RegisterCalls(nullptr);
         ORXFUN_RegisterDispatchCalls(nullptr);
@@ -83,6 +85,11 @@ protected:
         SwitchTest::TearDown();
     }
     static void Ui(const std::function<void()>& work) { ASSERT_TRUE(ORXTEST_RunInUi(work)); }
+    // A closing menu asks for the channel banner with an INFO key through the control task,
+    // which closes the dialogs it finds open. Once an earlier test of this program has started
+    // that task, the key arrives late: wait until it has been handled. Without the task the
+    // key goes nowhere.
+    static bool SyncBannerRequest() { return !APPLCOM_GetControlTaskID() || ORXTEST_SyncControl(); }
     static u32 Top() { return ORXGFX_GetActiveDlgCtrlId(0); }
     static u32 Px(i32 x, i32 y) { return ORXGFX_GetPixel(hVpHandle, x, y, 0xDEAD); }
     // For a screen whose timer may be drawing meanwhile: read in the UI task.
