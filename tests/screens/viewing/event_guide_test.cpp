@@ -667,9 +667,22 @@ TEST(EventGuideBoxTest, EpgOnOrvexOneThenOkOnOrvexTwoKeepsTheGuideAndOkAgainClos
     ASSERT_TRUE(box.Key("EPG"));
     ASSERT_TRUE(box.WaitStateWord("dialogs", "75", kBoxBound)) << box.State();
     EXPECT_TRUE(box.WaitStateWord("windows", kGuideWindow, kBoxBound)) << box.State();
+    // Each press holds the box's remote receiver for the LED's blink, and a receiver sent keys
+    // faster than that loses some once its buffer is full: a key of the loop below waits until
+    // the screen shows it taken.
+    const auto keyTaken = [&](const char* key) {
+        const std::vector<u32> before = BoxScreen(box);
+        return box.Key(key) && ORXTEST_WaitUntil(
+                                   [&] {
+                                       const std::vector<u32> now = BoxScreen(box);
+                                       return !now.empty() && now != before;
+                                   },
+                                   kBoxBound);
+    };
     // The present event comes with the EIT: a move in the grid draws the information again.
     const bool present = ORXTEST_WaitUntil(
-        [&] { return box.Key("DOWN") && box.Key("UP") && BoxInk(box, 286, 216, 281, 20) > 20; }, std::chrono::seconds(60));
+        [&] { return keyTaken("DOWN") && keyTaken("UP") && BoxInk(box, 286, 216, 281, 20) > 20; },
+        std::chrono::seconds(60));
     ASSERT_TRUE(present) << "the present event's time line";
     std::vector<u32> screen = BoxScreen(box);
     ASSERT_FALSE(screen.empty());
@@ -698,13 +711,20 @@ TEST(EventGuideBoxTest, EpgOnOrvexOneThenOkOnOrvexTwoKeepsTheGuideAndOkAgainClos
     ASSERT_TRUE(box.Key("DOWN"));
     ASSERT_TRUE(box.Key("OK"));
     EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box.StateWord("av") != orvexOne; }, kBoxBound))
-        << "OK on Orvex Two switches: " << box.State();
+        << "OK on Orvex Two switches: " << box.State() << "\n" << box.Log();
     EXPECT_EQ(box.StateWord("dialogs"), "75") << "and keeps the guide";
     ASSERT_TRUE(box.Key("OK"));
     EXPECT_TRUE(box.WaitStateWord("dialogs", "88", kBoxBound)) << "OK again closes under the banner: " << box.State();
     EXPECT_EQ(box.StateWord("windows"), fullOutput) << "the picture back on the full output";
     ASSERT_TRUE(box.WaitStateWord("dialogs", "-", std::chrono::seconds(60))) << box.State();
-    EXPECT_TRUE(ORXTEST_WaitUntil([&] { return box.PoolBlocks(9) == pool9; }, kBoxBound)) << box.Pools();
+    // No more status copies than at the start: one that was on its way then may be gone since.
+    EXPECT_TRUE(ORXTEST_WaitUntil(
+        [&] {
+            const long blocks = box.PoolBlocks(9);
+            return blocks >= 0 && blocks <= pool9;
+        },
+        kBoxBound))
+        << box.Pools() << ", " << pool9 << " before";
 }
 
 }  // namespace
