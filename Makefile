@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 FLAVOURS := i386 tsan asan
 
-.PHONY: run test deps build bench clean $(addprefix build-,$(FLAVOURS)) $(addprefix test-,$(FLAVOURS))
+.PHONY: run test deps build build-fuzz bench clean $(addprefix build-,$(FLAVOURS)) $(addprefix test-,$(FLAVOURS))
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +19,12 @@ build: build-i386
 
 $(addprefix test-,$(FLAVOURS)): test-%: build-%
 	ctest --test-dir build/$* -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:3
+
+# The SI fuzz run's own clang build, made with every core before the asan tests share the machine.
+build-fuzz:
+	FUZZ_BUILD_ONLY=1 bash tests/scripts/fuzz_si.sh "" $(CURDIR) || [ $$? -eq 77 ]
+
+test-asan: build-fuzz
 
 # Each build compiles with every core, then runs its tests; the next build follows.
 test: deps

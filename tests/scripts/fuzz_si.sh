@@ -7,7 +7,8 @@
 # read past a section, leak or parser-pool block left behind; the input that did it is kept
 # in the build folder's fuzz-artifacts/ (turn it into a regression case in tests/).
 #   fuzz_si.sh [ORVEXAPP] [SOURCE_DIR]     ctest passes both; ORVEXAPP is not used
-# Settings: FUZZ_SECONDS (default 45), FUZZ_BUILD_DIR (default SOURCE_DIR/build/fuzz).
+# Settings: FUZZ_SECONDS (default 45), FUZZ_BUILD_DIR (default SOURCE_DIR/build/fuzz), FUZZ_BUILD_ONLY=1
+# (build the targets and end: make test builds them with every core before the tests share the machine).
 # Ends with 77 (skipped) when clang++-14 or libFuzzer's runtime is missing.
 set -euo pipefail
 
@@ -24,6 +25,7 @@ cmake -S "$src" -B "$build" -DORX_FLAVOUR=asan -DORX_FUZZ=ON -DCMAKE_BUILD_TYPE=
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >"$build.configure.log" 2>&1 ||
   { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target si_sections_fuzz ts_packets_fuzz dsmcc_dsi_fuzz si_fuzz_seeds
+[ "${FUZZ_BUILD_ONLY:-}" = 1 ] && exit 0
 
 fuzz="$build/tests/fuzz"
 seeds="$build/fuzz-seeds"

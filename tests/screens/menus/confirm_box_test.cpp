@@ -63,7 +63,7 @@ bool WhiteTextCentre(const std::vector<u32>& screen, const ORXGFX_Rect& r, doubl
     return true;
 }
 
-class ConfirmBoxTest : public ModalBoxTest {
+class ConfirmBoxScreenTest : public ModalBoxTest {
 protected:
     void SetUp() override {
         ModalBoxTest::SetUp();
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_F(ConfirmBoxTest, WidthFollowsTheQuestionAndThePositionOverridesNonzeroWords) {
+TEST_F(ConfirmBoxScreenTest, WidthFollowsTheQuestionAndThePositionOverridesNonzeroWords) {
     struct Case {
         u32 textWidth;
         bool placed;
@@ -108,7 +108,7 @@ TEST_F(ConfirmBoxTest, WidthFollowsTheQuestionAndThePositionOverridesNonzeroWord
     }
 }
 
-TEST_F(ConfirmBoxTest, KeysGiveTheAnswerAndOnlyNoOnTheOfferRecordsARefusal) {
+TEST_F(ConfirmBoxScreenTest, KeysGiveTheAnswerAndOnlyNoOnTheOfferRecordsARefusal) {
     struct Case {
         const char* name;
         u32 question;
@@ -144,7 +144,7 @@ TEST_F(ConfirmBoxTest, KeysGiveTheAnswerAndOnlyNoOnTheOfferRecordsARefusal) {
     }
 }
 
-TEST_F(ConfirmBoxTest, OnlyKeyDownsAreKeys) {
+TEST_F(ConfirmBoxScreenTest, OnlyKeyDownsAreKeys) {
     auto answer = Ask(kShortQuestion);
     // A key-up of OK, a dialog timer of no live timer and a user message carrying code 14.
     ASSERT_EQ(ORXTEST_PostKey(ORX_VK_KEY_OK, APPLCOM_CLASS_KEY_UP), 0);
@@ -158,7 +158,7 @@ TEST_F(ConfirmBoxTest, OnlyKeyDownsAreKeys) {
     EXPECT_EQ(answer->value.load(), ORXAPP_CONFIRM_NO);
 }
 
-TEST_F(ConfirmBoxTest, ASecondBoxIsRefusedAtOnce) {
+TEST_F(ConfirmBoxScreenTest, ASecondBoxIsRefusedAtOnce) {
     auto first = Ask(kShortQuestion);
     u32 second = 0;
     ASSERT_TRUE(ORXTEST_RunInUi([&second] { second = ORXAPP_CONFIRMDLG_Dialog(kShortQuestion, nullptr, 0); }));
@@ -169,7 +169,7 @@ TEST_F(ConfirmBoxTest, ASecondBoxIsRefusedAtOnce) {
     EXPECT_EQ(first->value.load(), ORXAPP_CONFIRM_CANCELLED);
 }
 
-TEST_F(ConfirmBoxTest, ShortAndWideBoxesStandWhereTheirWidthPutsThem) {
+TEST_F(ConfirmBoxScreenTest, ShortAndWideBoxesStandWhereTheirWidthPutsThem) {
     struct Case {
         u32 question;
         const char* golden;
@@ -205,7 +205,7 @@ TEST_F(ConfirmBoxTest, ShortAndWideBoxesStandWhereTheirWidthPutsThem) {
     }
 }
 
-TEST_F(ConfirmBoxTest, ClearOnExitLeavesAnEmptyScreenOtherwiseTheBoxStays) {
+TEST_F(ConfirmBoxScreenTest, ClearOnExitLeavesAnEmptyScreenOtherwiseTheBoxStays) {
     for (u32 clear : {1u, 0u}) {
         SCOPED_TRACE(clear);
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));

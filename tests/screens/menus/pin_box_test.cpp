@@ -122,7 +122,7 @@ std::vector<u32> AreaInUi() {
     return area;
 }
 
-class PinBoxTest : public ModalBoxTest {
+class PinBoxScreenTest : public ModalBoxTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kTimeScaled);
@@ -152,7 +152,7 @@ protected:
     u32 savedLock_ = 0;
 };
 
-TEST_F(PinBoxTest, TheChannelLockAndTheForceFlagDecideWhetherTheBoxShows) {
+TEST_F(PinBoxScreenTest, TheChannelLockAndTheForceFlagDecideWhetherTheBoxShows) {
     ORXAPP_UBSetChannelLock(1);   // Off
     u32 result = 0;
     ASSERT_TRUE(ORXTEST_RunInUi([&result] { result = ORXAPP_PASSWORD_Dialog(0, nullptr, 0); }));
@@ -165,7 +165,7 @@ TEST_F(PinBoxTest, TheChannelLockAndTheForceFlagDecideWhetherTheBoxShows) {
     EXPECT_EQ(forced->value.load(), (u32)ORX_VK_KEY_BACK);
 }
 
-TEST_F(PinBoxTest, EntriesAndTheKeysThatCloseTheBox) {
+TEST_F(PinBoxScreenTest, EntriesAndTheKeysThatCloseTheBox) {
     struct Case {
         const char* name;
         std::vector<u32> keys;
@@ -219,7 +219,7 @@ TEST_F(PinBoxTest, EntriesAndTheKeysThatCloseTheBox) {
     }
 }
 
-TEST_F(PinBoxTest, KeyUpsAreNotDigits) {
+TEST_F(PinBoxScreenTest, KeyUpsAreNotDigits) {
     auto answer = Open();
     for (char c : std::string("5860")) {
         ORXTEST_PressKeys({Digit(c)});
@@ -232,7 +232,7 @@ TEST_F(PinBoxTest, KeyUpsAreNotDigits) {
 
 // A wrong entry leaves no digit behind: after "1110" the three digits "586" and OK must not make
 // the user PIN 5860 out of the old fourth digit, and the next digit starts a new entry.
-TEST_F(PinBoxTest, AWrongEntryStartsTheNextOneEmpty) {
+TEST_F(PinBoxScreenTest, AWrongEntryStartsTheNextOneEmpty) {
     auto answer = Open();
     Press(Digits("1110"));
     Press(Digits("586"));
@@ -248,7 +248,7 @@ TEST_F(PinBoxTest, AWrongEntryStartsTheNextOneEmpty) {
     EXPECT_EQ(answer->value.load(), kValid);
 }
 
-TEST_F(PinBoxTest, ASecondBoxAnswersNotOpened) {
+TEST_F(PinBoxScreenTest, ASecondBoxAnswersNotOpened) {
     auto first = Open();
     u32 second = 99;
     ASSERT_TRUE(ORXTEST_RunInUi([&second] { second = ORXAPP_PASSWORD_Dialog(0, nullptr, 1); }));
@@ -257,7 +257,7 @@ TEST_F(PinBoxTest, ASecondBoxAnswersNotOpened) {
     ASSERT_TRUE(ORXTEST_ModalAnswered(*first));
 }
 
-TEST_F(PinBoxTest, IdleAndTwoDigitsShowTheirPositions) {
+TEST_F(PinBoxScreenTest, IdleAndTwoDigitsShowTheirPositions) {
     auto answer = Open();
     std::vector<u32> screen = ORXTEST_Screen();
     EXPECT_EQ(FilledPositions(screen), std::vector<bool>(4, false));
@@ -286,7 +286,7 @@ TEST_F(PinBoxTest, IdleAndTwoDigitsShowTheirPositions) {
 // still shows the four entered. So the copy is told by its positions, and the remote read
 // again after it shows the refusal lasting while the message stands. A busy machine may miss
 // the short scaled pause, so the test enters wrong PINs until it has caught one (bounded).
-TEST_F(PinBoxTest, WrongPinShowsItsMessageForThePauseWithTheRemoteRefused) {
+TEST_F(PinBoxScreenTest, WrongPinShowsItsMessageForThePauseWithTheRemoteRefused) {
     auto answer = Open();
     const std::vector<u32> idleArea = AreaInUi();
     ASSERT_TRUE(ORXTEST_Screen() == idleArea) << "the composed screen is not the main area as drawn";
