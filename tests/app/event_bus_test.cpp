@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/event_bus.h"
+#include "db/db_interface.h"
+#include "platform/hal/demod_manager.h"
 #include "platform/hal/front_panel.h"
 #include "platform/os/memory.h"
 #include "support/orx_test_env.h"
@@ -26,6 +28,9 @@ void Record(const ORX_MESSENGER_EventInfo* info, u32) {
     gDelivered.push_back(*info);
 }
 
+// The database's event ids, as the bus registers them with the database.
+constexpr u32 kFirstDatabaseEvent = 15, kLastDatabaseEvent = 36;
+
 bool Cleared(const ORX_MESSENGER_EventInfo& info) { return (info.ui4MsgWord >> 24) == 1; }
 
 class EventBusTest : public ::testing::Test {
@@ -34,6 +39,11 @@ protected:
         ORXTEST_StartKernel();
         ORXAPPL_BuildMessengerConfig(&params_, Record);
         ASSERT_EQ(ORX_MESSENGER_Initialize(&params_), ORX_MESSENGER_OK);
+        // Only the test's own events reach the bus: the tuner and the database that other tests
+        // of this program left running would report their locks and lists as its producers (a
+        // late lock, event 0, took the no-signal condition away).
+        for (u32 id = ORXDEMOD_EVENT_LOCKED; id <= ORXDEMOD_EVENT_NOT_LOCKED; ++id) ORXDEMOD_EventRegister(id, nullptr, 0);
+        for (u32 id = kFirstDatabaseEvent; id <= kLastDatabaseEvent; ++id) ORXDBIF_EventRegister(id, nullptr, 0);
         Take();
     }
     void TearDown() override {

@@ -50,10 +50,11 @@ protected:
 #endif
         ORXTEST_StartAcquisition(kScanReplaySpeed);
         ORXSIM_TunerSetLockDelayMs(0);
-        // Table time-outs shortened with the replay (a quarter of its speed, so every table
-        // still comes well within its wait): a request left by a collection stopped half-way
-        // expires before the next test's scan could meet it.
-        ORXTABLE_SetTimeoutDivisor(static_cast<u32>(kScanReplaySpeed / 4));
+        // Table time-outs shortened with the replay: a request left by a collection stopped
+        // half-way expires before the next test's scan could meet it. A twelfth of its speed
+        // leaves the start carrier's SDT two seconds: a sanitized box on a loaded machine
+        // stalled the replay past the 667 ms that a quarter gave, and the carrier failed.
+        ORXTABLE_SetTimeoutDivisor(static_cast<u32>(kScanReplaySpeed / 12));
         ORXTEST_StartUi();
         ORXTEST_ResetUi();
         ASSERT_TRUE(ORXTEST_RunInUi([] { ORXTEST_ClearAllAreas(); }));
