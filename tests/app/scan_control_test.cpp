@@ -417,31 +417,22 @@ TEST_F(ScanTest, RefusedNitEndsTheScanThroughTheUiTask) {
     EXPECT_TRUE(notice);
 }
 
-// The start of a scan goes to the SDT/NIT task, a stop to the collection task: a stop that
-// the collection task handles before the SDT/NIT task has made the start's requests finds
-// nothing to stop. True once the SDT/NIT task waits again with nothing queued.
-bool SdtNitTaskIdle() {
-    const ORXOS_TaskHandle task =
-        ORXDBMGR_GetInstance((u32)ORXDBMGR_GetIndexFromInstanceHndl(gi4OpenHandl))->hSdtNitTask;
-    return ORXTEST_WaitUntil(
-        [task] {
-            const bool waiting = __atomic_load_n(&task->ui2TraceState, __ATOMIC_ACQUIRE) == ORXOS_STATE_MSGQ;
-            return waiting && ORXOS_MessageCount(ORXOS_GetMsgQId(task)) == 0;
-        },
-        std::chrono::seconds(10), std::chrono::milliseconds(1));
-}
-
 // A carrier's notice lost to a full UI queue: the progress check fails the carrier once its
 // collection has stood still for the sum of the collection's time-outs (a quarter of them
 // here), and a notice arriving after that is dropped.
 TEST_F(ScanTest, ACarrierWhoseNoticeIsLostIsFailedOnceAndALateNoticeDropped) {
     ORXTABLE_SetTimeoutDivisor(4);
     ASSERT_EQ(StartHomeScan(), ORXFUN_SCAN_GOES_ON);
-    ASSERT_TRUE(SdtNitTaskIdle());
-    // Nothing more from the collection: the notice below is its last word.
+    // Nothing more from the collection (its carrier sends nothing, and the stop is taken after
+    // the start however the database's tasks meet them): the notice below is its last word.
     ORXDBIF_StopCollectRequest(gi4OpenHandl);
-    std::atomic<bool> release{false};
-    ORXTEST_PostToUi([&release] { ORXTEST_WaitUntil([&release] { return release.load(); }, std::chrono::seconds(60)); });
+    // The UI task held inside a call, so that nothing leaves its queue once the queue is full.
+    std::atomic<bool> entered{false}, release{false};
+    ORXTEST_PostToUi([&entered, &release] {
+        entered = true;
+        ORXTEST_WaitUntil([&release] { return release.load(); }, std::chrono::seconds(60));
+    });
+    ASSERT_TRUE(ORXTEST_WaitUntil([&entered] { return entered.load(); }, std::chrono::seconds(10)));
     int queued = 0;
     while (queued < 100 && ORXTEST_PostMsg(ORXTEST_Msg(APPLCOM_CLASS_NOTIFY, 0, APPLCOM_SRC_APPL)) == 0) ++queued;
     ORXFUN_DataBaseUserCallBack(0, 2, 0, 0, 0, 0);
