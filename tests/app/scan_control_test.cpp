@@ -604,7 +604,7 @@ std::string NetworkWithout(u32 missingKhz) {
     return dir;
 }
 
-class BoxScanTest : public ::testing::Test {
+class ScanBoxTest : public ::testing::Test {
 protected:
     void TearDown() override {
         box_.reset();
@@ -627,7 +627,7 @@ protected:
     std::string network_;
 };
 
-TEST_F(BoxScanTest, FirstStartScansTheNetworkAndPlaysTheHomeChannel) {
+TEST_F(ScanBoxTest, FirstStartScansTheNetworkAndPlaysTheHomeChannel) {
     ASSERT_NO_FATAL_FAILURE(StartEmpty());
     ASSERT_NO_FATAL_FAILURE(WaitOrvexOne());
     const StoredList stored = ReadAdb(*box_);
@@ -639,7 +639,7 @@ TEST_F(BoxScanTest, FirstStartScansTheNetworkAndPlaysTheHomeChannel) {
     EXPECT_TRUE(ORXTEST_WaitUntil([this] { return box_->PoolBlocks(9) == 0; }, kBoxBound)) << box_->Pools();
 }
 
-TEST_F(BoxScanTest, ACarrierMissingFromTheCableFailsAloneAndTheScanIsStored) {
+TEST_F(ScanBoxTest, ACarrierMissingFromTheCableFailsAloneAndTheScanIsStored) {
     network_ = NetworkWithout(322000);
     ASSERT_FALSE(network_.empty());
     ASSERT_NO_FATAL_FAILURE(StartEmpty(network_));
@@ -652,7 +652,7 @@ TEST_F(BoxScanTest, ACarrierMissingFromTheCableFailsAloneAndTheScanIsStored) {
     EXPECT_EQ(stored.channelNumbers, ExpectedNumbers(322000)) << "its services absent, the others all there";
 }
 
-TEST_F(BoxScanTest, KeysDuringTheScanChangeNothingAndLeaveNoPayload) {
+TEST_F(ScanBoxTest, KeysDuringTheScanChangeNothingAndLeaveNoPayload) {
     ASSERT_NO_FATAL_FAILURE(StartEmpty());
     ASSERT_TRUE(box_->WaitTrace("scan: NIT scan from 306000 kHz", kBoxBound)) << box_->Log();
     for (int round = 0; round < 5; ++round) {
@@ -663,7 +663,7 @@ TEST_F(BoxScanTest, KeysDuringTheScanChangeNothingAndLeaveNoPayload) {
     EXPECT_TRUE(ORXTEST_WaitUntil([this] { return box_->PoolBlocks(9) == 0; }, kBoxBound)) << box_->Pools();
 }
 
-TEST_F(BoxScanTest, PowerCutWhileSavingLeavesValidListsOrAScanAgain) {
+TEST_F(ScanBoxTest, PowerCutWhileSavingLeavesValidListsOrAScanAgain) {
     ASSERT_NO_FATAL_FAILURE(StartEmpty());
     ASSERT_TRUE(box_->WaitTrace("scan: saving", kBoxBound)) << box_->Log();
     box_->PowerCut();

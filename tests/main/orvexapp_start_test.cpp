@@ -121,7 +121,7 @@ struct FirstStartCase {
 // when the home carrier locks; either way the remote's keys are taken once the start-up is
 // through. The lock is read after the text's full second: a shortened wait would end before
 // the tuner can lock.
-TEST(OrvexappStartTest, AnEmptyDatabaseAsksForTheScanOnlyOnTheHomeCarrier) {
+TEST(OrvexappStartBoxTest, AnEmptyDatabaseAsksForTheScanOnlyOnTheHomeCarrier) {
     AdbImages images;
     ASSERT_TRUE(images.Ready());
     const FirstStartCase cases[] = {
@@ -149,7 +149,7 @@ TEST(OrvexappStartTest, AnEmptyDatabaseAsksForTheScanOnlyOnTheHomeCarrier) {
     }
 }
 
-class SeededStartTest : public ::testing::Test {
+class SeededStartBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ORXTEST_BoxOptions options;
@@ -163,7 +163,7 @@ protected:
     std::unique_ptr<ORXTEST_Box> box_;
 };
 
-TEST_F(SeededStartTest, PlaysTheHomeChannelAsksForTheBannerAndShowsTheLogo) {
+TEST_F(SeededStartBoxTest, PlaysTheHomeChannelAsksForTheBannerAndShowsTheLogo) {
     EXPECT_EQ(box_->StateWord("carrier"), std::to_string(kHomeKhz));
     EXPECT_EQ(box_->StateWord("led"), "green");
     EXPECT_EQ(box_->TraceCount(kScanRequested), 0u) << "a box with services scanned by itself";
@@ -195,7 +195,7 @@ IconInk InkAroundTheMuteIcon(const std::vector<uint32_t>& screen, const std::vec
     return ink;
 }
 
-TEST_F(SeededStartTest, MuteDrawsItsIconAndASecondMuteTakesItAway) {
+TEST_F(SeededStartBoxTest, MuteDrawsItsIconAndASecondMuteTakesItAway) {
     ASSERT_TRUE(box_->WaitStateWord("dialogs", "-", kBound)) << box_->State();
     std::vector<uint32_t> before;
     ASSERT_TRUE(box_->WaitScreenSettled(kBound, &before));
@@ -210,7 +210,7 @@ TEST_F(SeededStartTest, MuteDrawsItsIconAndASecondMuteTakesItAway) {
     EXPECT_TRUE(box_->WaitScreen([&before](const std::vector<uint32_t>& s) { return s == before; }, kBound));
 }
 
-TEST_F(SeededStartTest, TvRadioPlaysTheRadioOverTheStillPictureAndBack) {
+TEST_F(SeededStartBoxTest, TvRadioPlaysTheRadioOverTheStillPictureAndBack) {
     ASSERT_EQ(box_->StateWord("stills"), "0");
     ASSERT_TRUE(box_->Key("TV_RADIO"));
     EXPECT_TRUE(box_->WaitStateWord("av", kRadioPids, kBound)) << box_->State();
@@ -227,7 +227,7 @@ TEST_F(SeededStartTest, TvRadioPlaysTheRadioOverTheStillPictureAndBack) {
 
 // The deferred save of the watched service, cut half way by a power failure: the next start
 // takes no list whose digest fails, and comes up either on valid lists or on the empty road.
-TEST(OrvexappStartTest, PowerCutInTheDeferredSaveLeavesNoListThatIsTakenDamaged) {
+TEST(OrvexappStartBoxTest, PowerCutInTheDeferredSaveLeavesNoListThatIsTakenDamaged) {
     AdbImages images;
     ASSERT_TRUE(images.Ready());
     ORXTEST_BoxOptions options;
