@@ -153,9 +153,10 @@ int main() {
     std::this_thread::sleep_for(std::chrono::seconds(kMeasureSeconds));
     std::map<long, ThreadTime> after = ReadThreads();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    const ORXSIM_Carrier* locked = ORXSIM_NetworkCarrier(ORXSIM_TunerLockedCarrier());
+    ORXSIM_Carrier locked = {};
+    ORXSIM_NetworkCarrier(ORXSIM_TunerLockedCarrier(), &locked);
     fprintf(out, "watching service 0 of the carrier %u kHz (the simulator replaying it in real time)\n",
-            locked ? (unsigned)locked->ui4FreqKhz : 0u);
+            (unsigned)locked.ui4FreqKhz);
     PrintFigures(out, before, after, took.count());
     fflush(out);
     std::error_code ec;

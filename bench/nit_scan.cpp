@@ -187,6 +187,12 @@ void BM_BoxScanToHomeChannel(benchmark::State& state) {
 // Registered first: its children are forked before the database-only scan starts any task here.
 BENCHMARK(BM_BoxScanToHomeChannel)->UseManualTime()->Iterations(kBoxScans)->Unit(benchmark::kMillisecond);
 
+ORXSIM_Carrier HomeCarrier() {
+    ORXSIM_Carrier home = {};
+    ORXSIM_NetworkCarrier(0, &home);
+    return home;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -205,7 +211,7 @@ void BM_NitScan(benchmark::State& state) {
         clear_tsdb();
         ORXDBMGF_ResetUserDB();
         std::vector<orxscan::CarrierTiming> timings;
-        const orxscan::NitScanResult scan = orxscan::NitScan(box.ui4Handle, *ORXSIM_NetworkCarrier(0), &timings);
+        const orxscan::NitScanResult scan = orxscan::NitScan(box.ui4Handle, HomeCarrier(), &timings);
         if (!scan.bStartStored || !scan.failed.empty()) {
             state.SkipWithError("a carrier was not stored");
             return;

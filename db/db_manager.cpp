@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <initializer_list>
+
 #include "db/app_services.h"
 #include "db/bouquets.h"
 #include "db/collection.h"
@@ -227,6 +229,17 @@ u32 PostSdtStart(ORXDBMGR_Instance* inst, const ORXDB_CollectMessage& msg) {
     return rc;
 }
 
+// An open that fails part-way gives back what it made, so that its instance is free again.
+void UndoOpen(ORXDBMGR_Instance* inst) {
+    if (inst->pstMonitorTimer) ORXTMR_TimerDelete(inst->pstMonitorTimer);
+    inst->pstMonitorTimer = nullptr;
+    for (ORXOS_Mutex** mutex : {&inst->pstRequestMutex, &inst->pstCollMutex, &inst->pstEpgMutex}) {
+        if (*mutex) ORXOS_Mutex_Delete(*mutex);
+        *mutex = nullptr;
+    }
+    inst->ui4InUse = 0;
+}
+
 ORXDBMGR_Instance* OpenInstance(u32 instance) {
     ORXDBMGR_Instance* inst = ORXDBMGR_GetInstance(instance);
     return inst && inst->ui4InUse ? inst : nullptr;
@@ -346,6 +359,7 @@ u32 ORXDBMGR_Open(u8 demux, u32* handle) {
     inst->pstCollMutex = ORXOS_CreateMutex(0);
     inst->pstEpgMutex = ORXOS_CreateMutex(0);
     if (!inst->pstRequestMutex || !inst->pstCollMutex || !inst->pstEpgMutex) {
+        UndoOpen(inst);
         ORXOS_MutexUnLock(s.pstGlobalMutex);
         return ORX_NO_MUTEX;
     }
@@ -359,6 +373,7 @@ u32 ORXDBMGR_Open(u8 demux, u32* handle) {
     u32 client = ORXDBMGR_NO_CLIENT;
     if (ORXDMXIF_TableClientRegister(&client, ORXDBMGR_TableClientCallBack) != ORX_OK) {
         *handle = inst->ui4Handle;
+        UndoOpen(inst);
         ORXOS_MutexUnLock(s.pstGlobalMutex);
         return ORX_FAIL;
     }

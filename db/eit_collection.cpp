@@ -266,6 +266,22 @@ void StoreOtherSchedule(u32 instance, ORXEIT_ServiceEpg* record, u32 t, const Ei
 // id and event id in the last word.
 u32 DescKeys(u16 serviceId, u16 eventId) { return (u32)serviceId | ((u32)eventId << 16); }
 
+// What both schedule workers do first, under the EPG mutex: a start makes the worker's request
+// while collecting, and sections of a stopped collection are dropped. The sections left to
+// store, or null.
+ORXTABLE_SectionArray* ScheduleSectionsToStore(u32 instance, const ORXEIT_WorkerMessage* message, u32 tableCode) {
+    if (message->ui4Status == ORXEIT_WORK_START) {
+        if (EitState() == ORXDB_STATE_COLLECTING) ORXDBMGR_EITScheduleRequestToDmx(instance, tableCode);
+        return nullptr;
+    }
+    if (message->ui4Status != ORXEIT_WORK_SECTIONS) return nullptr;
+    if (EitState() == ORXDB_STATE_STOPPED) {
+        FreeSections(message->pstSections);
+        return nullptr;
+    }
+    return message->pstSections;
+}
+
 }  // namespace
 
 extern "C" {
@@ -361,21 +377,9 @@ void ORXEIT_HandlePfMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
 
 void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
     if (!message) return;
-    if (message->ui4Status == ORXEIT_WORK_SECTIONS && EitState() == ORXDB_STATE_STOPPED) {
-        FreeSections(message->pstSections);
-        return;
-    }
     ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
-    if (message->ui4Status == ORXEIT_WORK_START) {
-        if (EitState() == ORXDB_STATE_COLLECTING) ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_ACTUAL);
-        return;
-    }
-    if (message->ui4Status == ORXEIT_WORK_SECTIONS && EitState() == ORXDB_STATE_STOPPED) {
-        FreeSections(message->pstSections);
-        return;
-    }
-    if (message->ui4Status != ORXEIT_WORK_SECTIONS || !message->pstSections) return;
-    ORXTABLE_SectionArray* sections = message->pstSections;
+    ORXTABLE_SectionArray* sections = ScheduleSectionsToStore(instance, message, ORXEIT_CODE_SCHEDULE_ACTUAL);
+    if (!sections) return;
     EitHeader h;
     ORXEIT_ServiceEpg* record = nullptr;
     u32 t = 0;
@@ -412,25 +416,18 @@ void ORXEIT_HandleScheduleMessage(u32 instance, const ORXEIT_WorkerMessage* mess
 
 void ORXEIT_HandleScheduleOtherMessage(u32 instance, const ORXEIT_WorkerMessage* message) {
     if (!message) return;
-    if (message->ui4Status == ORXEIT_WORK_SECTIONS && EitState() == ORXDB_STATE_STOPPED) {
-        FreeSections(message->pstSections);
-        return;
-    }
     ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
-    if (message->ui4Status == ORXEIT_WORK_START) {
-        if (EitState() == ORXDB_STATE_COLLECTING) ORXDBMGR_EITScheduleRequestToDmx(instance, ORXEIT_CODE_SCHEDULE_OTHER);
-        return;
-    }
-    if (message->ui4Status != ORXEIT_WORK_SECTIONS || !message->pstSections) return;
+    ORXTABLE_SectionArray* sections = ScheduleSectionsToStore(instance, message, ORXEIT_CODE_SCHEDULE_OTHER);
+    if (!sections) return;
     EitHeader h;
-    if (ReadHeader(message->pstSections, &h) && h.ui1TableId >= 0x60 && h.ui1TableId <= 0x6F) {
+    if (ReadHeader(sections, &h) && h.ui1TableId >= 0x60 && h.ui1TableId <= 0x6F) {
         u32 t = ORXDB_GetTableIDIndex(h.ui1TableId);
         ORXEIT_ServiceEpg* record = t < ORXEIT_GetScheduleTableCount()
                                         ? ORXEIT_GetServiceEpg(ORXDB_GetServiceIndex(instance, h.ui2ServiceId, h.ui2TsId))
                                         : nullptr;
-        if (record) StoreOtherSchedule(instance, record, t, h, message->pstSections);
+        if (record) StoreOtherSchedule(instance, record, t, h, sections);
     }
-    FreeSections(message->pstSections);
+    FreeSections(sections);
 }
 
 u32 ORXEIT_ReqExtendedDesc(u32 instance, u16 serviceId, u16 eventId, u32 /*unused*/, u32 tableIdCode) {

@@ -114,18 +114,15 @@ std::string ReadOptions(int argc, char** argv, Options* o) {
 
 // The carrier to scan from (the home carrier, or the one --carrier names); what is wrong
 // with the network or the option (empty: nothing).
-std::string FindTarget(const Options& o, const ORXSIM_Carrier** target) {
+std::string FindTarget(const Options& o, ORXSIM_Carrier* target) {
     if (access((o.dir + "/network.conf").c_str(), R_OK) != 0) return "no readable network.conf in " + o.dir;
     if (ORXSIM_NetworkLoad(o.dir.c_str()) != 0 || ORXSIM_NetworkCarrierCount() == 0) {
         return "no carrier in " + o.dir + "/network.conf";
     }
-    *target = ORXSIM_NetworkCarrier(0);
+    ORXSIM_NetworkCarrier(0, target);
     if (!o.carrierFreq) return "";
-    for (int c = 0; c < ORXSIM_NetworkCarrierCount(); ++c) {
-        if (ORXSIM_NetworkCarrier(c)->ui4FreqKhz == o.carrierFreq) {
-            *target = ORXSIM_NetworkCarrier(c);
-            return "";
-        }
+    for (int c = 0; ORXSIM_NetworkCarrier(c, target); ++c) {
+        if (target->ui4FreqKhz == o.carrierFreq) return "";
     }
     return "--carrier " + std::to_string(o.carrierFreq) + " is no carrier of " + o.dir + "/network.conf";
 }
@@ -198,7 +195,7 @@ bool ReportNitScan(const orxscan::NitScanResult& result) {
 int main(int argc, char** argv) {
     if (orxtool::AsksForHelp(argc, argv)) return orxtool::PrintUsage(kUsage);
     Options options;
-    const ORXSIM_Carrier* target = nullptr;
+    ORXSIM_Carrier target = {};
     std::string wrong = ReadOptions(argc, argv, &options);
     if (wrong.empty()) wrong = FindTarget(options, &target);
     if (wrong.empty() && !options.saveFlash.empty()) wrong = RefusedSave(options.saveFlash);
@@ -216,7 +213,7 @@ int main(int argc, char** argv) {
     bool ok = orxscan::StartBox(options.speed, &handle);
     if (!ok) fprintf(stderr, "orxscan: the box did not start\n");
     if (ok) {
-        ORXSIM_Carrier chosen = *target;
+        const ORXSIM_Carrier& chosen = target;
         ok = carrierFreq ? orxscan::TuneAndCollect(handle, chosen.ui4FreqKhz, chosen.ui4SymbolRateKs,
                                                    orxscan::ModulationCode(chosen.ui4Qam), 1, nullptr)
                          : ReportNitScan(orxscan::NitScan(handle, chosen, nullptr));

@@ -225,8 +225,9 @@ std::string PidOfRunning(const ORXSIM_AvplayState& st, uint32_t chn, uint32_t pi
 // "carrier=KHZ|none av=VIDEO/AUDIO,... stills=N": the decoders' running PIDs per player.
 std::string TunerAndPlayers() {
     int carrier = ORXSIM_TunerLockedCarrier();
-    const ORXSIM_Carrier* c = carrier >= 0 ? ORXSIM_NetworkCarrier(carrier) : nullptr;
-    std::string out = "carrier=" + (c ? std::to_string(c->ui4FreqKhz) : std::string("none"));
+    ORXSIM_Carrier c;
+    const bool locked = ORXSIM_NetworkCarrier(carrier, &c);
+    std::string out = "carrier=" + (locked ? std::to_string(c.ui4FreqKhz) : std::string("none"));
     std::string av;
     uint32_t stills = 0;
     for (uint32_t handle : ORXSIM_AvplayHandles()) {

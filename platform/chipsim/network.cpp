@@ -199,9 +199,11 @@ extern "C" int ORXSIM_NetworkCarrierCount(void) {
     return giCarrierCount;
 }
 
-extern "C" const ORXSIM_Carrier* ORXSIM_NetworkCarrier(int index) {
+extern "C" int ORXSIM_NetworkCarrier(int index, ORXSIM_Carrier* out) {
     std::lock_guard<std::mutex> lock(gNetworkMutex);
-    return index >= 0 && index < giCarrierCount ? &gastCarriers[index] : nullptr;
+    if (!out || index < 0 || index >= giCarrierCount) return 0;
+    *out = gastCarriers[index];
+    return 1;
 }
 
 extern "C" int ORXSIM_NetworkFind(uint32_t freqKhz, uint32_t symbolRate, uint32_t modType) {

@@ -46,7 +46,9 @@ int ORXSIM_NetworkLoad(const char* folder);
 // changes, as a head end that starts sending another stream on the same frequency.
 uint32_t ORXSIM_NetworkGeneration(void);
 int ORXSIM_NetworkCarrierCount(void);
-const ORXSIM_Carrier* ORXSIM_NetworkCarrier(int index);
+// A copy of carrier `index`, taken under the network's lock: a load or a change of its figures
+// may come at any time from another thread. 0 when there is no such carrier.
+int ORXSIM_NetworkCarrier(int index, ORXSIM_Carrier* out);
 // Index of the carrier that a connection reaches, or -1.
 int ORXSIM_NetworkFind(uint32_t freqKhz, uint32_t symbolRate, uint32_t modType);
 

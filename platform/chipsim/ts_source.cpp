@@ -95,21 +95,21 @@ void TakeSyncedPackets(const char* path, std::vector<uint8_t>* data) {
 }
 
 bool LoadStream(int carrierIndex, Stream* s) {
-    const ORXSIM_Carrier* carrier = ORXSIM_NetworkCarrier(carrierIndex);
+    ORXSIM_Carrier carrier;
     s->data.clear();
-    if (!carrier) return false;
-    FILE* file = fopen(carrier->acTsPath, "rb");
+    if (!ORXSIM_NetworkCarrier(carrierIndex, &carrier)) return false;
+    FILE* file = fopen(carrier.acTsPath, "rb");
     if (!file) {
-        fprintf(stderr, "chipsim: cannot read %s\n", carrier->acTsPath);
+        fprintf(stderr, "chipsim: cannot read %s\n", carrier.acTsPath);
         return false;
     }
     uint8_t buffer[kTsPacket * 256];
     size_t got;
     while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) s->data.insert(s->data.end(), buffer, buffer + got);
     fclose(file);
-    TakeSyncedPackets(carrier->acTsPath, &s->data);
+    TakeSyncedPackets(carrier.acTsPath, &s->data);
     double fromPcr = BitRateFromPcr(s->data);
-    s->bitRate = carrier->ui4BitRate ? carrier->ui4BitRate : fromPcr > 0 ? fromPcr : kDefaultBitRate;
+    s->bitRate = carrier.ui4BitRate ? carrier.ui4BitRate : fromPcr > 0 ? fromPcr : kDefaultBitRate;
     return !s->data.empty();
 }
 

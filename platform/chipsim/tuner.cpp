@@ -42,8 +42,8 @@ HI_S32 CheckPort(HI_U32 port) {
     return HI_SUCCESS;
 }
 
-const ORXSIM_Carrier* LockedCarrierLocked() {
-    return LockedLocked() ? ORXSIM_NetworkCarrier(gstTuner.iCarrier) : nullptr;
+bool LockedCarrierLocked(ORXSIM_Carrier* carrier) {
+    return LockedLocked() && ORXSIM_NetworkCarrier(gstTuner.iCarrier, carrier);
 }
 
 }  // namespace
@@ -148,9 +148,9 @@ extern "C" HI_S32 HI_UNF_TUNER_GetBER(HI_U32 port, HI_U32 ber[3]) {
     if (!ber) return HI_ERR_NULL_PTR;
     HI_S32 rc = CheckPort(port);
     if (rc != HI_SUCCESS) return rc;
-    const ORXSIM_Carrier* carrier = LockedCarrierLocked();
-    if (!carrier) return HI_ERR_NO_DATA;
-    memcpy(ber, carrier->aui4Ber, sizeof(carrier->aui4Ber));
+    ORXSIM_Carrier carrier;
+    if (!LockedCarrierLocked(&carrier)) return HI_ERR_NO_DATA;
+    memcpy(ber, carrier.aui4Ber, sizeof(carrier.aui4Ber));
     return HI_SUCCESS;
 }
 
@@ -159,9 +159,9 @@ extern "C" HI_S32 HI_UNF_TUNER_GetSNR(HI_U32 port, HI_U32* snrDb) {
     if (!snrDb) return HI_ERR_NULL_PTR;
     HI_S32 rc = CheckPort(port);
     if (rc != HI_SUCCESS) return rc;
-    const ORXSIM_Carrier* carrier = LockedCarrierLocked();
-    if (!carrier) return HI_ERR_NO_DATA;
-    *snrDb = carrier->ui4SnrDb;
+    ORXSIM_Carrier carrier;
+    if (!LockedCarrierLocked(&carrier)) return HI_ERR_NO_DATA;
+    *snrDb = carrier.ui4SnrDb;
     return HI_SUCCESS;
 }
 
@@ -170,9 +170,9 @@ extern "C" HI_S32 HI_UNF_TUNER_GetSignalStrength(HI_U32 port, HI_U32* levelDbuv)
     if (!levelDbuv) return HI_ERR_NULL_PTR;
     HI_S32 rc = CheckPort(port);
     if (rc != HI_SUCCESS) return rc;
-    const ORXSIM_Carrier* carrier = LockedCarrierLocked();
-    if (!carrier) return HI_ERR_NO_DATA;
-    *levelDbuv = carrier->ui4LevelDbuv;
+    ORXSIM_Carrier carrier;
+    if (!LockedCarrierLocked(&carrier)) return HI_ERR_NO_DATA;
+    *levelDbuv = carrier.ui4LevelDbuv;
     return HI_SUCCESS;
 }
 

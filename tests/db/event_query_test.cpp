@@ -93,7 +93,7 @@ TEST_F(EventQueryTest, ErrorsOfTheQueries) {
         {"empty schedule", ORXEIT_GetEventList(0, ProgNo(0, 0), TsId(0), &list), ORXEIT_NO_EVENT},
         {"window of a missing service", ORXEIT_GetEventListbyTime(0, 4242, TsId(0), 0, 3600, 1, &list), 2},
         {"empty window", ORXEIT_GetEventListbyTime(0, ProgNo(0, 0), TsId(0), 0, 3600, 1, &list), 0},
-        {"no instance", ORXEIT_GetCurrentEventInfo(1, ProgNo(0, 0), TsId(0), &info), 2},
+        {"no such instance", ORXEIT_GetCurrentEventInfo(ORXDBMGR_INSTANCES, ProgNo(0, 0), TsId(0), &info), 2},
     };
     for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
     EXPECT_EQ(list.ui2Count, 0);

@@ -3,10 +3,13 @@
 // kept with a warning.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "platform/chipsim/chipsim_internal.h"
 #include "platform/chipsim/network.h"
 
 namespace {
@@ -68,12 +71,13 @@ TEST_F(NetworkConfTest, EachFieldIsCheckedAndABadLineSkipped) {
         EXPECT_EQ(said.find("line 2 skipped") != std::string::npos, !c.kept) << said;
     }
     Load("306000 6875 64 a.ts level=55 snr=29 ber=4.5e-6 rate=3000000\n");
-    const ORXSIM_Carrier* c = ORXSIM_NetworkCarrier(0);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->ui4LevelDbuv, 55u);
-    EXPECT_EQ(c->ui4SnrDb, 29u);
-    EXPECT_EQ(c->aui4Ber[1], 5000u);
-    EXPECT_EQ(c->ui4BitRate, 3000000u);
+    ORXSIM_Carrier c;
+    ASSERT_TRUE(ORXSIM_NetworkCarrier(0, &c));
+    EXPECT_EQ(c.ui4LevelDbuv, 55u);
+    EXPECT_EQ(c.ui4SnrDb, 29u);
+    EXPECT_EQ(c.aui4Ber[1], 5000u);
+    EXPECT_EQ(c.ui4BitRate, 3000000u);
+    EXPECT_FALSE(ORXSIM_NetworkCarrier(1, &c)) << "one carrier only";
 }
 
 TEST_F(NetworkConfTest, LongLinesKeepTheirLineNumbersAndLongCommentsStayComments) {
@@ -81,7 +85,9 @@ TEST_F(NetworkConfTest, LongLinesKeepTheirLineNumbersAndLongCommentsStayComments
     std::string longBadLine = "322000 6900 256 a.ts level=" + std::string(3000, '7') + "\n";
     std::string said = Load(longComment + longBadLine + "306000 6875 64 a.ts\nnonsense\n");
     ASSERT_EQ(ORXSIM_NetworkCarrierCount(), 1);
-    EXPECT_EQ(ORXSIM_NetworkCarrier(0)->ui4FreqKhz, 306000u);
+    ORXSIM_Carrier c;
+    ASSERT_TRUE(ORXSIM_NetworkCarrier(0, &c));
+    EXPECT_EQ(c.ui4FreqKhz, 306000u);
     EXPECT_NE(said.find("line 2 skipped"), std::string::npos) << said;
     EXPECT_NE(said.find("line 4 skipped"), std::string::npos) << said;
     EXPECT_EQ(said.find("line 1 "), std::string::npos) << said;
@@ -93,6 +99,28 @@ TEST_F(NetworkConfTest, ACarrierWithoutItsFileIsKeptWithAWarning) {
     EXPECT_EQ(ORXSIM_NetworkCarrierCount(), 2);
     EXPECT_NE(said.find("line 2: warning: cannot read " + folder_ + "/gone.ts"), std::string::npos) << said;
     EXPECT_EQ(said.find("line 1"), std::string::npos) << said;
+}
+
+// The replay, the tuner and the control socket read a carrier from threads of their own while a
+// fault switch changes its figures: every read is one whole state of the carrier, never half of
+// one change and half of the next.
+TEST_F(NetworkConfTest, ACarrierReadWhileItsFiguresChangeIsOneWholeState) {
+    Load("306000 6875 64 a.ts level=55 snr=29\n");
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const uint32_t ber[3] = {1, 0, 5};
+        for (int i = 0; i < 20000; ++i) ORXSIM_NetworkWriteFigures(0, i % 2 ? 60 : 55, i % 2 ? 31 : 29, ber);
+        done = true;
+    });
+    int torn = 0, missing = 0;
+    while (!done) {
+        ORXSIM_Carrier c;
+        if (!ORXSIM_NetworkCarrier(0, &c)) ++missing;
+        else torn += (c.ui4LevelDbuv == 55) != (c.ui4SnrDb == 29);
+    }
+    writer.join();
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(torn, 0) << "reads that met half a change";
 }
 
 }  // namespace

@@ -56,13 +56,14 @@ protected:
 
 TEST_F(SimTunerTest, NetworkFileParsed) {
     ASSERT_EQ(ORXSIM_NetworkCarrierCount(), 2);
-    const ORXSIM_Carrier* home = ORXSIM_NetworkCarrier(0);
-    EXPECT_EQ(home->ui4FreqKhz, 306000u);
-    EXPECT_EQ(home->ui4LevelDbuv, 66u);
-    EXPECT_EQ(home->aui4Ber[0], 2u);
-    EXPECT_EQ(home->aui4Ber[1], 5000u);
-    EXPECT_EQ(home->aui4Ber[2], 7u);
-    EXPECT_EQ(std::string(home->acTsPath), folder_ + "/home.ts");
+    ORXSIM_Carrier home;
+    ASSERT_TRUE(ORXSIM_NetworkCarrier(0, &home));
+    EXPECT_EQ(home.ui4FreqKhz, 306000u);
+    EXPECT_EQ(home.ui4LevelDbuv, 66u);
+    EXPECT_EQ(home.aui4Ber[0], 2u);
+    EXPECT_EQ(home.aui4Ber[1], 5000u);
+    EXPECT_EQ(home.aui4Ber[2], 7u);
+    EXPECT_EQ(std::string(home.acTsPath), folder_ + "/home.ts");
 }
 
 TEST_F(SimTunerTest, LocksOnlyWhenEveryParameterMatches) {
