@@ -380,8 +380,11 @@ void ORXDBMGR_FreeShadows(u32 index) {
     }
 }
 
+// The table is read and marked by the collection tasks under the collection mutex (the SDT-other
+// requests, the reset of every stop), so it is replaced under that mutex too.
 u32 ORXDB_AllocateMemoryForTSInfo(u32 instance, u32 count) {
     if (instance >= ORXDBMGR_INSTANCES) return ORX_BAD_PARAM;
+    ORXOS_MutexGuard lock(Inst(instance)->pstCollMutex);
     TsInfoTable& table = gastTsInfo[instance];
     ORXDB_MemDeAlloc(0, table.pstEntries);
     table = TsInfoTable{nullptr, 0};
@@ -394,6 +397,8 @@ u32 ORXDB_AllocateMemoryForTSInfo(u32 instance, u32 count) {
 }
 
 u32 ORXDB_ReloadTSInfoForSDTOthersMonitoring(u32 instance) {
+    if (instance >= ORXDBMGR_INSTANCES) return ORX_BAD_PARAM;
+    ORXOS_MutexGuard lock(Inst(instance)->pstCollMutex);
     u16 count = 0;
     if (ORXDB_GetTotalNoOfDigitalTransponder(&count) != ORX_OK) count = 0;
     u32 rc = ORXDB_AllocateMemoryForTSInfo(instance, count);

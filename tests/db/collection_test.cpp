@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/bouquet_nav.h"
@@ -572,6 +573,34 @@ TEST_F(ScanTest, StartAndStopPostedBackToBackActInTheirPostedOrderWhicheverTaskG
         }
         EXPECT_EQ(wrong, 0) << c.order << ": rounds of 50 that ended the other way";
     }
+}
+
+// The scan's end reloads the table of carriers for the SDT-other monitoring in the UI task,
+// while the collection task resets that table's marks at every stop: the reload frees and
+// replaces the table, so both take the collection mutex, and no stop reads a freed table.
+TEST_F(ScanTest, CarrierTableReloadedWhileStopsResetItIsNeverReadFreed) {
+    ASSERT_TRUE(ORXTEST_StopReplay());
+    const u32 index = (u32)ORXDBMGR_GetIndexFromInstanceHndl(gHandle);
+    for (u16 ts : {0x20, 0x21, 0x22}) {
+        ORXDB_TransponderInfo tp = {};
+        tp.ui2TsId = ts;
+        ORXDB_ServiceInfo svc = {};
+        ASSERT_EQ(ORXDB_AppendTransponder(&tp, &svc, 1), 0);
+    }
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        while (!done) {
+            ORXDBMGR_Stop(index);
+            std::this_thread::yield();
+        }
+    });
+    for (int round = 0; round < 2000; ++round) ASSERT_EQ(ORXDB_ReloadTSInfoForSDTOthersMonitoring(index), 0u);
+    done = true;
+    stopper.join();
+    u32 count = 0;
+    ASSERT_NE(ORXDB_GetTSInfoBase(index, &count), nullptr);
+    EXPECT_EQ(count, 3u);
+    ORXDB_AllocateMemoryForTSInfo(index, 0);
 }
 
 }  // namespace
