@@ -78,6 +78,19 @@ void PostToWorker(ORXOS_TaskHandle task, const ORXEIT_WorkerMessage& worker) {
 u32 LoadId(const u32* requestId) { return __atomic_load_n(requestId, __ATOMIC_ACQUIRE); }
 void StoreId(u32* requestId, u32 id) { __atomic_store_n(requestId, id, __ATOMIC_RELEASE); }
 
+// An EIT request of every section of the table, with the EIT time-out.
+ORXTABLE_RequestParams EitRequestParams(u8 demux, u32 tableIdCode) {
+    ORXTABLE_RequestParams params;
+    memset(&params, 0, sizeof(params));
+    params.i4Demux = demux;
+    params.i4Kind = ORXTABLE_EIT;
+    params.ui2TableIdCode = (u16)tableIdCode;
+    params.ui4TimeoutMs = ORXEIT_REQUEST_TIMEOUT_MS;
+    params.i2FirstSection = -1;
+    params.ui4Mode = ORXTABLE_MODE_EVERY;
+    return params;
+}
+
 // A start that finds its request still held keeps it: two starts queued behind one stop make
 // one request, never a second one whose first would run on without its id.
 u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
@@ -85,14 +98,7 @@ u32 MakeRequest(u32 instance, u32 tableIdCode, u32* requestId) {
     if (!inst || inst->ui4TableClient == ORXDBMGR_NO_CLIENT) return ORX_OK;
     ORXOS_MutexGuard lock(ORXEIT_GetEpgMutex(instance));
     if (LoadId(requestId) != ORXTABLE_NO_ID) return ORX_OK;
-    ORXTABLE_RequestParams params;
-    memset(&params, 0, sizeof(params));
-    params.i4Demux = inst->ui1Demux;
-    params.i4Kind = ORXTABLE_EIT;
-    params.ui2TableIdCode = (u16)tableIdCode;
-    params.ui4TimeoutMs = ORXEIT_REQUEST_TIMEOUT_MS;
-    params.i2FirstSection = -1;
-    params.ui4Mode = ORXTABLE_MODE_EVERY;
+    ORXTABLE_RequestParams params = EitRequestParams(inst->ui1Demux, tableIdCode);
     u32 id = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableRequestCreate(inst->ui4TableClient, &params, instance, &id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
@@ -452,16 +458,9 @@ u32 ORXDBMGR_EITPfDescRequestToDmx(u32 instance, u16 serviceId, u32 tableIdCode)
         shared->ui4ExtDescClient = ORXDBMGR_NO_CLIENT;
         return ORX_FAIL;
     }
-    ORXTABLE_RequestParams params;
-    memset(&params, 0, sizeof(params));
-    params.i4Demux = inst->ui1Demux;
-    params.i4Kind = ORXTABLE_EIT;
-    params.ui2TableIdCode = (u16)tableIdCode;
+    ORXTABLE_RequestParams params = EitRequestParams(inst->ui1Demux, tableIdCode);
     params.ui4ExtensionFilter = 1;
     params.ui4Extension = serviceId;
-    params.ui4TimeoutMs = ORXEIT_REQUEST_TIMEOUT_MS;
-    params.i2FirstSection = -1;
-    params.ui4Mode = ORXTABLE_MODE_EVERY;
     u32 id = ORXTABLE_NO_ID;
     if (ORXDMXIF_TableRequestCreate(shared->ui4ExtDescClient, &params, instance, &id) != ORX_OK) {
         ORX_TRACE_FIXED("epgcol", ">Tble Req creat Fail\n");
